@@ -1,0 +1,53 @@
+// MessageBoxRecorder: the message-box presenter that the reference host
+// installs in tests and scripted runs. It records every box (owner, caption,
+// text, flags) and answers with a chosen result, so nothing waits for a person.
+//
+// Ownership: installs itself as the platform's presenter for its lifetime and
+// restores the previous presenter when destroyed.
+// Threads: boxes may be shown from any thread; the record is guarded by a
+// mutex and every accessor returns a copy.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+class MessageBoxRecorder {
+public:
+    struct Box {
+        HWND owner = nullptr;
+        std::u16string caption;
+        std::u16string text;
+        UINT type = 0;        // MB_* flags as given
+        DWORD threadId = 0;   // thread that showed it
+    };
+
+    MessageBoxRecorder();
+    ~MessageBoxRecorder();
+
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    // The answer given to every following box (IDOK by default).
+    void SetAnswer(int answer);
+    // When set, chooses the answer per box instead.
+    void SetResponder(std::function<int(const Box&)> responder);
+
+    std::vector<Box> Boxes() const;
+    size_t Count() const;
+    void Clear();
+
+    // The presenter entry the platform calls.
+    int Present(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+private:
+    mutable std::mutex mutex;
+    std::vector<Box> boxes;
+    int answer = IDOK;
+    std::function<int(const Box&)> responder;
+    void* previous = nullptr;  // the presenter that was installed before
+};
