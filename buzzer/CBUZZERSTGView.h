@@ -81,7 +81,7 @@ public:
     // IBatchSave (CBUZZERSTGViewBatch.cpp).
     int32_t BatchExport() override;
     int32_t BatchCommit() override;
-    int32_t BatchImport(int32_t unused) override;
+    int32_t BatchImport(int unused) override;
 
     // The page's own virtual operations, after those of the page bases
     // (CBUZZERSTGViewBatch.cpp).

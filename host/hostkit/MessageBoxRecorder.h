@@ -3,7 +3,7 @@
 // text, flags) and answers with a chosen result, so nothing waits for a person.
 //
 // Ownership: installs itself as the platform's presenter for its lifetime and
-// restores the previous presenter when destroyed.
+// removes the presenter when destroyed (one recorder at a time).
 // Threads: boxes may be shown from any thread; the record is guarded by a
 // mutex and every accessor returns a copy.
 #pragma once
@@ -49,5 +49,4 @@ private:
     std::vector<Box> boxes;
     int answer = IDOK;
     std::function<int(const Box&)> responder;
-    void* previous = nullptr;  // the presenter that was installed before
 };
