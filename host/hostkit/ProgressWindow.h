@@ -1,0 +1,93 @@
+// ProgressWindow: the reference host's progress dialog for a plug-in's worker.
+//   UWM_CREATE_PROGRESS -> Create(): makes the progress window, a real platform
+//                          window owned by the calling (user-interface) thread,
+//                          and answers its handle; 0 when the test hook says so.
+//   UWM_RUN_PROGRESS    -> Run(block, parameter): the modal progress loop. It
+//                          reads the worker's thread handle through the block
+//                          and handles this thread's messages (sent and posted)
+//                          until that thread has ended, so the worker can read
+//                          the page's controls and report progress meanwhile.
+//                          The window is destroyed when the loop ends.
+//   UWM_SET_PROGRESS    -> to the progress window: the value is recorded (every
+//                          value, in arrival order) and the listener is told.
+// Attach(main) installs Create and Run as the main window's progress hooks.
+//
+// Ownership: owns the progress window it made (destroyed at the end of Run, at
+// the next Create, or with the object). The main window belongs to its owner
+// and must outlive the attachment.
+// Threads: Create, Run and the destructor run on the user-interface thread
+// (the main window's thread). The record and the counters may be read from any
+// thread; the listener is called on the user-interface thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/win32.h"
+
+#include "formview/HostMessages.h"
+
+class MainWindow;
+
+class ProgressWindow {
+public:
+    using Listener = std::function<void(int32_t percent)>;
+
+    ProgressWindow();
+    ~ProgressWindow();
+
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    // Makes this object the main window's answer to UWM_CREATE_PROGRESS and
+    // UWM_RUN_PROGRESS. The object must outlive the main window's use of it.
+    void Attach(MainWindow& main);
+
+    // UWM_CREATE_PROGRESS: the new progress window, or 0 (test hook, or the
+    // window could not be made).
+    HWND Create();
+    // UWM_RUN_PROGRESS: returns once the thread whose handle *block->threadHandle
+    // holds has ended (at once for a null block or an unusable handle). Answers 0.
+    LRESULT Run(ProgressWaitBlock* block, LPARAM parameter);
+
+    // Test hook: while set, Create answers 0 and makes nothing.
+    void SetRefuseCreate(bool refuse) { refuseCreate.store(refuse); }
+    // Called with every recorded value, on the user-interface thread.
+    void SetListener(Listener listener);
+
+    // Every UWM_SET_PROGRESS value the window received since the last Clear.
+    std::vector<int32_t> Values() const;
+    void Clear();
+
+    // The progress window of the current (or last unfinished) run, or null.
+    HWND Handle() const { return hwnd; }
+    int CreateCount() const { return creates.load(); }
+    int RunCount() const { return runs.load(); }
+    // Whether the last Run ended because its worker thread had ended (false
+    // when the block or the handle was unusable).
+    bool LastRunSawThreadEnd() const { return lastRunSawThreadEnd.load(); }
+    // The parameter and the block's two numbers (1 and 100) of the last Run.
+    LPARAM LastRunParameter() const { return lastParameter.load(); }
+    int32_t LastBlockOne() const { return lastOne.load(); }
+    int32_t LastBlockHundred() const { return lastHundred.load(); }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Record(int32_t percent);
+    void DestroyCurrent();
+
+    HWND hwnd = nullptr;
+    std::atomic<bool> refuseCreate{false};
+    mutable std::mutex mutex;  // guards values and listener
+    std::vector<int32_t> values;
+    Listener listener;
+    std::atomic<int> creates{0};
+    std::atomic<int> runs{0};
+    std::atomic<bool> lastRunSawThreadEnd{false};
+    std::atomic<LPARAM> lastParameter{0};
+    std::atomic<int32_t> lastOne{0};
+    std::atomic<int32_t> lastHundred{0};
+};
