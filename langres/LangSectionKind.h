@@ -1,0 +1,50 @@
+// The seven kinds of section a page name owns in a language file, numbered
+// as the holder dispatches them, with the facts that differ between kinds:
+// the section name, how many value parts an entry needs, and whether texts
+// may refer to the common sections.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class LangSectionKind : int {
+    CommonStrings = 0,  // "CMN_STR", id-indexed
+    CommonMessages = 1, // "CMN_MSG", id-indexed
+    PageStrings = 2,    // "<page>_STR", id-indexed
+    PageMessages = 3,   // "<page>_MSG", id-indexed
+    Captions = 4,       // "<page>_CAP", appended in file order
+    ComboItems = 5,     // "<page>_CMB", appended in file order
+    ListCtrlItems = 6,  // "<page>_LSTCTRL", appended in file order
+};
+
+inline constexpr std::u16string_view kCommonStringsSection = u"CMN_STR";
+inline constexpr std::u16string_view kCommonMessagesSection = u"CMN_MSG";
+
+// The word that names the kind's section behind the page name ("CAP" in
+// QUORLBUZZERSTG_DLL_CAP); empty for the two common kinds, whose section
+// names are fixed.
+std::u16string_view LangSectionWord(LangSectionKind kind);
+
+// The section of `kind` for `pageName`: "CMN_STR", "CMN_MSG" or "%s_%s" of
+// the page name and the kind word.
+std::u16string LangSectionName(LangSectionKind kind, std::u16string_view pageName);
+
+// A readable name of the kind for reports ("captions", "page messages").
+const char* LangSectionKindName(LangSectionKind kind);
+
+// Value parts an entry of this kind needs: strings and messages exactly one
+// (the text), captions at least one, combo items at least two, list-control
+// items at least four.
+struct LangPartRule {
+    int minimumParts;
+    bool exact;
+    int partsRead; // parts beyond these are ignored
+};
+LangPartRule LangPartsRequired(LangSectionKind kind);
+
+// Whether the texts of the kind are id-indexed (strings and messages).
+bool LangKindIsIdIndexed(LangSectionKind kind);
+
+// Whether a text of the kind may name a common text ("]CMN_STR_n"); the
+// common sections themselves never resolve references.
+bool LangKindResolvesReferences(LangSectionKind kind);
