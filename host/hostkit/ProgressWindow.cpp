@@ -1,0 +1,127 @@
+#include "host/hostkit/ProgressWindow.h"
+
+#include <utility>
+
+#include "platform/platform.h"
+
+#include "host/hostkit/MainWindow.h"
+
+namespace {
+
+constexpr const char16_t* kClassName = u"HostProgressWindow";
+
+void RegisterProgressClass(WNDPROC proc) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = kClassName;
+    // Every ProgressWindow registers; all but the first find the class there.
+    RegisterClassW(&wc);
+}
+
+bool ThreadEnded(HANDLE thread, bool* usable) {
+    DWORD code = 0;
+    if (!GetExitCodeThread(thread, &code)) {
+        *usable = false;
+        return true;
+    }
+    return code != STILL_ACTIVE;
+}
+
+}  // namespace
+
+ProgressWindow::ProgressWindow() { RegisterProgressClass(&ProgressWindow::WindowProc); }
+
+ProgressWindow::~ProgressWindow() { DestroyCurrent(); }
+
+void ProgressWindow::Attach(MainWindow& main) {
+    MainWindow::ProgressHooks hooks;
+    hooks.create = [this] { return Create(); };
+    hooks.run = [this](ProgressWaitBlock* block, LPARAM parameter) { return Run(block, parameter); };
+    main.SetProgressHooks(std::move(hooks));
+}
+
+HWND ProgressWindow::Create() {
+    creates.fetch_add(1);
+    if (refuseCreate.load()) return nullptr;
+    // A window left from a run whose thread never started is replaced.
+    DestroyCurrent();
+    hwnd = CreateWindowExW(0, kClassName, u"Progress", WS_POPUP, 0, 0, 300, 60, nullptr, nullptr, nullptr, this);
+    if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return hwnd;
+}
+
+LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
+    runs.fetch_add(1);
+    lastParameter.store(parameter);
+    lastRunSawThreadEnd.store(false);
+    if (block) {
+        lastOne.store(block->one);
+        lastHundred.store(block->hundred);
+    }
+    HANDLE thread = (block && block->threadHandle) ? *block->threadHandle : nullptr;
+    if (hwnd) ShowWindow(hwnd, SW_SHOW);
+
+    bool usable = thread != nullptr;
+    if (usable) {
+        auto ended = [&] { return ThreadEnded(thread, &usable); };
+        int outcome = platform::RunModalLoop(ended, &thread, 1);
+        if (outcome == platform::kModalQuit) {
+            // The program is quitting (WM_QUIT was posted again for the outer
+            // loop), but the worker still runs and reads our windows: keep
+            // answering sent messages until it ends.
+            while (!ended()) {
+                DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
+                if (woke == WAIT_OBJECT_0 + 1)
+                    platform::PumpSentMessages();
+                else if (woke != WAIT_OBJECT_0)
+                    break;
+            }
+        }
+        lastRunSawThreadEnd.store(usable && ended());
+    }
+    DestroyCurrent();
+    return 0;
+}
+
+void ProgressWindow::SetListener(Listener newListener) {
+    std::lock_guard<std::mutex> guard(mutex);
+    listener = std::move(newListener);
+}
+
+std::vector<int32_t> ProgressWindow::Values() const {
+    std::lock_guard<std::mutex> guard(mutex);
+    return values;
+}
+
+void ProgressWindow::Clear() {
+    std::lock_guard<std::mutex> guard(mutex);
+    values.clear();
+}
+
+void ProgressWindow::Record(int32_t percent) {
+    Listener copy;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        values.push_back(percent);
+        copy = listener;
+    }
+    // Outside the mutex: a listener may read the record or draw.
+    if (copy) copy(percent);
+}
+
+void ProgressWindow::DestroyCurrent() {
+    if (!hwnd) return;
+    HWND old = hwnd;
+    hwnd = nullptr;
+    SetWindowLongPtrW(old, GWLP_USERDATA, 0);
+    DestroyWindow(old);
+}
+
+LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UWM_SET_PROGRESS) {
+        auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self) self->Record(static_cast<int32_t>(static_cast<INT_PTR>(wParam)));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
