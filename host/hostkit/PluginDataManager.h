@@ -1,0 +1,133 @@
+// PluginDataManager: the host's store of plug-in data records. It presents
+// the PluginDataMgr view the plug-in expects (an indexed array of entry
+// pointers, looked up by type in index order) over entries whose bytes live
+// in memory streams, and persists the entries to a data file.
+//
+// Entries: each has a type, two host words, the number of bytes it holds
+// (dataSize) and a stream. A stream keeps its bytes in memory and offers the
+// seek/read/write the plug-in calls; an entry may also have no stream, and the
+// array may hold a null element (both for tests of the plug-in's handling).
+// Registering entries never moves existing ones: the pointers the plug-in
+// holds stay valid for the manager's life.
+//
+// The data file: a small binary format of our own (magic, version, entry
+// count, then per entry type, host words, dataSize, whether it has a stream
+// and the stream's bytes, then a CRC-32 of everything before it). Saving
+// writes a temporary file in the same directory, flushes it to disk and
+// renames it over the old one, so a crash never leaves a half-written file.
+// Loading refuses a file that is cut short, has a bad magic, version,
+// checksum or an entry that contradicts itself, with a message saying what
+// and where; the manager is left unchanged then.
+//
+// Threads: not locked. The host and the plug-in use it on the host's
+// user-interface thread, and the worker of a "Set" writes through it while
+// the user-interface thread waits; that is the only overlap.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/PluginDataMgr.h"
+
+// A stream over bytes in memory. Seek, Read and Write answer 0 for success
+// and -1 for a bad origin or position; Read and Write move the position by
+// what they transferred. Writing past the end grows the bytes. The counters
+// let tests see whether the plug-in read or wrote at all.
+class MemoryPluginDataStream final : public PluginDataStream {
+public:
+    MemoryPluginDataStream() = default;
+    explicit MemoryPluginDataStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    ~MemoryPluginDataStream() = default;
+
+    // origin 0 = start, 1 = current position, 2 = end.
+    int32_t Seek(int64_t offset, uint32_t origin) override;
+    int32_t Read(void* buffer, uint32_t count) override;
+    int32_t Write(const void* buffer, uint32_t count) override;
+
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    void SetBytes(std::vector<uint8_t> bytes);
+    uint64_t Position() const { return position_; }
+    uint32_t SeekCount() const { return seeks_; }
+    uint32_t ReadCount() const { return reads_; }
+    uint32_t WriteCount() const { return writes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint64_t position_ = 0;
+    uint32_t seeks_ = 0;
+    uint32_t reads_ = 0;
+    uint32_t writes_ = 0;
+};
+
+class PluginDataManager {
+public:
+    enum class StreamKind { Memory, None };
+
+    PluginDataManager();
+    ~PluginDataManager();
+    PluginDataManager(const PluginDataManager&) = delete;
+    PluginDataManager& operator=(const PluginDataManager&) = delete;
+
+    // What the plug-in is given (HostContext.pluginDataMgr). Its address stays
+    // the same for the manager's life; its count and entry array follow every
+    // registration.
+    PluginDataMgr* Mgr() { return &view_; }
+
+    // Registers an entry at the end of the array and answers its index. With a
+    // memory stream, the stream starts with `bytes` and dataSize is their
+    // length.
+    int32_t AddEntry(uint32_t dataType, StreamKind kind = StreamKind::Memory, std::vector<uint8_t> bytes = {});
+    // Registers a null element at the end of the array; answers its index.
+    int32_t AddNullEntry();
+
+    int32_t Count() const { return view_.count; }
+    // Null for an index outside the array or a null element.
+    PluginDataEntry* Entry(int32_t index);
+    MemoryPluginDataStream* Stream(int32_t index);
+    // Index of the first entry of the type, or -1.
+    int32_t FindIndex(uint32_t dataType) const;
+    // The first dataSize bytes of the stream of the first entry of the type
+    // (fewer when the stream holds fewer); empty without such an entry or
+    // stream.
+    std::vector<uint8_t> Data(uint32_t dataType) const;
+
+    // Removes every entry.
+    void Clear();
+
+    enum class FileResult {
+        Ok,
+        NotFound,   // no file at the path (load only)
+        Malformed,  // the file is not a data file of this format, or damaged
+        IoError,    // the file could not be read or written
+    };
+    struct FileStatus {
+        FileResult result = FileResult::Ok;
+        std::string message;  // empty for Ok
+        explicit operator bool() const { return result == FileResult::Ok; }
+    };
+
+    // Replaces the entries with those of the file; on any failure the manager
+    // is unchanged.
+    FileStatus LoadFromFile(const std::filesystem::path& path);
+    // Writes the entries atomically (temporary file, flush, rename).
+    FileStatus SaveToFile(const std::filesystem::path& path) const;
+
+    // The data file's bytes for the current entries, and the parse of such
+    // bytes into this manager (the file operations use these).
+    std::vector<uint8_t> Serialize() const;
+    FileStatus Deserialize(const std::vector<uint8_t>& bytes);
+
+private:
+    struct Slot {
+        std::unique_ptr<PluginDataEntry> entry;  // null for a null element
+        std::unique_ptr<MemoryPluginDataStream> stream;
+    };
+    void RefreshView();
+
+    std::vector<Slot> slots_;
+    std::vector<PluginDataEntry*> pointers_;
+    PluginDataMgr view_{0, nullptr};
+};
