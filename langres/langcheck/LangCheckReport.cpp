@@ -1,0 +1,339 @@
+#include "langres/langcheck/LangCheckReport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "langres/CLangResInfoMgr.h"
+#include "langres/LangMessages.h"
+#include "langres/LangResult.h"
+#include "langres/RequiredTexts.h"
+#include "langres/Utf16Text.h"
+#include "platform/win32.h"
+
+namespace {
+
+std::string U8(std::u16string_view text)
+{
+    return Utf16ToUtf8(text);
+}
+
+// A text as it will show, quoted, with its line breaks and tabs visible.
+std::string Quoted(std::u16string_view text)
+{
+    std::string shown = "\"";
+    for (char c : Utf16ToUtf8(text)) {
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
+std::string Hex(int32_t value)
+{
+    std::ostringstream text;
+    text << value;
+    if (value > 9)
+        text << " (0x" << std::hex << std::uppercase << value << ")";
+    return text.str();
+}
+
+// Notes what the holder reports while it loads one page name.
+class Recorder : public ILangLoadObserver {
+public:
+    struct Note {
+        bool problem;
+        std::string text;
+    };
+
+    void OnSectionRead(LangSectionKind kind, std::u16string_view section, int result, size_t chars) override
+    {
+        sections.push_back({kind, std::u16string(section), result, chars});
+    }
+
+    void OnEntrySkipped(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
+                        LangEntryProblem problem) override
+    {
+        notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + " is skipped: " +
+                                    LangEntryProblemText(problem)});
+    }
+
+    void OnInvalidNumber(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
+                         int part) override
+    {
+        notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + ": value part " +
+                                    std::to_string(part) + " is not a number, its field stays -1"});
+    }
+
+    void OnReference(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
+                     std::u16string_view reference, LangReferenceResult result) override
+    {
+        if (result == LangReferenceResult::Missing)
+            notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " +
+                                        U8(reference) + " names a common text that does not exist; the text is empty"});
+        else if (result == LangReferenceResult::Malformed)
+            notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) +
+                                        ": not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n); shown as written"});
+    }
+
+    void OnReplaced(LangSectionKind kind, std::u16string_view section, int32_t id) override
+    {
+        notes.push_back({false, "[" + U8(section) + "] id " + std::to_string(id) +
+                                    " is given more than once; the last entry wins"});
+    }
+
+    struct Section {
+        LangSectionKind kind;
+        std::u16string name;
+        int result;
+        size_t chars;
+    };
+    std::vector<Section> sections;
+    std::vector<Note> notes;
+};
+
+const char* UseText(PageControlUse use)
+{
+    switch (use) {
+    case PageControlUse::Shown:
+        return "shown";
+    case PageControlUse::HiddenByPage:
+        return "hidden by the page";
+    case PageControlUse::NeverShown:
+        return "never shown";
+    }
+    return "";
+}
+
+} // namespace
+
+LangCheckReport::LangCheckReport(std::ostream& out, bool quiet) : out(out), quiet(quiet) {}
+
+void LangCheckReport::Problem(const std::string& text)
+{
+    ++problems;
+    out << "  PROBLEM: " << text << "\n";
+}
+
+void LangCheckReport::Warning(const std::string& text)
+{
+    ++warnings;
+    out << "  warning: " << text << "\n";
+}
+
+void LangCheckReport::Info(const std::string& text)
+{
+    if (!quiet)
+        out << "  " << text << "\n";
+}
+
+int LangCheckReport::CheckFile(const std::u16string& path, const std::string& displayPath)
+{
+    out << "langcheck: " << displayPath << "\n";
+    if (!PathFileExistsW(path.c_str())) {
+        Problem("the file does not exist");
+        return problems;
+    }
+    CheckEncoding(displayPath);
+    for (std::u16string_view pageName : kLoadedPageNames)
+        CheckPage(path, pageName);
+    out << (problems == 0 ? "result: OK" : "result: FAILED") << " (" << problems << " problem"
+        << (problems == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
+    return problems;
+}
+
+void LangCheckReport::CheckEncoding(const std::string& displayPath)
+{
+    // The platform takes "\" as a separator; the C++ library does not.
+    std::string localPath = displayPath;
+    std::replace(localPath.begin(), localPath.end(), '\\', '/');
+    std::ifstream file(localPath, std::ios::binary);
+    if (!file) {
+        Warning("could not read the file's bytes to check its encoding");
+        return;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const bool utf16le = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                         static_cast<unsigned char>(bytes[1]) == 0xFE;
+    if (utf16le) {
+        Info("encoding: UTF-16LE with byte-order mark");
+        return;
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        Info("encoding: plain ASCII");
+        return;
+    }
+    Problem("the file holds non-ASCII text but is not UTF-16LE with a byte-order mark (FF FE); the Windows "
+            "profile reader would misread it: save it as UTF-16LE with BOM");
+}
+
+void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName)
+{
+    out << "[" << U8(pageName) << "]\n";
+    CLangResInfoMgr holder;
+    Recorder recorder;
+    holder.LoadLangResFromFile(pageName, path, &recorder);
+
+    for (const Recorder::Section& section : recorder.sections) {
+        std::ostringstream line;
+        line << U8(section.name) << ": ";
+        if (section.result == kLangNotFound)
+            line << "missing or empty";
+        else if (section.result != kLangOk)
+            line << "could not be read (result " << section.result << ")";
+        else
+            line << section.chars << " characters";
+        Info(line.str());
+    }
+    {
+        std::ostringstream line;
+        line << "records: captions " << holder.captions.size() << ", combo items " << holder.comboItems.size()
+             << ", list-control items " << holder.listCtrlItems.size() << ", page strings "
+             << holder.pageStrings.Count() << ", common strings " << holder.commonStrings.Count()
+             << ", page messages " << holder.pageMessages.Count() << ", common messages "
+             << holder.commonMessages.Count();
+        Info(line.str());
+    }
+    for (const Recorder::Note& note : recorder.notes) {
+        if (note.problem)
+            Problem(note.text);
+        else
+            Warning(note.text);
+    }
+
+    // Messages the plug-in shows by id.
+    for (const RequiredMessage& message : kRequiredMessages) {
+        if (message.pageName != pageName)
+            continue;
+        const CStringResInfo* record = holder.pageMessages.At(message.id);
+        const std::string where = "message " + std::to_string(message.id) + " (" + std::string(message.purpose) + ")";
+        if (record == nullptr) {
+            if (message.builtinText.empty())
+                Problem(where + " is missing");
+            else
+                Problem(where + " is missing; the built-in English text " + Quoted(message.builtinText) +
+                        " would be shown");
+        } else if (record->text.empty()) {
+            Problem(where + " is empty");
+        } else {
+            Info(where + ": " + Quoted(record->text));
+        }
+    }
+
+    if (pageName == kPageNameCommon) {
+        std::u16string question;
+        holder.JoinMessages(question);
+        if (!question.empty())
+            Info("the question reads: " + Quoted(question));
+        // Messages past the first gap from 100 on are never part of it.
+        int32_t next = kMsgIdFirstQuestionLine;
+        while (holder.pageMessages.At(next) != nullptr)
+            ++next;
+        for (const auto& [id, record] : holder.pageMessages)
+            if (id > next)
+                Warning("message " + std::to_string(id) + " follows a gap after message " +
+                        std::to_string(next - 1) + "; the question stops before it");
+    }
+
+    if (pageName != kPageNameBuzzer)
+        return;
+
+    // Captions: each control with a template caption needs one; the last
+    // record of a control is the one that shows.
+    std::map<int32_t, std::vector<const CCaptionResInfo*>> captionsById;
+    for (const auto& caption : holder.captions)
+        if (caption)
+            captionsById[caption->id].push_back(caption.get());
+    for (const PageControlInfo& control : kBuzzerPageControls) {
+        if (!BuzzerControlNeedsCaption(control))
+            continue;
+        const auto found = captionsById.find(control.id);
+        if (found == captionsById.end()) {
+            Problem("caption of control " + std::to_string(control.id) + " (" + Quoted(control.templateCaption) +
+                    ", " + UseText(control.use) + ") is missing; the English template text would stay");
+            continue;
+        }
+        if (found->second.size() > 1)
+            Warning("control " + std::to_string(control.id) + " has " + std::to_string(found->second.size()) +
+                    " captions; the last one, " + Quoted(found->second.back()->text) + ", shows");
+        if (found->second.back()->text.empty())
+            Problem("caption of control " + std::to_string(control.id) + " is empty");
+    }
+    for (const auto& [id, records] : captionsById) {
+        const PageControlInfo* control = FindBuzzerPageControl(id);
+        if (control == nullptr)
+            Warning("caption " + U8(records.front()->name) + ": the page has no control " + std::to_string(id) +
+                    "; the caption is never shown");
+        else if (control->className == u"ComboBox")
+            Warning("caption " + U8(records.front()->name) + ": control " + std::to_string(id) +
+                    " is a combo box; a caption there is not a label");
+    }
+
+    // Combo items: each box needs an item for every code it offers, and no
+    // item may carry a code the page cannot store.
+    std::map<int32_t, std::vector<const CComboBoxResInfo*>> itemsById;
+    for (const auto& item : holder.comboItems)
+        if (item)
+            itemsById[item->id].push_back(item.get());
+    for (const auto& [id, items] : itemsById) {
+        const PageControlInfo* control = FindBuzzerPageControl(id);
+        if (control == nullptr) {
+            Warning("combo items " + U8(items.front()->name) + ": the page has no control " + std::to_string(id) +
+                    "; " + std::to_string(items.size()) + " item(s) never shown");
+            continue;
+        }
+        if (control->className != u"ComboBox") {
+            Warning("combo items " + U8(items.front()->name) + ": control " + std::to_string(id) +
+                    " is not a combo box; its items are skipped");
+            continue;
+        }
+        const RequiredComboItems* rule = FindBuzzerPageCombo(id);
+        if (rule == nullptr) {
+            Warning("combo box " + std::to_string(id) + " is never shown by the page; its " +
+                    std::to_string(items.size()) + " item(s) are never seen");
+            continue;
+        }
+        std::set<int32_t> seen;
+        for (const CComboBoxResInfo* item : items) {
+            const bool expected = std::find(rule->data.begin(), rule->data.end(), item->itemData) != rule->data.end();
+            if (item->itemData == -1)
+                Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
+                        Quoted(item->text) + " has no valid item data (-1)");
+            else if (!expected && !(rule->zeroAllowed && item->itemData == 0))
+                Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
+                        Quoted(item->text) + " carries " + Hex(item->itemData) + ", a code the page cannot use");
+            if (!seen.insert(item->itemData).second)
+                Warning("combo box " + std::to_string(id) + ": item data " + Hex(item->itemData) +
+                        " appears more than once; the page selects the first");
+            if (item->text.empty())
+                Warning("combo box " + std::to_string(id) + ": an item with data " + Hex(item->itemData) +
+                        " has an empty text");
+        }
+    }
+    for (const RequiredComboItems& rule : kBuzzerPageCombos) {
+        const auto found = itemsById.find(rule.id);
+        std::string offered;
+        for (int32_t value : rule.data) {
+            const bool present = found != itemsById.end() &&
+                                 std::any_of(found->second.begin(), found->second.end(),
+                                             [&](const CComboBoxResInfo* item) { return item->itemData == value; });
+            if (!present)
+                Problem("combo box " + std::to_string(rule.id) + " (" + std::string(rule.purpose) +
+                        ") has no item with data " + Hex(value));
+        }
+        if (found != itemsById.end()) {
+            for (const CComboBoxResInfo* item : found->second)
+                offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
+            Info("combo box " + std::to_string(rule.id) + " (" + std::string(rule.purpose) + "): " + offered);
+        }
+    }
+}
