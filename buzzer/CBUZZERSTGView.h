@@ -115,25 +115,25 @@ public:
     CRadioButtonItem radioDisableBuzzer;    // 1001
     CRadioButtonItem radioOptionBuzzer;     // 1002
     CRadioButtonItem radioInternalBuzzer;   // 1016
-    CWnd labelPulse1;                       // 1006
+    CStatic labelPulse1;                     // 1006
     CComboBox comboPulse1Count;             // 1009
-    CWnd labelPulse2;                       // 1007
+    CStatic labelPulse2;                     // 1007
     CComboBox comboPulse2Count;             // 1010
-    CWnd labelError;                        // 1004
+    CStatic labelError;                      // 1004
     CComboBox comboErrorCount;              // 1014
     CComboBox comboErrorPattern;            // 1017 (never emptied, read or shown)
-    CWnd labelAutoCut;                      // 1005
+    CStatic labelAutoCut;                    // 1005
     CComboBox comboAutoCutCount;            // 1008
     CComboBox comboAutoCutPattern;          // 1018
-    CWnd labelPaperEnd;                     // 1021 (never shown)
+    CStatic labelPaperEnd;                   // 1021 (never shown)
     CComboBox comboPaperEndCount;           // 1022 (never shown)
     CComboBox comboPaperEndPattern;         // 1023 (never shown)
-    CWnd labelPowerOn;                      // 1024 (never shown)
+    CStatic labelPowerOn;                    // 1024 (never shown)
     CComboBox comboPowerOnCount;            // 1025 (never shown)
     CComboBox comboPowerOnPattern;          // 1026 (never shown)
     CComboBox comboPulse1Pattern;           // 1019
     CComboBox comboPulse2Pattern;           // 1020
-    CWnd labelBuzzerTest;                   // 1027
+    CStatic labelBuzzerTest;                 // 1027
     CComboBox comboTestPattern;             // 1028 (the test pattern, not stored)
     CButton buttonPlay;                     // 1029
     CButton buttonSet;                      // 1015 (hidden for the page's life)

@@ -38,8 +38,8 @@ public:
         std::function<LRESULT(ProgressWaitBlock* block, LPARAM parameter)> run;  // returns after the worker ended
     };
 
-    // Creates the window (hidden top-level window of a registered class) with a
-    // client area of width x height pixels.
+    // Creates the window (a shown top-level window of a registered class, so
+    // that pages inside it can be visible) of width x height pixels.
     MainWindow(int width = 800, int height = 600);
     ~MainWindow();
 

@@ -23,7 +23,6 @@ public:
         std::u16string caption;
         std::u16string text;
         UINT type = 0;        // MB_* flags as given
-        DWORD threadId = 0;   // thread that showed it
     };
 
     MessageBoxRecorder();

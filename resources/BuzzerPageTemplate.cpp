@@ -1,0 +1,97 @@
+#include "resources/BuzzerPageTemplate.h"
+
+namespace {
+
+constexpr DWORD kVisible = WS_VISIBLE;
+constexpr DWORD kRadioFirst = BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
+// The group box carries WS_GROUP so that the radio group of 1001 ends before it.
+constexpr DWORD kGroupBox = BS_GROUPBOX | WS_GROUP;
+constexpr DWORD kLabel = SS_LEFT;
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
+
+// In template (and tab) order. Heights of combo boxes include the drop-down list.
+constexpr platform::DialogControl kControls[] = {
+    {IDC_RADIO_DISABLE_BUZZER, u"Button", kRadioFirst | kVisible, u"Disable Buzzer", 12, 12, 270, 10},
+    {IDC_RADIO_OPTION_BUZZER, u"Button", kRadio | kVisible, u"Option Buzzer", 12, 27, 288, 10},
+    {IDC_RADIO_INTERNAL_BUZZER, u"Button", kRadio | kVisible, u"Internal Buzzer", 12, 42, 288, 10},
+    {IDC_GROUP_EVENTS, u"Button", kGroupBox | kVisible, u"", 12, 57, 360, 168},
+    {IDC_STATIC_PULSE1, u"Static", kLabel | kVisible, u"When drawer 1 drive:", 18, 111, 165, 8},
+    {IDC_COMBO_PULSE1_COUNT, u"ComboBox", kDropList | kVisible, u"", 186, 111, 90, 110},
+    {IDC_STATIC_PULSE2, u"Static", kLabel | kVisible, u"When drawer 2 drive:", 18, 132, 165, 8},
+    {IDC_COMBO_PULSE2_COUNT, u"ComboBox", kDropList | kVisible, u"", 186, 132, 90, 89},
+    {IDC_STATIC_ERROR, u"Static", kLabel | kVisible, u"When error occur:", 18, 69, 165, 8},
+    {IDC_COMBO_ERROR_COUNT, u"ComboBox", kDropList | kVisible, u"", 186, 69, 90, 117},
+    {IDC_COMBO_ERROR_PATTERN, u"ComboBox", kDropList, u"", 285, 69, 75, 117},
+    {IDC_STATIC_AUTOCUT, u"Static", kLabel | kVisible, u"When automatic paper cut drive:", 18, 90, 165, 8},
+    {IDC_COMBO_AUTOCUT_COUNT, u"ComboBox", kDropList | kVisible, u"", 186, 90, 90, 97},
+    {IDC_COMBO_AUTOCUT_PATTERN, u"ComboBox", kDropList | kVisible, u"", 285, 90, 75, 97},
+    {IDC_COMBO_PULSE1_PATTERN, u"ComboBox", kDropList | kVisible, u"", 285, 111, 75, 110},
+    {IDC_COMBO_PULSE2_PATTERN, u"ComboBox", kDropList | kVisible, u"", 285, 132, 75, 89},
+    {IDC_STATIC_PAPER_END, u"Static", kLabel, u"When the roll paper ends:", 18, 153, 165, 8},
+    {IDC_COMBO_PAPER_END_COUNT, u"ComboBox", kDropList, u"", 186, 153, 90, 89},
+    {IDC_COMBO_PAPER_END_PATTERN, u"ComboBox", kDropList, u"", 285, 153, 75, 89},
+    {IDC_STATIC_POWER_ON, u"Static", kLabel, u"When printer is powered on:", 18, 174, 165, 8},
+    {IDC_COMBO_POWER_ON_COUNT, u"ComboBox", kDropList, u"", 186, 174, 90, 89},
+    {IDC_COMBO_POWER_ON_PATTERN, u"ComboBox", kDropList, u"", 285, 174, 75, 89},
+    {IDC_STATIC_BUZZER_TEST, u"Static", kLabel | kVisible, u"Buzzer Test:", 18, 195, 165, 8},
+    {IDC_COMBO_TEST_PATTERN, u"ComboBox", kDropList | kVisible, u"", 186, 195, 90, 89},
+    {IDC_BUTTON_PLAY, u"Button", kPushButton | kVisible, u"Play", 285, 195, 75, 20},
+    {IDC_BUTTON_SET, u"Button", kPushButton | kVisible, u"Set", 273, 234, 90, 21},
+};
+
+struct ControlName {
+    int id;
+    const char* name;
+};
+
+constexpr ControlName kNames[] = {
+    {IDC_RADIO_DISABLE_BUZZER, "IDC_RADIO_DISABLE_BUZZER"},
+    {IDC_RADIO_OPTION_BUZZER, "IDC_RADIO_OPTION_BUZZER"},
+    {IDC_GROUP_EVENTS, "IDC_GROUP_EVENTS"},
+    {IDC_STATIC_ERROR, "IDC_STATIC_ERROR"},
+    {IDC_STATIC_AUTOCUT, "IDC_STATIC_AUTOCUT"},
+    {IDC_STATIC_PULSE1, "IDC_STATIC_PULSE1"},
+    {IDC_STATIC_PULSE2, "IDC_STATIC_PULSE2"},
+    {IDC_COMBO_AUTOCUT_COUNT, "IDC_COMBO_AUTOCUT_COUNT"},
+    {IDC_COMBO_PULSE1_COUNT, "IDC_COMBO_PULSE1_COUNT"},
+    {IDC_COMBO_PULSE2_COUNT, "IDC_COMBO_PULSE2_COUNT"},
+    {IDC_COMBO_ERROR_COUNT, "IDC_COMBO_ERROR_COUNT"},
+    {IDC_BUTTON_SET, "IDC_BUTTON_SET"},
+    {IDC_RADIO_INTERNAL_BUZZER, "IDC_RADIO_INTERNAL_BUZZER"},
+    {IDC_COMBO_ERROR_PATTERN, "IDC_COMBO_ERROR_PATTERN"},
+    {IDC_COMBO_AUTOCUT_PATTERN, "IDC_COMBO_AUTOCUT_PATTERN"},
+    {IDC_COMBO_PULSE1_PATTERN, "IDC_COMBO_PULSE1_PATTERN"},
+    {IDC_COMBO_PULSE2_PATTERN, "IDC_COMBO_PULSE2_PATTERN"},
+    {IDC_STATIC_PAPER_END, "IDC_STATIC_PAPER_END"},
+    {IDC_COMBO_PAPER_END_COUNT, "IDC_COMBO_PAPER_END_COUNT"},
+    {IDC_COMBO_PAPER_END_PATTERN, "IDC_COMBO_PAPER_END_PATTERN"},
+    {IDC_STATIC_POWER_ON, "IDC_STATIC_POWER_ON"},
+    {IDC_COMBO_POWER_ON_COUNT, "IDC_COMBO_POWER_ON_COUNT"},
+    {IDC_COMBO_POWER_ON_PATTERN, "IDC_COMBO_POWER_ON_PATTERN"},
+    {IDC_STATIC_BUZZER_TEST, "IDC_STATIC_BUZZER_TEST"},
+    {IDC_COMBO_TEST_PATTERN, "IDC_COMBO_TEST_PATTERN"},
+    {IDC_BUTTON_PLAY, "IDC_BUTTON_PLAY"},
+};
+
+}  // namespace
+
+const platform::DialogTemplate kBuzzerPageTemplate = {
+    kBuzzerPageTemplateId,
+    380,
+    263,
+    u"MS Shell Dlg",
+    8,
+    kDialogStyleSetFont | kDialogStyleControl | WS_CHILD,
+    kControls,
+    sizeof(kControls) / sizeof(kControls[0]),
+};
+
+const char* BuzzerControlName(int id) {
+    for (const ControlName& entry : kNames)
+        if (entry.id == id) return entry.name;
+    return nullptr;
+}
+
+PLATFORM_MODULE_RESOURCES_TAGGED(buzzerPage, &kBuzzerPageTemplate)
