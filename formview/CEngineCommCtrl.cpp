@@ -23,11 +23,10 @@ private:
     CRITICAL_SECTION* lock_;
 };
 
-bool ThreadHasEnded(HANDLE thread) {
-    DWORD code = 0;
-    if (!GetExitCodeThread(thread, &code)) return true;  // nothing left to wait for
-    return code != STILL_ACTIVE;
-}
+// A thread handle is signalled once the thread has ended. Waiting on it (not
+// asking for the exit code) leaves GetExitCodeThread to the one call whose
+// answer is the result.
+bool ThreadHasEnded(HANDLE thread) { return WaitForSingleObject(thread, 0) != WAIT_TIMEOUT; }
 
 // A host must return from UWM_RUN_PROGRESS only after the worker has ended.
 // Should one return early, closing the handle and reading the exit code now

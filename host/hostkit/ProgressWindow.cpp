@@ -18,13 +18,14 @@ void RegisterProgressClass(WNDPROC proc) {
     RegisterClassW(&wc);
 }
 
+// The handle is signalled once the thread has ended; a handle that cannot be
+// waited on (closed, not a thread) leaves nothing to wait for. The exit code
+// is not asked for: it is the plug-in's to read.
 bool ThreadEnded(HANDLE thread, bool* usable) {
-    DWORD code = 0;
-    if (!GetExitCodeThread(thread, &code)) {
-        *usable = false;
-        return true;
-    }
-    return code != STILL_ACTIVE;
+    DWORD state = WaitForSingleObject(thread, 0);
+    if (state == WAIT_TIMEOUT) return false;
+    if (state != WAIT_OBJECT_0) *usable = false;
+    return true;
 }
 
 }  // namespace
