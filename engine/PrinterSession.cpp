@@ -1,0 +1,35 @@
+#include "engine/PrinterSession.h"
+
+using namespace PrinterProtocol;
+
+PrinterSession::PrinterSession(PrinterSimulator& printer) : printer_(printer), epoch_(printer.Epoch()) {}
+
+PrinterSession::State PrinterSession::Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>* replies) {
+    if (state_ == State::kDropped) return state_;
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    size_t at = 0;
+    while (at < pending_.size()) {
+        Frame frame;
+        DecodeResult d = DecodeFrame(std::span<const uint8_t>(pending_).subspan(at), &frame);
+        if (d.status == DecodeStatus::kIncomplete) break;
+        if (d.status == DecodeStatus::kBadStart || d.status == DecodeStatus::kBadLength) {
+            at += d.consumed;  // resynchronise on the next start byte
+            continue;
+        }
+        at += d.consumed;
+        if (d.status == DecodeStatus::kBadChecksum) {
+            std::vector<uint8_t> nak = EncodeReply(static_cast<uint8_t>(frame.code & ~kReplyFlag), frame.sequence, kNakBadFrame);
+            replies->insert(replies->end(), nak.begin(), nak.end());
+            continue;
+        }
+        PrinterSimulator::Answer answer = printer_.Handle(epoch_, frame);
+        replies->insert(replies->end(), answer.reply.begin(), answer.reply.end());
+        if (answer.dropConnection) {
+            state_ = State::kDropped;
+            pending_.clear();
+            return state_;
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    return state_;
+}

@@ -1,0 +1,293 @@
+#include "engine/PrinterSimulator.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/win32.h"
+
+using namespace PrinterProtocol;
+
+namespace {
+
+bool ParseUnsigned(std::string_view text, uint32_t* out) {
+    if (text.empty()) return false;
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    *out = value;
+    return true;
+}
+
+bool ParseSigned(std::string_view text, int32_t* out) {
+    if (text.empty()) return false;
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    *out = value;
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool Fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+}  // namespace
+
+PrinterSimulator::PrinterSimulator() {
+    // The printer leaves the factory with the utility's default buzzer
+    // settings: no buzzer, errors continuous, patterns A, A, B, each once.
+    static const uint16_t defaults[8] = {0, 0xFFFF, 1, 1, 1, 1, 2, 1};
+    for (size_t i = 0; i < 8; ++i) {
+        settings_[2 * i] = static_cast<uint8_t>(defaults[i] & 0xFF);
+        settings_[2 * i + 1] = static_cast<uint8_t>(defaults[i] >> 8);
+    }
+}
+
+const char* PrinterSimulator::SettingsHelp() {
+    return "  write=refuse|accept      refuse (or accept) settings writes\n"
+           "  read-fail=N              fail the next N settings reads\n"
+           "  readback=differ          report other settings than stored (bytes 0-15)\n"
+           "  readback=differ-tail     echo bytes 16-35 of a read changed\n"
+           "  readback=same            report what is stored (default)\n"
+           "  restart=never|normal     after a write, never come back (or come back as timed)\n"
+           "  restart-ms=N             after a write, the printer is off for N ms (default 3000)\n"
+           "  ready-ms=N               then its status stays not ready for N ms (default 600)\n"
+           "  open-fail=N              refuse the next N port opens\n"
+           "  available=0|1            the port's preparation and probe functions are (not) usable\n"
+           "  reset-a=fail|ok          the first reconnect preparation step fails (or works)\n"
+           "  reset-b=fail|ok          the second reconnect preparation step fails (or works)\n"
+           "  confirm=fail|ok          the step after a reconnect open fails (or works)\n"
+           "  status=N                 the state number the printer reports (default 0, ready)\n"
+           "  status=fail              status queries fail\n"
+           "  test=refuse|accept       refuse (or accept) buzzer tests\n"
+           "  reset                    every setting back to its default\n";
+}
+
+bool PrinterSimulator::Configure(std::string_view setting, std::string* error) {
+    std::lock_guard lock(mutex_);
+    return ConfigureLocked(setting, error);
+}
+
+bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* error) {
+    setting = Trim(setting);
+    if (setting == "reset") {
+        faults_ = Faults{};
+        return true;
+    }
+    size_t eq = setting.find('=');
+    if (eq == std::string_view::npos)
+        return Fail(error, "expected key=value, got \"" + std::string(setting) + "\"");
+    std::string_view key = Trim(setting.substr(0, eq));
+    std::string_view value = Trim(setting.substr(eq + 1));
+    auto bad = [&] { return Fail(error, "bad value \"" + std::string(value) + "\" for " + std::string(key)); };
+    auto choice = [&](std::string_view yes, std::string_view no, bool* flag) {
+        if (value == yes) *flag = true;
+        else if (value == no) *flag = false;
+        else return bad();
+        return true;
+    };
+
+    Faults f = faults_;
+    uint32_t n = 0;
+    if (key == "write") {
+        if (!choice("refuse", "accept", &f.refuseWrite)) return false;
+    } else if (key == "read-fail") {
+        if (!ParseUnsigned(value, &n)) return bad();
+        f.readFailures = n;
+    } else if (key == "readback") {
+        if (value == "differ") f.readback = Faults::Readback::kDiffer;
+        else if (value == "differ-tail") f.readback = Faults::Readback::kDifferTail;
+        else if (value == "same") f.readback = Faults::Readback::kSame;
+        else return bad();
+    } else if (key == "restart") {
+        if (!choice("never", "normal", &f.restartNever)) return false;
+    } else if (key == "restart-ms") {
+        if (!ParseUnsigned(value, &n)) return bad();
+        f.restartMs = n;
+    } else if (key == "ready-ms") {
+        if (!ParseUnsigned(value, &n)) return bad();
+        f.readyMs = n;
+    } else if (key == "open-fail") {
+        if (!ParseUnsigned(value, &n)) return bad();
+        f.openFailures = n;
+    } else if (key == "available") {
+        if (!choice("1", "0", &f.available)) return false;
+    } else if (key == "reset-a") {
+        if (!choice("fail", "ok", &f.failResetA)) return false;
+    } else if (key == "reset-b") {
+        if (!choice("fail", "ok", &f.failResetB)) return false;
+    } else if (key == "confirm") {
+        if (!choice("fail", "ok", &f.failConfirm)) return false;
+    } else if (key == "status") {
+        int32_t state = 0;
+        if (value == "fail") {
+            f.failStatus = true;
+        } else if (ParseSigned(value, &state)) {
+            f.failStatus = false;
+            f.state = state;
+        } else {
+            return bad();
+        }
+    } else if (key == "test") {
+        if (!choice("refuse", "accept", &f.refuseTest)) return false;
+    } else {
+        return Fail(error, "unknown setting \"" + std::string(key) + "\"");
+    }
+    faults_ = f;
+    return true;
+}
+
+PrinterSimulator::Settings PrinterSimulator::StoredSettings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+void PrinterSimulator::SetStoredSettings(const Settings& settings) {
+    std::lock_guard lock(mutex_);
+    settings_ = settings;
+}
+
+std::vector<uint8_t> PrinterSimulator::SoundedPatterns() const {
+    std::lock_guard lock(mutex_);
+    return sounded_;
+}
+
+uint32_t PrinterSimulator::AcceptedWrites() const {
+    std::lock_guard lock(mutex_);
+    return acceptedWrites_;
+}
+
+uint32_t PrinterSimulator::ReadRequests() const {
+    std::lock_guard lock(mutex_);
+    return readRequests_;
+}
+
+PrinterSimulator::Phase PrinterSimulator::CurrentPhase() const {
+    std::lock_guard lock(mutex_);
+    return PhaseLocked();
+}
+
+uint64_t PrinterSimulator::Epoch() const {
+    std::lock_guard lock(mutex_);
+    return epoch_;
+}
+
+PrinterSimulator::Phase PrinterSimulator::PhaseLocked() const {
+    if (!restartPending_) return Phase::kReady;
+    if (faults_.restartNever) return Phase::kDown;
+    // Unsigned difference: a wrap of the tick counter does no harm.
+    uint64_t elapsed = static_cast<uint32_t>(GetTickCount() - restartStartTick_);
+    if (elapsed < faults_.restartMs) return Phase::kRestarting;
+    if (elapsed < static_cast<uint64_t>(faults_.restartMs) + faults_.readyMs) return Phase::kSettling;
+    restartPending_ = false;
+    return Phase::kReady;
+}
+
+PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, const Frame& request) {
+    std::lock_guard lock(mutex_);
+    Phase phase = PhaseLocked();
+    // Configuration is the simulator's own control line, not printer traffic:
+    // it must work while the printer is off, or a printer told never to come
+    // back could not be brought back.
+    if (request.code != kConfigure) {
+        if (phase == Phase::kRestarting || phase == Phase::kDown) return Answer{{}, true};
+        if (connectionEpoch != epoch_) return Answer{{}, true};
+    }
+    return HandleLocked(phase, request);
+}
+
+PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame& request) {
+    const uint8_t code = request.code;
+    const uint8_t seq = request.sequence;
+    const std::vector<uint8_t>& payload = request.payload;
+    auto reply = [&](Status status, std::span<const uint8_t> data = {}) {
+        return Answer{EncodeReply(code, seq, status, data), false};
+    };
+    const bool settling = phase == Phase::kSettling;
+
+    switch (code) {
+    case kOpen: {
+        if (payload.size() != 1) return reply(kNakBadRequest);
+        if (faults_.openFailures > 0) {
+            --faults_.openFailures;
+            return reply(kNakRefused);
+        }
+        uint8_t available = faults_.available ? 1 : 0;
+        return reply(kAck, std::span<const uint8_t>(&available, 1));
+    }
+    case kProbe:
+        if (!payload.empty()) return reply(kNakBadRequest);
+        return reply(kAck);
+    case kStatus: {
+        if (!payload.empty()) return reply(kNakBadRequest);
+        if (faults_.failStatus) return reply(kNakFailed);
+        int32_t state = settling ? kStateNotReady : faults_.state;
+        uint32_t u = static_cast<uint32_t>(state);
+        uint8_t data[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                           static_cast<uint8_t>(u >> 24)};
+        return reply(kAck, data);
+    }
+    case kReadSettings: {
+        if (payload.size() != kSettingsTailSize) return reply(kNakBadRequest);
+        ++readRequests_;
+        if (settling) return reply(kNakBusy);
+        if (faults_.readFailures > 0) {
+            --faults_.readFailures;
+            return reply(kNakFailed);
+        }
+        uint8_t block[kSettingsBlockSize];
+        std::memcpy(block, settings_.data(), kSettingsSize);
+        std::memcpy(block + kSettingsSize, payload.data(), kSettingsTailSize);
+        if (faults_.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
+        if (faults_.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
+        return reply(kAck, block);
+    }
+    case kWriteSettings: {
+        if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
+        if (settling) return reply(kNakBusy);
+        if (faults_.refuseWrite) return reply(kNakRefused);
+        std::memcpy(settings_.data(), payload.data(), kSettingsSize);
+        ++acceptedWrites_;
+        // The printer stores the settings and restarts: this connection closes
+        // after the acknowledgement and every other one is dropped.
+        ++epoch_;
+        restartPending_ = true;
+        restartStartTick_ = GetTickCount();
+        Answer a = reply(kAck);
+        a.dropConnection = true;
+        return a;
+    }
+    case kTestBuzzer: {
+        if (payload.size() != kTestBlockSize || payload[0] < 1 || payload[0] > 5 || payload[1] != 1)
+            return reply(kNakBadRequest);
+        if (settling) return reply(kNakBusy);
+        if (faults_.refuseTest) return reply(kNakRefused);
+        sounded_.push_back(payload[0]);
+        return reply(kAck);
+    }
+    case kResetA:
+        return reply(faults_.failResetA ? kNakFailed : kAck);
+    case kResetB:
+        return reply(faults_.failResetB ? kNakFailed : kAck);
+    case kConfirm:
+        return reply(faults_.failConfirm ? kNakFailed : kAck);
+    case kConfigure: {
+        std::string text(payload.begin(), payload.end());
+        std::string error;
+        if (ConfigureLocked(text, &error)) return reply(kAck);
+        if (error.size() > kMaxPayload - 1) error.resize(kMaxPayload - 1);
+        return reply(kNakBadRequest,
+                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(error.data()), error.size()));
+    }
+    default:
+        return reply(kNakBadRequest);
+    }
+}

@@ -1,0 +1,113 @@
+// PrinterSimulator: a receipt printer as the engine and the host's printer port
+// see it. It keeps the 16 settings bytes and a state number, answers the
+// requests of PrinterProtocol, records the test patterns it sounds, and
+// restarts after every accepted write:
+//
+//   write accepted ──> restarting: every connection is dropped, new ones are
+//                      dropped at their first request (the probe fails), for
+//                      restart-ms
+//                 ──> settling: connections work, the status is kStateNotReady
+//                      and reads, writes and tests answer "busy", for ready-ms
+//                 ──> ready again, with the new settings
+//
+// Times run on the platform clock (GetTickCount), so under the virtual clock a
+// test moves through the restart by sleeping or advancing the clock.
+//
+// Fault and timing settings are text, "key=value", one spelling everywhere
+// (printer-sim options, the utility's printer command, tests); Configure parses
+// them and SettingsHelp lists them. The defaults give a printer that works, and
+// whose restart (3000 + 600 ms) is over before the plug-in's first probe (after
+// 5000 ms).
+//
+// Thread-safe: every operation may be called from any thread. Connections talk
+// to it through PrinterSession.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/PrinterProtocol.h"
+
+class PrinterSimulator {
+public:
+    static constexpr uint32_t kDefaultRestartMs = 3000;
+    static constexpr uint32_t kDefaultReadyMs = 600;
+    static constexpr int32_t kDefaultState = 0;     // ready
+    static constexpr int32_t kStateNotReady = 1;    // reported while settling after a restart
+
+    enum class Phase {
+        kReady,
+        kRestarting,  // off: connections are dropped
+        kSettling,    // on, status not ready
+        kDown,        // restart=never: off until restart=normal
+    };
+
+    using Settings = std::array<uint8_t, PrinterProtocol::kSettingsSize>;
+
+    // What the printer does with one request of a connection.
+    struct Answer {
+        std::vector<uint8_t> reply;  // encoded reply frame; empty when none is sent
+        bool dropConnection = false; // the printer closes the connection (after the reply, if any)
+    };
+
+    PrinterSimulator();
+    PrinterSimulator(const PrinterSimulator&) = delete;
+    PrinterSimulator& operator=(const PrinterSimulator&) = delete;
+
+    // Applies one setting ("write=refuse", "restart-ms=500", "reset", ...).
+    // Unknown keys and bad values change nothing and answer false with a
+    // reason in *error.
+    bool Configure(std::string_view setting, std::string* error = nullptr);
+    // One line per setting: its spelling and what it does.
+    static const char* SettingsHelp();
+
+    Settings StoredSettings() const;
+    void SetStoredSettings(const Settings& settings);
+    // Pattern codes of the tests sounded, oldest first.
+    std::vector<uint8_t> SoundedPatterns() const;
+    uint32_t AcceptedWrites() const;
+    uint32_t ReadRequests() const;
+    Phase CurrentPhase() const;
+
+    // Connections: a connection notes the epoch when it opens; a restart starts a
+    // new epoch, and the printer drops every connection of an older one.
+    uint64_t Epoch() const;
+    Answer Handle(uint64_t connectionEpoch, const PrinterProtocol::Frame& request);
+
+private:
+    struct Faults {
+        bool refuseWrite = false;
+        uint32_t readFailures = 0;
+        enum class Readback { kSame, kDiffer, kDifferTail } readback = Readback::kSame;
+        bool restartNever = false;
+        uint32_t restartMs = kDefaultRestartMs;
+        uint32_t readyMs = kDefaultReadyMs;
+        uint32_t openFailures = 0;
+        bool available = true;
+        bool failResetA = false;
+        bool failResetB = false;
+        bool failConfirm = false;
+        int32_t state = kDefaultState;
+        bool failStatus = false;
+        bool refuseTest = false;
+    };
+
+    bool ConfigureLocked(std::string_view setting, std::string* error);
+    Phase PhaseLocked() const;
+    Answer HandleLocked(Phase phase, const PrinterProtocol::Frame& request);
+
+    mutable std::mutex mutex_;
+    Faults faults_;
+    Settings settings_{};
+    std::vector<uint8_t> sounded_;
+    uint32_t acceptedWrites_ = 0;
+    uint32_t readRequests_ = 0;
+    uint64_t epoch_ = 1;
+    mutable bool restartPending_ = false;
+    uint32_t restartStartTick_ = 0;
+};
