@@ -1,0 +1,419 @@
+// The reference host's batch-save document, accessor, store and manager, on
+// their own: key paths over nested JSON objects, the GetValue size protocol,
+// SetValue/AddValue, the modes, and atomic, refusing file saves.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "host/hostkit/BatchSaveDocument.h"
+#include "host/hostkit/BatchSaveJsonData.h"
+#include "host/hostkit/BatchSaveJsonMgr.h"
+#include "host/hostkit/BatchSaveJsonStore.h"
+#include "host/hostkit/BatchSaveResult.h"
+
+namespace fs = std::filesystem;
+namespace R = BatchSaveResult;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+const char* kSample = R"({
+  "Setting": {
+    "Buzzer": {
+      "Select": "Valid",
+      "ErrorCount": 7,
+      "Flag": true,
+      "Nothing": null,
+      "List": ["a"],
+      "Empty": ""
+    },
+    "Leaf": "text"
+  }
+})";
+
+// Reads a key through an accessor with the plug-in's two-step protocol.
+int32_t ReadThrough(BatchSaveData& data, const std::string& key, std::string& value)
+{
+    uint32_t required = 0;
+    int32_t result = data.GetValue(key.data(), static_cast<uint32_t>(key.size()), nullptr, 0, &required);
+    if (result != kBatchSaveBufferTooSmall)
+        return result;
+    std::string buffer(required, '\x7f');
+    result = data.GetValue(key.data(), static_cast<uint32_t>(key.size()), buffer.data(), required, &required);
+    if (result == kBatchSaveOk)
+        value.assign(buffer.c_str());
+    return result;
+}
+
+}  // namespace
+
+// Reading key paths: only text values are answered; everything else has its own code.
+TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText)
+{
+    BatchSaveDocument document;
+    ASSERT_EQ(document.LoadText(kSample), R::kOk) << document.LastError();
+    static const struct {
+        const char* key;
+        int32_t result;
+        const char* value;
+        const char* messagePart;
+    } cases[] = {
+        {"Setting/Buzzer/Select", R::kOk, "Valid", nullptr},
+        {"Setting/Buzzer/Empty", R::kOk, "", nullptr},
+        {"Setting/Leaf", R::kOk, "text", nullptr},
+        {"Setting/Buzzer/ErrorCount", R::kNotText, "", "holds number"},
+        {"Setting/Buzzer/Flag", R::kNotText, "", "holds boolean"},
+        {"Setting/Buzzer/Nothing", R::kNotText, "", "holds null"},
+        {"Setting/Buzzer/List", R::kNotText, "", "holds array"},
+        {"Setting/Buzzer", R::kNotText, "", "holds object"},
+        {"Setting/Buzzer/Missing", R::kNoSuchKey, "", "no such key"},
+        {"Setting/Leaf/Deeper", R::kNoSuchKey, "", "not an object"},
+        {"Other/Buzzer/Select", R::kNoSuchKey, "", "no such key"},
+        {"setting/buzzer/select", R::kNoSuchKey, "", "no such key"},
+        {"", R::kBadArgument, "", "not a valid key path"},
+        {"/Setting/Leaf", R::kBadArgument, "", "not a valid key path"},
+        {"Setting/Leaf/", R::kBadArgument, "", "not a valid key path"},
+        {"Setting//Leaf", R::kBadArgument, "", "not a valid key path"},
+        {"Setting/\xff", R::kBadArgument, "", "not a valid key path"},
+    };
+    for (const auto& c : cases) {
+        std::string value = "stale";
+        EXPECT_EQ(document.Get(c.key, value), c.result) << c.key;
+        EXPECT_EQ(value, c.value) << c.key;
+        if (c.messagePart != nullptr) {
+            EXPECT_NE(document.LastError().find(c.messagePart), std::string::npos)
+                << c.key << ": " << document.LastError();
+        }
+    }
+}
+
+// Set changes only existing text; Add creates keys and the objects above them.
+TEST(BatchSaveDocument, SetRefusesWhatIsNotThereAndAddCreatesIt)
+{
+    BatchSaveDocument document;
+    std::string value;
+    EXPECT_EQ(document.Set("Setting/Buzzer/Select", "Valid"), R::kNoSuchKey);
+    EXPECT_FALSE(document.Contains("Setting")) << "a refused Set must not create objects";
+    EXPECT_EQ(document.Add("Setting/Buzzer/Select", "Valid"), R::kOk) << document.LastError();
+    EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+    EXPECT_EQ(value, "Valid");
+    EXPECT_EQ(document.Add("Setting/Buzzer/Select", "Invalid"), R::kKeyExists);
+    EXPECT_EQ(document.Set("Setting/Buzzer/Select", "InternalBuzzer"), R::kOk);
+    EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+    EXPECT_EQ(value, "InternalBuzzer");
+    EXPECT_EQ(document.Add("Setting/Buzzer/Count", ""), R::kOk);
+    EXPECT_EQ(document.Get("Setting/Buzzer/Count", value), R::kOk);
+    EXPECT_EQ(value, "");
+}
+
+// Writes never replace a value that is not text, nor build through one.
+TEST(BatchSaveDocument, WritesLeaveNonTextAlone)
+{
+    BatchSaveDocument document;
+    ASSERT_EQ(document.LoadText(kSample), R::kOk);
+    const std::string before = document.ToText();
+    static const struct {
+        bool add;
+        const char* key;
+        const char* value;
+        int32_t result;
+    } cases[] = {
+        {false, "Setting/Buzzer/ErrorCount", "OnlyOnce", R::kNotText},
+        {false, "Setting/Buzzer", "x", R::kNotText},
+        {true, "Setting/Buzzer/ErrorCount", "OnlyOnce", R::kKeyExists},
+        {true, "Setting/Leaf/Deeper", "x", R::kPathBlocked},
+        {true, "Setting/Buzzer/List/x", "x", R::kPathBlocked},
+        {true, "Setting//x", "x", R::kBadArgument},
+        {true, "Setting/New", "\xc0\xaf", R::kBadArgument},       // overlong '/'
+        {false, "Setting/Leaf", "\xed\xa0\x80", R::kBadArgument}, // a surrogate
+        {true, "Setting/New", "\xe2\x82", R::kBadArgument},       // cut short
+    };
+    for (const auto& c : cases) {
+        const int32_t result = c.add ? document.Add(c.key, c.value) : document.Set(c.key, c.value);
+        EXPECT_EQ(result, c.result) << c.key;
+        EXPECT_FALSE(document.LastError().empty());
+    }
+    EXPECT_EQ(document.ToText(), before);
+}
+
+// Members keep the order they were added in, so an exported file reads in key order.
+TEST(BatchSaveDocument, KeepsInsertionOrder)
+{
+    BatchSaveDocument document;
+    for (const char* key : {"Setting/Buzzer/Select", "Setting/Buzzer/ErrorCount", "Setting/Buzzer/AutoCutPattern"})
+        ASSERT_EQ(document.Add(key, "v"), R::kOk);
+    const std::string text = document.ToText();
+    const size_t select = text.find("Select");
+    const size_t error = text.find("ErrorCount");
+    const size_t pattern = text.find("AutoCutPattern");
+    ASSERT_NE(pattern, std::string::npos);
+    EXPECT_LT(select, error);
+    EXPECT_LT(error, pattern);
+}
+
+// The text is refused, with its place, unless it is one JSON object; the document stays.
+TEST(BatchSaveDocument, MalformedTextIsRefusedWithItsPlace)
+{
+    static const struct {
+        const char* text;
+        const char* messagePart;
+    } cases[] = {
+        {"{\n  \"a\": \"b\",\n  \"c\": }\n", "line 3, column 8"},
+        {"{\"a\": \"b\"", "line 1"},
+        {"[\"a\"]", "top level is array"},
+        {"\"text\"", "top level is string"},
+        {"", "line 1, column 1"},
+        {"{\"a\": \"\xff\"}", "line 1"},
+        {"{\"a\": \"b\"} trailing", "expected end of input"},
+    };
+    for (const auto& c : cases) {
+        BatchSaveDocument document;
+        ASSERT_EQ(document.Add("Keep/Me", "yes"), R::kOk);
+        EXPECT_EQ(document.LoadText(c.text, "sample.json"), R::kMalformed) << c.text;
+        EXPECT_NE(document.LastError().find("sample.json"), std::string::npos) << document.LastError();
+        EXPECT_NE(document.LastError().find(c.messagePart), std::string::npos) << document.LastError();
+        std::string value;
+        EXPECT_EQ(document.Get("Keep/Me", value), R::kOk) << "a refused load must not change the document";
+    }
+}
+
+// The GetValue protocol: a size query, then a read into a buffer of that size.
+TEST(BatchSaveJsonData, GetValueAnswersTheSizeWithTheZeroByte)
+{
+    BatchSaveJsonStore store;
+    ASSERT_EQ(store.Document().Add("Setting/Buzzer/Select", "Valid"), R::kOk);
+    BatchSaveData* data = nullptr;
+    ASSERT_EQ(store.OpenData(0, &data), R::kOk);
+    ASSERT_NE(data, nullptr);
+    const std::string key = "Setting/Buzzer/Select";
+    const auto keyLength = static_cast<uint32_t>(key.size());
+
+    uint32_t required = 0;
+    EXPECT_EQ(data->GetValue(key.data(), keyLength, nullptr, 0, &required), R::kBufferTooSmall);
+    EXPECT_EQ(required, 6u);
+
+    char small[5];
+    std::memset(small, 'x', sizeof small);
+    required = 0;
+    EXPECT_EQ(data->GetValue(key.data(), keyLength, small, sizeof small, &required), R::kBufferTooSmall);
+    EXPECT_EQ(required, 6u);
+    EXPECT_EQ(std::string(small, sizeof small), "xxxxx") << "a too small buffer stays untouched";
+
+    char exact[6];
+    EXPECT_EQ(data->GetValue(key.data(), keyLength, exact, sizeof exact, &required), R::kOk);
+    EXPECT_STREQ(exact, "Valid");
+
+    char large[32];
+    EXPECT_EQ(data->GetValue(key.data(), keyLength, large, sizeof large, nullptr), R::kOk);
+    EXPECT_STREQ(large, "Valid");
+
+    // The key is passed by length: the bytes after it do not count.
+    const std::string longer = key + "Extra";
+    EXPECT_EQ(data->GetValue(longer.data(), keyLength, exact, sizeof exact, &required), R::kOk);
+
+    required = 77;
+    EXPECT_EQ(data->GetValue("Setting/Buzzer/Gone", 19, nullptr, 0, &required), R::kNoSuchKey);
+    EXPECT_EQ(required, 77u) << "a failure leaves the size alone";
+    EXPECT_EQ(data->GetValue(nullptr, 4, nullptr, 0, &required), R::kBadArgument);
+    EXPECT_EQ(data->GetValue(nullptr, 0, nullptr, 0, &required), R::kBadArgument) << "the empty key path";
+}
+
+// Only an accessor opened for writing writes; SetValue refuses a new key, AddValue creates it.
+TEST(BatchSaveJsonData, WritesNeedModeOneAndAddCreates)
+{
+    BatchSaveJsonStore store;
+    BatchSaveData* reader = nullptr;
+    BatchSaveData* writer = nullptr;
+    ASSERT_EQ(store.OpenData(0, &reader), R::kOk);
+    ASSERT_EQ(store.OpenData(1, &writer), R::kOk);
+    EXPECT_NE(reader, writer);
+    const std::string key = "Setting/Buzzer/AutoCutCount";
+    const auto keyLength = static_cast<uint32_t>(key.size());
+
+    EXPECT_EQ(reader->AddValue(key.data(), keyLength, "OnlyOnce", 8), R::kReadOnly);
+    EXPECT_EQ(reader->SetValue(key.data(), keyLength, "OnlyOnce", 8), R::kReadOnly);
+    EXPECT_FALSE(store.Document().Contains(key));
+
+    EXPECT_EQ(writer->SetValue(key.data(), keyLength, "OnlyOnce", 8), R::kNoSuchKey);
+    EXPECT_EQ(writer->AddValue(key.data(), keyLength, "OnlyOnce", 8), R::kOk);
+    EXPECT_EQ(writer->SetValue(key.data(), keyLength, "NotSound", 8), R::kOk);
+    std::string value;
+    EXPECT_EQ(ReadThrough(*reader, key, value), R::kOk);
+    EXPECT_EQ(value, "NotSound");
+
+    // Empty text may come as a null pointer with length 0, but not with a length.
+    EXPECT_EQ(writer->SetValue(key.data(), keyLength, nullptr, 0), R::kOk);
+    EXPECT_EQ(ReadThrough(*writer, key, value), R::kOk);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(writer->SetValue(key.data(), keyLength, nullptr, 3), R::kBadArgument);
+}
+
+// OpenData lends the same two accessors every time and refuses other modes.
+TEST(BatchSaveJsonStore, OpenDataModes)
+{
+    BatchSaveJsonStore store;
+    BatchSaveData* first = nullptr;
+    BatchSaveData* again = nullptr;
+    ASSERT_EQ(store.OpenData(1, &first), R::kOk);
+    ASSERT_EQ(store.OpenData(1, &again), R::kOk);
+    EXPECT_EQ(first, again);
+    BatchSaveData* data = first;
+    EXPECT_EQ(store.OpenData(2, &data), R::kBadMode);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(store.OpenData(-1, &data), R::kBadMode);
+    EXPECT_EQ(store.OpenData(0, nullptr), R::kBadArgument);
+    EXPECT_EQ(store.WriteOpens(), 2u);
+    EXPECT_EQ(store.ReadOpens(), 0u);
+}
+
+// The manager lends its one store and counts the loans.
+TEST(BatchSaveJsonMgr, LendsAndTakesBackTheStore)
+{
+    BatchSaveJsonMgr manager;
+    BatchSaveStore* store = nullptr;
+    EXPECT_EQ(manager.ReleaseStore(1), R::kNotLent);
+    ASSERT_EQ(manager.AcquireStore(1, &store), R::kOk);
+    EXPECT_EQ(store, static_cast<BatchSaveStore*>(&manager.Store()));
+    BatchSaveStore* second = nullptr;
+    ASSERT_EQ(manager.AcquireStore(0, &second), R::kOk);
+    EXPECT_EQ(second, store);
+    EXPECT_EQ(manager.Outstanding(), 2u);
+    EXPECT_EQ(manager.ReleaseStore(1), R::kOk);
+    EXPECT_EQ(manager.ReleaseStore(1), R::kNotLent);
+    EXPECT_EQ(manager.ReleaseStore(0), R::kOk);
+    EXPECT_EQ(manager.Outstanding(), 0u);
+    EXPECT_EQ(manager.Acquisitions(), 2u);
+    EXPECT_EQ(manager.Releases(), 2u);
+    BatchSaveStore* none = store;
+    EXPECT_EQ(manager.AcquireStore(5, &none), R::kBadMode);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(manager.AcquireStore(1, nullptr), R::kBadArgument);
+    EXPECT_EQ(manager.ReleaseStore(7), R::kBadMode);
+}
+
+class BatchSaveFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "batchsave-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory = pattern;
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // Every entry of the directory except the one named.
+    std::vector<std::string> Others(const std::string& keep) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            if (entry.path().filename() != keep)
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path directory;
+};
+
+// Save then load gives the same document; nothing but the file is left behind.
+TEST_F(BatchSaveFiles, RoundTripThroughAFile)
+{
+    const fs::path path = directory / "settings.json";
+    BatchSaveDocument written;
+    ASSERT_EQ(written.Add("Setting/Buzzer/Select", "InternalBuzzer"), R::kOk);
+    ASSERT_EQ(written.Add("Setting/Buzzer/ErrorCount", "ContinueSounds"), R::kOk);
+    ASSERT_EQ(written.SaveFile(path.string()), R::kOk) << written.LastError();
+    EXPECT_TRUE(Others("settings.json").empty());
+
+    BatchSaveDocument read;
+    ASSERT_EQ(read.LoadFile(path.string()), R::kOk) << read.LastError();
+    EXPECT_EQ(read.ToText(), written.ToText());
+    std::string value;
+    EXPECT_EQ(read.Get("Setting/Buzzer/ErrorCount", value), R::kOk);
+    EXPECT_EQ(value, "ContinueSounds");
+
+    // A valid document is replaced in place, and keeps its file mode.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(written.Set("Setting/Buzzer/Select", "Valid"), R::kOk);
+    ASSERT_EQ(written.SaveFile(path.string()), R::kOk) << written.LastError();
+    EXPECT_EQ(ReadFile(path), written.ToText());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(Others("settings.json").empty());
+}
+
+// A file that is malformed or cannot be read is refused on load and never overwritten.
+TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten)
+{
+    static const char* const contents[] = {
+        "{\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\",}}}",
+        "not json at all",
+        "[1, 2, 3]",
+        "{\"Setting\": ",
+    };
+    for (const char* content : contents) {
+        const fs::path path = directory / "broken.json";
+        WriteFile(path, content);
+        BatchSaveDocument document;
+        ASSERT_EQ(document.Add("Setting/Buzzer/Select", "Invalid"), R::kOk);
+        EXPECT_EQ(document.LoadFile(path.string()), R::kMalformed) << content;
+        EXPECT_NE(document.LastError().find(path.string()), std::string::npos) << document.LastError();
+        std::string value;
+        EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+        EXPECT_EQ(value, "Invalid");
+
+        EXPECT_EQ(document.SaveFile(path.string()), R::kTargetRefused) << content;
+        EXPECT_NE(document.LastError().find("not replaced"), std::string::npos) << document.LastError();
+        EXPECT_EQ(ReadFile(path), content);
+        EXPECT_TRUE(Others("broken.json").empty()) << "no temporary file is left";
+    }
+}
+
+// Files that cannot be read or written give their own results with the reason.
+TEST_F(BatchSaveFiles, UnreadableAndUnwritablePlaces)
+{
+    BatchSaveDocument document;
+    ASSERT_EQ(document.Add("A/B", "c"), R::kOk);
+
+    const fs::path missing = directory / "missing.json";
+    EXPECT_EQ(document.LoadFile(missing.string()), R::kFileUnreadable);
+    EXPECT_NE(document.LastError().find("missing.json"), std::string::npos);
+    EXPECT_NE(document.LastError().find("No such file"), std::string::npos) << document.LastError();
+
+    EXPECT_EQ(document.LoadFile(directory.string()), R::kFileUnreadable);
+    EXPECT_NE(document.LastError().find("not a regular file"), std::string::npos) << document.LastError();
+
+    // A directory in the target's place is not replaced.
+    const fs::path folder = directory / "folder.json";
+    fs::create_directory(folder);
+    EXPECT_EQ(document.SaveFile(folder.string()), R::kTargetRefused);
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    const fs::path nowhere = directory / "no-such-dir" / "out.json";
+    EXPECT_EQ(document.SaveFile(nowhere.string()), R::kFileUnwritable);
+    EXPECT_NE(document.LastError().find("temporary file"), std::string::npos) << document.LastError();
+
+    std::string value;
+    EXPECT_EQ(document.Get("A/B", value), R::kOk);
+    EXPECT_EQ(value, "c");
+}
