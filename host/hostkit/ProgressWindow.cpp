@@ -60,6 +60,7 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
         lastHundred.store(block->hundred);
     }
     HANDLE thread = (block && block->threadHandle) ? *block->threadHandle : nullptr;
+    lastPriority.store(thread ? GetThreadPriority(thread) : THREAD_PRIORITY_ERROR_RETURN);
     if (hwnd) ShowWindow(hwnd, SW_SHOW);
 
     bool usable = thread != nullptr;

@@ -73,6 +73,9 @@ public:
     LPARAM LastRunParameter() const { return lastParameter.load(); }
     int32_t LastBlockOne() const { return lastOne.load(); }
     int32_t LastBlockHundred() const { return lastHundred.load(); }
+    // The worker thread's priority when the last Run began
+    // (THREAD_PRIORITY_ERROR_RETURN when it could not be read).
+    int LastThreadPriority() const { return lastPriority.load(); }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -90,4 +93,5 @@ private:
     std::atomic<LPARAM> lastParameter{0};
     std::atomic<int32_t> lastOne{0};
     std::atomic<int32_t> lastHundred{0};
+    std::atomic<int> lastPriority{THREAD_PRIORITY_ERROR_RETURN};
 };
