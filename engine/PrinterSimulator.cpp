@@ -175,6 +175,11 @@ PrinterSimulator::Phase PrinterSimulator::CurrentPhase() const {
     return PhaseLocked();
 }
 
+bool PrinterSimulator::FunctionsAvailable() const {
+    std::lock_guard lock(mutex_);
+    return faults_.available;
+}
+
 uint64_t PrinterSimulator::Epoch() const {
     std::lock_guard lock(mutex_);
     return epoch_;

@@ -73,6 +73,9 @@ public:
     uint32_t AcceptedWrites() const;
     uint32_t ReadRequests() const;
     Phase CurrentPhase() const;
+    // The available=0|1 setting: whether a port's preparation and probe
+    // functions may be used.
+    bool FunctionsAvailable() const;
 
     // Connections: a connection notes the epoch when it opens; a restart starts a
     // new epoch, and the printer drops every connection of an older one.

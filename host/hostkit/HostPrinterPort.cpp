@@ -1,0 +1,140 @@
+#include "host/hostkit/HostPrinterPort.h"
+
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "engine/PrinterProtocol.h"
+
+namespace {
+
+std::mutex g_slotMutex;  // guards claiming and releasing slots
+std::array<std::atomic<HostPrinterPort*>, HostPrinterPort::kTrampolineSlots> g_slots{};
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+// One set of function members per slot; they carry the slot number in their
+// code, which is how a call without `this` finds its port.
+template <int Slot>
+struct PortTrampolines {
+    static int32_t WINAPI ResetA(void* deviceInfo) {
+        return HostPrinterPort::Dispatch(Slot, PrinterProtocol::kResetA, deviceInfo);
+    }
+    static int32_t WINAPI ResetB(void* deviceInfo) {
+        return HostPrinterPort::Dispatch(Slot, PrinterProtocol::kResetB, deviceInfo);
+    }
+    static int32_t WINAPI Confirm() { return HostPrinterPort::Dispatch(Slot, PrinterProtocol::kConfirm, nullptr); }
+    static int32_t WINAPI Probe(void* deviceInfo) {
+        return HostPrinterPort::Dispatch(Slot, PrinterProtocol::kProbe, deviceInfo);
+    }
+};
+
+namespace {
+
+struct TrampolineSet {
+    PrinterPort::DeviceFn resetA;
+    PrinterPort::DeviceFn resetB;
+    PrinterPort::ConfirmFn confirm;
+    PrinterPort::DeviceFn probe;
+};
+
+template <int... Slots>
+constexpr std::array<TrampolineSet, sizeof...(Slots)> MakeTrampolines(std::integer_sequence<int, Slots...>) {
+    return {TrampolineSet{&PortTrampolines<Slots>::ResetA, &PortTrampolines<Slots>::ResetB,
+                          &PortTrampolines<Slots>::Confirm, &PortTrampolines<Slots>::Probe}...};
+}
+
+constexpr auto kTrampolines = MakeTrampolines(std::make_integer_sequence<int, HostPrinterPort::kTrampolineSlots>{});
+
+}  // namespace
+
+HostPrinterPort::HostPrinterPort() {
+    std::lock_guard lock(g_slotMutex);
+    for (int i = 0; i < kTrampolineSlots; ++i) {
+        if (g_slots[i].load() == nullptr) {
+            g_slots[i].store(this);
+            slot = i;
+            resetA = kTrampolines[i].resetA;
+            resetB = kTrampolines[i].resetB;
+            confirm = kTrampolines[i].confirm;
+            probe = kTrampolines[i].probe;
+            available = 1;
+            return;
+        }
+    }
+    available = 0;
+}
+
+HostPrinterPort::~HostPrinterPort() {
+    if (slot < 0) return;
+    std::lock_guard lock(g_slotMutex);
+    g_slots[slot].store(nullptr);
+}
+
+int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceInfo) {
+    HostPrinterPort* port = g_slots[slotIndex].load();
+    if (!port) return -1;  // the port is gone
+    if (deviceInfo) port->lastDeviceInfo.store(deviceInfo);
+    Counters& c = port->counters;
+    switch (command) {
+    case PrinterProtocol::kResetA: c.resetA.fetch_add(1); break;
+    case PrinterProtocol::kResetB: c.resetB.fetch_add(1); break;
+    case PrinterProtocol::kConfirm: c.confirms.fetch_add(1); break;
+    case PrinterProtocol::kProbe: c.probes.fetch_add(1); break;
+    default: break;
+    }
+    try {
+        return port->DeviceRequest(command);
+    } catch (...) {
+        return -1;
+    }
+}
+
+HostPrinterPort::Activity HostPrinterPort::GetActivity() const {
+    Activity a;
+    a.opens = counters.opens.load();
+    a.openFailures = counters.openFailures.load();
+    a.closes = counters.closes.load();
+    a.statusQueries = counters.statusQueries.load();
+    a.resetA = counters.resetA.load();
+    a.resetB = counters.resetB.load();
+    a.confirms = counters.confirms.load();
+    a.probes = counters.probes.load();
+    a.lastOpenFlag = counters.lastOpenFlag.load();
+    return a;
+}
+
+void HostPrinterPort::SetAvailable(bool usable) {
+    INT_PTR value = (usable && slot >= 0) ? 1 : 0;
+    if (available != value) available = value;
+}
+
+void HostPrinterPort::NoteSetting(std::string_view setting) {
+    setting = Trim(setting);
+    if (setting == "reset") {
+        SetAvailable(true);
+        return;
+    }
+    size_t eq = setting.find('=');
+    if (eq == std::string_view::npos || Trim(setting.substr(0, eq)) != "available") return;
+    std::string_view value = Trim(setting.substr(eq + 1));
+    if (value == "0") SetAvailable(false);
+    else if (value == "1") SetAvailable(true);
+}
+
+void HostPrinterPort::NoteOpen(int32_t flag, bool opened) {
+    counters.opens.fetch_add(1);
+    counters.lastOpenFlag.store(flag);
+    if (!opened) counters.openFailures.fetch_add(1);
+}
+
+void HostPrinterPort::NoteClose() { counters.closes.fetch_add(1); }
+
+void HostPrinterPort::NoteStatusQuery() { counters.statusQueries.fetch_add(1); }

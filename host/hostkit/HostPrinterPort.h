@@ -1,0 +1,93 @@
+// HostPrinterPort: what the host's printer ports have in common, on top of the
+// PrinterPort object the plug-in and the engine see (formview/PrinterPort.h).
+//
+// Table positions 0 to 10 are PrinterPort's; a port connects to a printer that
+// speaks engine/PrinterProtocol.h, and the engine's bytes and the port's own
+// requests (open, status, resets, confirm, probe) travel the same connection.
+// The operations added here (Configure, Activity, ...) come after position 10
+// and are for the host, the utility and tests only.
+//
+// Function members. resetA, resetB, confirm and probe are plain function
+// pointers called without the object (confirm even without an argument), so
+// each port claims one slot of a fixed pool of per-slot trampolines; slot i's
+// trampolines find the port registered in slot i and run its DeviceRequest.
+// When all kTrampolineSlots slots are taken, a new port leaves the pointers
+// null and `available` 0, which the plug-in reads as "functions not usable".
+// The deviceInfo argument is recorded (LastDeviceInfo) but not needed.
+//
+// `available` is the port's view of whether the printer's preparation and probe
+// functions may be used: it is refreshed when the port opens or closes and when
+// an available=0|1 or reset setting goes through Configure.
+//
+// Threads: every operation may be called from any thread; a port serialises
+// its operations itself. A port must outlive every call of its function
+// members. Results: 0 = success for Open, GetStatus and the function members
+// (the plug-in's rule), kPortOk/kPortTimeout/kPortClosed for the transport.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formview/PrinterPort.h"
+
+class HostPrinterPort : public PrinterPort {
+public:
+    static constexpr int kTrampolineSlots = 32;
+
+    // How often each entry was used, for tests and the utility's status line.
+    struct Activity {
+        uint32_t opens = 0;         // Open calls
+        uint32_t openFailures = 0;  // Open calls that did not answer 0
+        uint32_t closes = 0;
+        uint32_t statusQueries = 0;
+        uint32_t resetA = 0;
+        uint32_t resetB = 0;
+        uint32_t confirms = 0;
+        uint32_t probes = 0;
+        int32_t lastOpenFlag = -1;
+    };
+
+    HostPrinterPort(const HostPrinterPort&) = delete;
+    HostPrinterPort& operator=(const HostPrinterPort&) = delete;
+    virtual ~HostPrinterPort();
+
+    // Applies a simulator setting ("write=refuse", "restart-ms=500", ...) to the
+    // printer behind the port. False with a reason when it was not applied.
+    virtual bool Configure(std::string_view setting, std::string* error) = 0;
+
+    Activity GetActivity() const;
+    void* LastDeviceInfo() const { return lastDeviceInfo.load(); }
+    // Whether this port holds a trampoline slot (its function members are set).
+    bool HasFunctions() const { return slot >= 0; }
+
+protected:
+    HostPrinterPort();
+
+    // Runs one of PrinterProtocol's kResetA, kResetB, kConfirm or kProbe with
+    // the printer: 0 when the printer acknowledged, another value otherwise.
+    virtual int32_t DeviceRequest(uint8_t command) = 0;
+
+    // Writes `available` only when it changes, so readers on another thread see
+    // no needless writes.
+    void SetAvailable(bool usable);
+    // Updates `available` from a setting about to be sent to the printer.
+    void NoteSetting(std::string_view setting);
+    void NoteOpen(int32_t flag, bool opened);
+    void NoteClose();
+    void NoteStatusQuery();
+
+private:
+    template <int Slot>
+    friend struct PortTrampolines;
+    static int32_t Dispatch(int slot, uint8_t command, void* deviceInfo);
+
+    int slot = -1;
+    std::atomic<void*> lastDeviceInfo{nullptr};
+    struct Counters {
+        std::atomic<uint32_t> opens{0}, openFailures{0}, closes{0}, statusQueries{0};
+        std::atomic<uint32_t> resetA{0}, resetB{0}, confirms{0}, probes{0};
+        std::atomic<int32_t> lastOpenFlag{-1};
+    } counters;
+};

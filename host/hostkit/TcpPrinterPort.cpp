@@ -1,0 +1,298 @@
+#include "host/hostkit/TcpPrinterPort.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/EngineResult.h"
+#include "engine/FrameExchange.h"
+
+using namespace PrinterProtocol;
+
+namespace {
+
+int PollFor(int fd, short events, uint32_t timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, events, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left < 0 ? 0 : left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r;
+        return p.revents;
+    }
+}
+
+}  // namespace
+
+// A connected, non-blocking socket. Closes itself when the peer closes or an
+// error occurs, so later calls fail at once.
+class TcpPrinterPort::Socket final : public FrameChannel {
+public:
+    explicit Socket(int descriptor) : fd(descriptor) {}
+    ~Socket() { Shut(); }
+
+    bool Usable() const { return fd >= 0; }
+
+    int32_t Send(const uint8_t* data, uint32_t length) override {
+        size_t sent = 0;
+        while (sent < length) {
+            if (fd < 0) return kPortClosed;
+            ssize_t n = ::send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                int r = PollFor(fd, POLLOUT, kRequestTimeoutMs);
+                if (r > 0 && (r & POLLOUT)) continue;
+            }
+            Shut();
+            return kPortClosed;
+        }
+        return kPortOk;
+    }
+
+    int32_t Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) override {
+        if (received) *received = 0;
+        if (fd < 0 || !buffer || !received) return kPortClosed;
+        if (capacity == 0) return kPortOk;
+        for (;;) {
+            int r = PollFor(fd, POLLIN, timeoutMs);
+            if (r == 0) return kPortTimeout;
+            if (r < 0) {
+                Shut();
+                return kPortClosed;
+            }
+            ssize_t n = ::recv(fd, buffer, capacity, MSG_DONTWAIT);
+            if (n > 0) {
+                *received = static_cast<uint32_t>(n);
+                return kPortOk;
+            }
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            Shut();  // closed by the printer, or an error
+            return kPortClosed;
+        }
+    }
+
+    void Purge() override {
+        uint8_t scratch[256];
+        while (fd >= 0) {
+            ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+            if (n > 0) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            Shut();
+        }
+    }
+
+private:
+    void Shut() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    int fd;
+};
+
+TcpPrinterPort::TcpPrinterPort(std::string hostName, uint16_t port) : host(std::move(hostName)), portNumber(port) {}
+
+TcpPrinterPort::~TcpPrinterPort() = default;
+
+bool TcpPrinterPort::ParseAddress(std::string_view text, std::string* hostOut, uint16_t* portOut) {
+    constexpr std::string_view scheme = "tcp://";
+    if (text.substr(0, scheme.size()) == scheme) text.remove_prefix(scheme.size());
+    size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view name = text.substr(0, colon);
+    std::string_view digits = text.substr(colon + 1);
+    for (char ch : name)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_')) return false;
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535)
+        return false;
+    if (hostOut) *hostOut = std::string(name);
+    if (portOut) *portOut = static_cast<uint16_t>(value);
+    return true;
+}
+
+std::unique_ptr<TcpPrinterPort> TcpPrinterPort::Connect(std::string_view address, std::string* error) {
+    std::string name;
+    uint16_t number = 0;
+    if (!ParseAddress(address, &name, &number)) {
+        if (error) *error = "bad printer address \"" + std::string(address) + "\" (expected tcp://HOST:PORT)";
+        return nullptr;
+    }
+    auto port = std::make_unique<TcpPrinterPort>(name, number);
+    std::string why;
+    {
+        std::lock_guard lock(port->mutex);
+        port->socket = port->ConnectSocket(&why);
+    }
+    if (!port->socket) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    port->socket.reset();
+    if (int32_t r = port->Open(0); r != 0) {
+        if (error) *error = "the printer at " + name + ":" + std::to_string(number) + " refused the connection (" +
+                            std::to_string(r) + ")";
+        return nullptr;
+    }
+    return port;
+}
+
+std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::string* error) const {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(portNumber);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        if (error) *error = "cannot resolve printer host \"" + host + "\"";
+        return nullptr;
+    }
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(found, ::freeaddrinfo);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        if (error) *error = std::string("socket: ") + std::strerror(errno);
+        return nullptr;
+    }
+    auto sock = std::make_unique<Socket>(fd);
+    int r = ::connect(fd, found->ai_addr, found->ai_addrlen);
+    if (r != 0 && errno != EINPROGRESS) {
+        if (error) *error = "cannot connect to " + host + ":" + service + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (r != 0) {
+        int ready = PollFor(fd, POLLOUT, kConnectTimeoutMs);
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (ready <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+            if (error)
+                *error = "cannot connect to " + host + ":" + service + ": " +
+                         (ready <= 0 ? std::string("timed out") : std::string(std::strerror(soError)));
+            return nullptr;
+        }
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return sock;
+}
+
+int32_t TcpPrinterPort::RequestLocked(Socket& s, uint8_t command, std::span<const uint8_t> payload,
+                                      std::vector<uint8_t>* data) {
+    uint8_t sequence = nextSequence++;
+    if (nextSequence == 0) nextSequence = 0x81;
+    ExchangeResult r = Exchange(s, command, sequence, payload, kRequestTimeoutMs);
+    if (data) *data = std::move(r.data);
+    return r.result;
+}
+
+int32_t TcpPrinterPort::RequestAnyLocked(uint8_t command, std::span<const uint8_t> payload,
+                                         std::vector<uint8_t>* data) {
+    if (socket && socket->Usable()) return RequestLocked(*socket, command, payload, data);
+    std::unique_ptr<Socket> own = ConnectSocket(nullptr);
+    if (!own) return kEngineCommFailed;
+    return RequestLocked(*own, command, payload, data);
+}
+
+int32_t TcpPrinterPort::Send(const uint8_t* data, uint32_t length) {
+    std::lock_guard lock(mutex);
+    if (!socket || (!data && length)) return kPortClosed;
+    return socket->Send(data, length);
+}
+
+int32_t TcpPrinterPort::Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) {
+    std::lock_guard lock(mutex);
+    if (received) *received = 0;
+    if (!socket) return kPortClosed;
+    return socket->Receive(buffer, capacity, received, timeoutMs);
+}
+
+int32_t TcpPrinterPort::Purge() {
+    std::lock_guard lock(mutex);
+    if (socket) socket->Purge();
+    return kPortOk;
+}
+
+int32_t TcpPrinterPort::IsOpen() {
+    std::lock_guard lock(mutex);
+    return socket && socket->Usable() ? 1 : 0;
+}
+
+int32_t TcpPrinterPort::Open(int32_t flag) {
+    std::lock_guard lock(mutex);
+    socket.reset();
+    std::unique_ptr<Socket> s = ConnectSocket(nullptr);
+    int32_t r = kEngineCommFailed;
+    std::vector<uint8_t> data;
+    if (s) {
+        uint8_t flagByte = static_cast<uint8_t>(flag);
+        r = RequestLocked(*s, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
+    }
+    NoteOpen(flag, r == kEngineSuccess);
+    if (r != kEngineSuccess) return r;
+    SetAvailable(data[0] != 0);
+    socket = std::move(s);
+    return 0;
+}
+
+void TcpPrinterPort::Close() {
+    std::lock_guard lock(mutex);
+    NoteClose();
+    socket.reset();
+}
+
+int32_t TcpPrinterPort::GetStatus(int32_t* state) {
+    std::lock_guard lock(mutex);
+    NoteStatusQuery();
+    if (!state) return kEngineBadArgument;
+    if (!socket || !socket->Usable()) return kPortClosed;
+    std::vector<uint8_t> data;
+    int32_t r = RequestLocked(*socket, kStatus, {}, &data);
+    if (r != kEngineSuccess) return r;
+    uint32_t u = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+                 (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    *state = static_cast<int32_t>(u);
+    return 0;
+}
+
+int32_t TcpPrinterPort::DeviceRequest(uint8_t command) {
+    std::lock_guard lock(mutex);
+    int32_t r = RequestAnyLocked(command, {}, nullptr);
+    return r == kEngineSuccess ? 0 : r;
+}
+
+bool TcpPrinterPort::Configure(std::string_view setting, std::string* error) {
+    std::lock_guard lock(mutex);
+    if (setting.size() > kMaxPayload) {
+        if (error) *error = "setting too long";
+        return false;
+    }
+    std::vector<uint8_t> data;
+    int32_t r = RequestAnyLocked(
+        kConfigure, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(setting.data()), setting.size()), &data);
+    if (r == kEngineSuccess) {
+        NoteSetting(setting);
+        return true;
+    }
+    if (error) {
+        if (r == kEngineRejected && !data.empty()) *error = std::string(data.begin(), data.end());
+        else *error = "the printer did not take the setting (" + std::to_string(r) + ")";
+    }
+    return false;
+}
