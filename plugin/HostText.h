@@ -10,9 +10,11 @@
 // The fields are reached through their byte offsets and copied character by
 // character, so a HostContext at any address (the record is packed) is read
 // safely. No state; any thread, as far as the host lets it read its record.
+// Header-only, because the host's context builder shares it with the plug-in.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,20 +26,85 @@ enum class HostTextField {
     LanguageDir,    // 0x2928, up to printerLock
 };
 
+namespace host_text_detail {
+struct FieldPlace {
+    size_t offset;
+    size_t room;
+};
+
+inline FieldPlace PlaceOf(HostTextField field)
+{
+    switch (field) {
+    case HostTextField::LanguageCode:
+        return {offsetof(HostContext, languageCode), kLanguageCodeChars};
+    case HostTextField::InterfaceName:
+        return {offsetof(HostContext, interfaceName), kInterfaceNameChars};
+    case HostTextField::LanguageDir:
+        return {offsetof(HostContext, languageDir), kLanguageDirChars};
+    }
+    return {0, 0};
+}
+}  // namespace host_text_detail
+
+// Reads at most `roomChars` characters starting at `field` (which need not be
+// aligned), up to the first NUL. Empty for a null field.
+inline std::u16string ReadBoundedText(const void* field, size_t roomChars)
+{
+    std::u16string text;
+    if (field == nullptr)
+        return text;
+    const auto* bytes = static_cast<const unsigned char*>(field);
+    for (size_t i = 0; i < roomChars; ++i) {
+        char16_t c;
+        std::memcpy(&c, bytes + i * sizeof(char16_t), sizeof c);
+        if (c == u'\0')
+            break;
+        text.push_back(c);
+    }
+    return text;
+}
+
+// Writes at most roomChars - 1 characters of `text` (cut at its first NUL) and
+// a terminator. True when the whole text fitted; false when it was cut, or
+// nothing was written (null field, roomChars 0).
+inline bool WriteBoundedText(void* field, size_t roomChars, std::u16string_view text)
+{
+    if (field == nullptr || roomChars == 0)
+        return false;
+    const size_t nul = text.find(u'\0');
+    const bool hasNul = nul != std::u16string_view::npos;
+    if (hasNul)
+        text = text.substr(0, nul);
+    const bool fits = text.size() <= roomChars - 1;
+    const size_t count = fits ? text.size() : roomChars - 1;
+    auto* bytes = static_cast<unsigned char*>(field);
+    if (count != 0)
+        std::memcpy(bytes, text.data(), count * sizeof(char16_t));
+    const char16_t terminator = u'\0';
+    std::memcpy(bytes + count * sizeof(char16_t), &terminator, sizeof terminator);
+    return fits && !hasNul;
+}
+
 // Room of the field in characters, terminator included.
-size_t HostTextRoom(HostTextField field);
+inline size_t HostTextRoom(HostTextField field) { return host_text_detail::PlaceOf(field).room; }
 
 // The text of the field: up to its first NUL, at most its room. An empty
 // string for a null context.
-std::u16string ReadHostText(const HostContext* context, HostTextField field);
+inline std::u16string ReadHostText(const HostContext* context, HostTextField field)
+{
+    if (context == nullptr)
+        return std::u16string();
+    const auto place = host_text_detail::PlaceOf(field);
+    return ReadBoundedText(reinterpret_cast<const unsigned char*>(context) + place.offset, place.room);
+}
 
 // Stores `text` into the field, cut at the first NUL it holds and at room - 1
 // characters, and always terminated. True when the whole text fitted; false
 // when it was cut or the context is null (nothing written then).
-bool WriteHostText(HostContext* context, HostTextField field, std::u16string_view text);
-
-// The same over any bounded text field: reads at most `roomChars` characters
-// starting at `field` (which need not be aligned); writes at most
-// roomChars - 1 characters and a terminator (nothing when roomChars is 0).
-std::u16string ReadBoundedText(const void* field, size_t roomChars);
-bool WriteBoundedText(void* field, size_t roomChars, std::u16string_view text);
+inline bool WriteHostText(HostContext* context, HostTextField field, std::u16string_view text)
+{
+    if (context == nullptr)
+        return false;
+    const auto place = host_text_detail::PlaceOf(field);
+    return WriteBoundedText(reinterpret_cast<unsigned char*>(context) + place.offset, place.room, text);
+}
