@@ -1,0 +1,118 @@
+#include "host/larkspur/CellCanvas.h"
+
+#include "host/larkspur/TextCells.h"
+
+namespace larkspur {
+
+CellCanvas::CellCanvas(int rowCount, int columnCount)
+    : rows(rowCount > 0 ? rowCount : 0),
+      columns(columnCount > 0 ? columnCount : 0),
+      cells(static_cast<size_t>(rows) * static_cast<size_t>(columns)) {}
+
+const Cell& CellCanvas::At(int row, int column) const {
+    static const Cell outside{};
+    if (row < 0 || row >= rows || column < 0 || column >= columns) return outside;
+    return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+}
+
+void CellCanvas::Clear() {
+    for (Cell& c : cells) c = Cell{};
+}
+
+void CellCanvas::BreakWideAt(int row, int column, bool writingContinuation) {
+    // Overwriting either half of a wide character leaves a blank in the other.
+    // The right half of a new wide character is written just after its left
+    // half, which must then be kept.
+    Cell& here = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    if (here.continuation && column > 0) {
+        if (writingContinuation) return;
+        Cell& left = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column - 1)];
+        left.ch = U' ';
+    } else if (!here.continuation && CellWidth(here.ch) == 2 && column + 1 < columns) {
+        Cell& right = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column + 1)];
+        right.ch = U' ';
+        right.continuation = false;
+    }
+}
+
+void CellCanvas::PutCell(int row, int column, char32_t ch, uint8_t look, bool continuation) {
+    if (row < 0 || row >= rows || column < 0 || column >= columns) return;
+    BreakWideAt(row, column, continuation);
+    Cell& c = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    c.ch = ch;
+    c.look = look;
+    c.continuation = continuation;
+}
+
+int CellCanvas::Put(int row, int column, const std::u32string& text, uint8_t look, int maxWidth) {
+    if (row < 0 || row >= rows) return 0;
+    int limit = maxWidth < 0 ? columns - column : maxWidth;
+    int used = 0;
+    for (char32_t ch : text) {
+        int w = CellWidth(ch);
+        if (w == 0) continue;  // combining marks and controls are not drawn on their own
+        if (used + w > limit) break;
+        int at = column + used;
+        if (at >= 0 && at + w <= columns) {
+            PutCell(row, at, ch, look, false);
+            if (w == 2) PutCell(row, at + 1, U' ', look, true);
+        }
+        used += w;
+    }
+    return used;
+}
+
+void CellCanvas::Fill(int row, int column, int width, char32_t ch, uint8_t look) {
+    for (int i = 0; i < width; ++i) PutCell(row, column + i, ch, look, false);
+}
+
+void CellCanvas::AddLook(int row, int column, int width, uint8_t look) {
+    if (row < 0 || row >= rows) return;
+    for (int i = 0; i < width; ++i) {
+        int at = column + i;
+        if (at < 0 || at >= columns) continue;
+        cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(at)].look |= look;
+    }
+}
+
+void CellCanvas::Frame(int row, int column, int height, int width, const std::u32string& title, uint8_t look) {
+    if (height < 2 || width < 2) return;
+    int bottom = row + height - 1, right = column + width - 1;
+    Fill(row, column + 1, width - 2, U'─', look);
+    Fill(bottom, column + 1, width - 2, U'─', look);
+    for (int r = row + 1; r < bottom; ++r) {
+        PutCell(r, column, U'│', look, false);
+        PutCell(r, right, U'│', look, false);
+    }
+    PutCell(row, column, U'┌', look, false);
+    PutCell(row, right, U'┐', look, false);
+    PutCell(bottom, column, U'└', look, false);
+    PutCell(bottom, right, U'┘', look, false);
+    if (!title.empty() && width > 4) {
+        int used = Put(row, column + 2, U" " + title + U" ", look, width - 4);
+        (void)used;
+    }
+}
+
+std::u32string CellCanvas::RowText(int row) const {
+    std::u32string text;
+    if (row < 0 || row >= rows) return text;
+    for (int c = 0; c < columns; ++c) {
+        const Cell& cell = At(row, c);
+        if (!cell.continuation) text.push_back(cell.ch);
+    }
+    return text;
+}
+
+std::string CellCanvas::ToText() const {
+    std::string out;
+    for (int r = 0; r < rows; ++r) {
+        std::u32string line = RowText(r);
+        while (!line.empty() && line.back() == U' ') line.pop_back();
+        out += CodePointsToUtf8(line);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace larkspur

@@ -1,0 +1,47 @@
+#include "host/larkspur/DataFilePath.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace larkspur {
+
+std::string DefaultDataPath(const char* xdgDataHome, const char* home) {
+    std::string base;
+    // The rules ignore a relative XDG_DATA_HOME, as it would depend on where
+    // the program happened to be started.
+    if (xdgDataHome && xdgDataHome[0] == '/') {
+        base = xdgDataHome;
+    } else if (home && home[0] != '\0') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return "larkspur-buzzer.dat";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base + "/larkspur/buzzer.dat";
+}
+
+std::string DefaultDataPath() { return DefaultDataPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+bool EnsureParentFolder(const std::string& filePath, std::string& error) {
+    size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos || slash == 0) return true;  // the current folder, or the root
+    std::string folder = filePath.substr(0, slash);
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i != folder.size() && folder[i] != '/') continue;
+        std::string part = folder.substr(0, i);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create the folder " + part + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace larkspur

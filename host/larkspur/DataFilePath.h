@@ -1,0 +1,25 @@
+// DataFilePath: where the utility keeps the plug-in data between runs when
+// --data does not say.
+//
+// The per-user data folder of the XDG base-directory rules: $XDG_DATA_HOME
+// when it is set to an absolute path, else $HOME/.local/share; the file is
+// larkspur/buzzer.dat inside it. Without either variable the current folder
+// is used, so the program still runs (and says where it writes).
+//
+// No state; any thread.
+#pragma once
+
+#include <string>
+
+namespace larkspur {
+
+// The default data file for the given environment values (null = unset).
+std::string DefaultDataPath(const char* xdgDataHome, const char* home);
+// The same for the running process's environment.
+std::string DefaultDataPath();
+
+// Creates the folders leading to `filePath` (like mkdir -p of its parent).
+// True when the parent folder exists afterwards; `error` says why not.
+bool EnsureParentFolder(const std::string& filePath, std::string& error);
+
+}  // namespace larkspur

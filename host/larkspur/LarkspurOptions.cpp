@@ -1,0 +1,296 @@
+#include "host/larkspur/LarkspurOptions.h"
+
+#include <cctype>
+#include <limits>
+
+namespace larkspur {
+
+namespace {
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool StartsWithHexPrefix(const std::string& text, size_t at) {
+    return text.size() > at + 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+// "tcp://HOST:PORT". The host may be a name, an IPv4 address or an IPv6
+// address in brackets.
+bool ParseTcpTarget(const std::string& text, std::string& host, uint16_t& port, std::string& why) {
+    static const std::string scheme = "tcp://";
+    std::string rest = text.substr(scheme.size());
+    size_t colon;
+    if (!rest.empty() && rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) {
+            why = "the IPv6 address has no closing ']'";
+            return false;
+        }
+        host = rest.substr(1, close - 1);
+        colon = close + 1;
+        if (colon >= rest.size() || rest[colon] != ':') {
+            why = "the port is missing (tcp://HOST:PORT)";
+            return false;
+        }
+    } else {
+        colon = rest.rfind(':');
+        if (colon == std::string::npos) {
+            why = "the port is missing (tcp://HOST:PORT)";
+            return false;
+        }
+        host = rest.substr(0, colon);
+    }
+    if (host.empty()) {
+        why = "the host name is missing (tcp://HOST:PORT)";
+        return false;
+    }
+    std::string portText = rest.substr(colon + 1);
+    if (portText.empty() || portText.size() > 5) {
+        why = "the port must be a number from 1 to 65535";
+        return false;
+    }
+    unsigned value = 0;
+    for (char c : portText) {
+        if (c < '0' || c > '9') {
+            why = "the port must be a number from 1 to 65535";
+            return false;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535) {
+        why = "the port must be a number from 1 to 65535";
+        return false;
+    }
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseInt32(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size()) return std::nullopt;
+    int64_t value = 0;
+    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                   : static_cast<int64_t>(std::numeric_limits<int32_t>::max());
+    if (StartsWithHexPrefix(text, i)) {
+        i += 2;
+        if (i >= text.size()) return std::nullopt;
+        for (; i < text.size(); ++i) {
+            if (!IsHexDigit(text[i])) return std::nullopt;
+            value = value * 16 + HexValue(text[i]);
+            if (value > limit) return std::nullopt;
+        }
+    } else {
+        for (; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+            if (value > limit) return std::nullopt;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::optional<uint32_t> ParseHex32(const std::string& text) {
+    size_t i = StartsWithHexPrefix(text, 0) ? 2 : 0;
+    if (i >= text.size() || text.size() - i > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsHexDigit(text[i])) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(HexValue(text[i]));
+    }
+    return value;
+}
+
+OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
+    OptionsResult result;
+    LarkspurOptions& o = result.options;
+    auto fail = [&result](std::string message) {
+        result.outcome = OptionsResult::Outcome::Error;
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+
+        if (name == "--help" || name == "-h") {
+            if (inlineValue) return fail("option " + name + " takes no value");
+            result.outcome = OptionsResult::Outcome::Help;
+            return result;
+        }
+        if (name == "--script") {
+            if (inlineValue) return fail("option --script takes no value");
+            o.mode = RunMode::Script;
+            continue;
+        }
+
+        static const char* const valued[] = {"--module",         "--lang-dir",   "--lang",       "--data",
+                                             "--printer",        "--interface-kind", "--interface-name",
+                                             "--mode-word",      "--port-flags", "--clock"};
+        bool known = false;
+        for (const char* v : valued) known = known || name == v;
+        if (!known) {
+            if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
+            return fail("unexpected argument '" + name + "' (every setting is given as an option)");
+        }
+
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
+            value = arguments[++i];
+        }
+
+        if (name == "--module") {
+            if (value.empty()) return fail("option --module needs a path");
+            o.modulePath = value;
+        } else if (name == "--lang-dir") {
+            if (value.empty()) return fail("option --lang-dir needs a folder");
+            o.languageDir = value;
+        } else if (name == "--lang") {
+            auto id = ParseHex32(value);
+            if (!id || *id == 0 || *id > 0xFFFF)
+                return fail("option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), "
+                            "not '" + value + "'");
+            o.languageId = *id;
+        } else if (name == "--data") {
+            if (value.empty()) return fail("option --data needs a file path");
+            o.dataPath = value;
+        } else if (name == "--printer") {
+            if (value == "sim") {
+                o.printer = PrinterKind::Simulator;
+            } else if (value.rfind("tcp://", 0) == 0) {
+                std::string why;
+                if (!ParseTcpTarget(value, o.tcpHost, o.tcpPort, why))
+                    return fail("option --printer '" + value + "': " + why);
+                o.printer = PrinterKind::Tcp;
+            } else {
+                return fail("option --printer needs 'sim' or 'tcp://HOST:PORT', not '" + value + "'");
+            }
+        } else if (name == "--interface-kind" || name == "--mode-word") {
+            auto n = ParseInt32(value);
+            if (!n) return fail("option " + name + " needs a whole number, not '" + value + "'");
+            (name == "--interface-kind" ? o.interfaceKind : o.modeWord) = *n;
+        } else if (name == "--interface-name") {
+            o.interfaceName = value;
+        } else if (name == "--port-flags") {
+            size_t comma = value.find(',');
+            std::optional<int32_t> a, b;
+            if (comma != std::string::npos) {
+                a = ParseInt32(value.substr(0, comma));
+                b = ParseInt32(value.substr(comma + 1));
+            }
+            if (!a || !b) return fail("option --port-flags needs two whole numbers A,B (for example 1,3), not '" +
+                                      value + "'");
+            o.portFlagA = *a;
+            o.portFlagB = *b;
+        } else if (name == "--clock") {
+            if (value == "real") {
+                o.clock = ClockKind::Real;
+            } else if (value == "virtual") {
+                o.clock = ClockKind::Virtual;
+            } else {
+                return fail("option --clock needs 'real' or 'virtual', not '" + value + "'");
+            }
+        }
+    }
+    return result;
+}
+
+std::string HelpText() {
+    return R"(Usage: larkspur [OPTION]...
+Loads the buzzer settings plug-in and shows its page in the terminal, or runs
+the actions of a script read from standard input (--script).
+
+Options:
+  --module PATH          the plug-in module to load (default: QUORLBUZZERSTG
+                         beside this program)
+  --lang-dir DIR         folder of the language files NNNN.DAT (default: the
+                         "lang" folder beside this program)
+  --lang ID              language identifier in hexadecimal (default 0409,
+                         English); without its file the page falls back to
+                         English
+  --data FILE            file that keeps the plug-in data between runs
+                         (default: $XDG_DATA_HOME/larkspur/buzzer.dat, or
+                         ~/.local/share/larkspur/buzzer.dat); written
+                         atomically after every change
+  --printer sim|tcp://HOST:PORT
+                         the printer: the built-in simulator (default), or a
+                         printer or printer-sim that speaks the engine's
+                         protocol over TCP
+  --interface-kind N     kind of printer interface the host reports (default 1)
+  --interface-name TEXT  name of the printer interface (default "USB"); kind 4
+                         with a name containing "Wi-Fi" or "NX-W" selects the
+                         long waits of a wireless printer
+  --mode-word N          the host's mode word (default 0); 4 makes "Set" store
+                         the settings without writing them to the printer
+  --port-flags A,B       the two port flags (default 0,0); 1,3 makes the page
+                         reopen the port around each printer operation
+  --clock real|virtual   real time (default), or a virtual clock under which
+                         every wait ends at once (for automation)
+  --script               read actions from standard input instead of showing
+                         the terminal front end
+  -h, --help             show this help and exit
+
+Keys of the terminal front end:
+  Tab, Shift-Tab         move between the controls
+  Space, Enter           press a button, choose a radio button, open a list
+  Up, Down               move within the radio buttons or an open list
+  Esc                    close an open list without choosing
+  s  or F5               "Set": write the page's settings to the printer
+  m  or F10              the menu: leave or show the page, export, import,
+                         read printer settings, reload, commit, quit
+  q                      quit (leaves the page first, so edits are kept)
+
+Scripted commands (--script), one a line; empty lines and lines starting
+with # are skipped. Each command prints one result line; message boxes
+print "message: CAPTION: TEXT" and progress prints "progress: N" as they
+happen; a bad command prints "error: ..." and the run goes on:
+  menu N                 FORMVIEWDLL_ChangeMenuState(N): 1 leave, 2 show,
+                         3 focus
+  call CODE ARG          FORMVIEWDLL_CallFunction(CODE, ARG): 16 or 32
+                         export, 48 import, 49 reload, 50 commit
+  read-printer-settings  FORMVIEWDLL_ReadPrinterSettings
+  click ID               click radio button or push button ID (the page gets
+                         its notification)
+  select ID DATA         choose the item whose data is DATA in combo box ID
+                         (the page gets its selection-change notification)
+  set                    the command of the hidden "Set" button 1015, sent to
+                         the page as the host sends it
+  record                 the data manager's 64-byte buzzer record in hex
+  tree                   the page's windows: id, class, text, shown, enabled,
+                         check or selection
+  export FILE            batch export (code 32) into the JSON file FILE
+  import FILE            batch import (code 48) from the JSON file FILE; the
+                         store stays bound to FILE for read-printer-settings
+  printer SETTING=VALUE  a fault or timing setting of the built-in simulator
+                         ("printer help" lists them)
+  answer yes|no|ok       the answer to the next message box (otherwise the
+                         box's first button)
+  help                   list these commands
+
+Exit status: 0 done, 1 the program could not start, 2 bad options.
+)";
+}
+
+}  // namespace larkspur

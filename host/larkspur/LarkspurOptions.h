@@ -1,0 +1,68 @@
+// LarkspurOptions: the command line of the utility program.
+//
+// ParseOptions turns the arguments (without the program name) into the
+// options, or into a clear error for the person who typed them; it touches no
+// file and no window, so it can be called before anything else is set up.
+// HelpText is what `--help` prints: every option and every scripted command.
+//
+// Accepted forms: `--name VALUE` and `--name=VALUE`; `--script`, `--help` and
+// `-h` take no value. A later repetition of an option replaces the earlier one.
+// Numbers are decimal or hexadecimal with 0x, and must fit a signed 32-bit
+// word; the language identifier is hexadecimal with or without 0x.
+//
+// No state; any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace larkspur {
+
+enum class PrinterKind { Simulator, Tcp };
+enum class ClockKind { Real, Virtual };
+enum class RunMode { Terminal, Script };
+
+struct LarkspurOptions {
+    std::string modulePath;        // empty: the plug-in built beside the program
+    std::string languageDir;       // empty: the "lang" folder beside the program
+    uint32_t languageId = 0x0409;
+    std::string dataPath;          // empty: the per-user default (DataFilePath.h)
+    PrinterKind printer = PrinterKind::Simulator;
+    std::string tcpHost;           // set for PrinterKind::Tcp
+    uint16_t tcpPort = 0;          // set for PrinterKind::Tcp
+    int32_t interfaceKind = 1;
+    std::string interfaceName = "USB";
+    int32_t modeWord = 0;
+    int32_t portFlagA = 0;
+    int32_t portFlagB = 0;
+    ClockKind clock = ClockKind::Real;
+    RunMode mode = RunMode::Terminal;
+};
+
+struct OptionsResult {
+    enum class Outcome { Run, Help, Error };
+    Outcome outcome = Outcome::Run;
+    LarkspurOptions options;
+    std::string error;  // for Outcome::Error: one sentence naming the option and what is wrong
+};
+
+OptionsResult ParseOptions(const std::vector<std::string>& arguments);
+
+// The text of --help, ending with a newline.
+std::string HelpText();
+
+// Exit status for bad options, as command-line programs use it.
+inline constexpr int kExitUsage = 2;
+// Exit status when the program could not start (module, data file, printer).
+inline constexpr int kExitStartFailed = 1;
+
+// Number parsing shared with the scripted commands: decimal with an optional
+// sign, or hexadecimal with 0x (an optional sign before it). Nothing else may
+// follow. Empty when the text is no number or does not fit.
+std::optional<int32_t> ParseInt32(const std::string& text);
+// Hexadecimal with or without 0x, 1 to 8 digits.
+std::optional<uint32_t> ParseHex32(const std::string& text);
+
+}  // namespace larkspur

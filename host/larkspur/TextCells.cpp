@@ -1,0 +1,96 @@
+#include "host/larkspur/TextCells.h"
+
+namespace larkspur {
+
+std::u32string ToCodePoints(const std::u16string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out.push_back(0xFFFD);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string CodePointsToUtf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+int CellWidth(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
+    // Combining marks and zero-width characters.
+    if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C ||
+        c == 0x200D || c == 0xFEFF || c == 0x3099 || c == 0x309A)
+        return 0;
+    // East Asian wide and full-width ranges.
+    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+        (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+        (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+        (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+        (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD))
+        return 2;
+    return 1;
+}
+
+int CellWidth(const std::u32string& text) {
+    int width = 0;
+    for (char32_t c : text) width += CellWidth(c);
+    return width;
+}
+
+namespace {
+
+std::string Escape(const std::u16string& text, bool quotes) {
+    std::u32string escaped;
+    for (char32_t c : ToCodePoints(text)) {
+        switch (c) {
+        case U'\\': escaped += U"\\\\"; break;
+        case U'"':
+            if (quotes)
+                escaped += U"\\\"";
+            else
+                escaped.push_back(c);
+            break;
+        case U'\n': escaped += U"\\n"; break;
+        case U'\r': escaped += U"\\r"; break;
+        case U'\t': escaped += U"\\t"; break;
+        default: escaped.push_back(c); break;
+        }
+    }
+    return CodePointsToUtf8(escaped);
+}
+
+}  // namespace
+
+std::string EscapeForLine(const std::u16string& text) { return Escape(text, false); }
+
+std::string QuoteForLine(const std::u16string& text) { return "\"" + Escape(text, true) + "\""; }
+
+}  // namespace larkspur

@@ -1,0 +1,28 @@
+// TextCells: text as the terminal shows it. Converts the page's UTF-16 texts
+// to code points and measures how many terminal cells each takes (two for the
+// wide characters of East Asian scripts, none for combining marks), without
+// depending on the process's locale, so that the screen model is the same in
+// every environment. Also the quoting used by the scripted output.
+//
+// No state; any thread.
+#pragma once
+
+#include <string>
+
+namespace larkspur {
+
+// UTF-16 to code points; an unpaired surrogate becomes U+FFFD.
+std::u32string ToCodePoints(const std::u16string& text);
+std::string CodePointsToUtf8(const std::u32string& text);
+
+// Terminal cells of one code point: 0, 1 or 2. Control characters take 0.
+int CellWidth(char32_t c);
+int CellWidth(const std::u32string& text);
+
+// "TEXT" with backslash, quote, line feed, carriage return and tab written as
+// \\, \", \n, \r, \t: one line whatever the text holds.
+std::string QuoteForLine(const std::u16string& text);
+// The same escapes, except that quotes stay as they are (message-box texts).
+std::string EscapeForLine(const std::u16string& text);
+
+}  // namespace larkspur
