@@ -43,11 +43,12 @@ std::u16string LangFilePath(std::u16string_view directory, int32_t langId);
 // when the reader reports that the section did not fit.
 inline constexpr uint32_t kSectionFirstBufferChars = 520;
 inline constexpr uint32_t kSectionGrowthChars = 260;
-// Beyond this size the buffer doubles instead of growing by 260 characters:
-// every retry rereads the whole file, so fixed steps would make a large
-// section cost time quadratic in its size. Every real section stays far
-// below this and sees the 260-character steps only.
-inline constexpr uint32_t kSectionLinearGrowthLimit = 8192;
+// From this size on the buffer doubles instead of growing by 260
+// characters: every retry rereads the whole file, so fixed steps would make
+// a large section cost time quadratic in its size. Sections of the sizes
+// the plug-in's own files have (under 2080 characters) see the 260-character
+// steps only.
+inline constexpr uint32_t kSectionLinearGrowthLimit = 2080;
 
 // Reads the section `section` of the file `path` into a new zero-filled
 // buffer that the caller then owns. On success returns kLangOk, hands over

@@ -1,0 +1,235 @@
+// The langcheck tool, run as a localiser runs it, on small files written
+// here: what it reports and how it exits.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "tests/langres/LangTestSupport.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun Langcheck(const std::string& arguments)
+{
+    ToolRun run;
+    const std::string command = std::string(LANGCHECK_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char chunk[4096];
+    size_t read;
+    while ((read = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.output.append(chunk, read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quote(const std::filesystem::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+// A complete English file, from which the tests take pieces away.
+const std::string kComplete = R"([CMN_STR]
+1=Does not sound
+2=Once
+3=Continuously
+11=Pattern A
+12=Pattern B
+13=Pattern C
+14=Pattern D
+15=Pattern E
+[PLUGIN_COMMON_MSG]
+100=The settings have been changed.
+101=Leave without saving?
+[QUORL_APP_MSG]
+5=Communication error.
+[QUORLBUZZERSTG_DLL_CAP]
+1001=Disable Buzzer
+1002=Option Buzzer
+1016=Internal Buzzer
+1004=When error occur:
+1005=When automatic paper cut drive:
+1006=When drawer 1 drive:
+1007=When drawer 2 drive:
+1021=When the roll paper ends:
+1024=When printer is powered on:
+1027=Buzzer Test:
+1029=Play
+1015=Set
+[QUORLBUZZERSTG_DLL_CMB]
+1014=]CMN_STR_1||0
+1014=]CMN_STR_2||1
+1014=]CMN_STR_3||0xFFFF
+1008=]CMN_STR_1||0
+1008=]CMN_STR_2||1
+1009=]CMN_STR_1||0
+1009=]CMN_STR_2||1
+1010=]CMN_STR_1||0
+1010=]CMN_STR_2||1
+1018=]CMN_STR_11||1
+1018=]CMN_STR_12||2
+1018=]CMN_STR_13||3
+1018=]CMN_STR_14||4
+1018=]CMN_STR_15||5
+1019=]CMN_STR_11||1
+1019=]CMN_STR_12||2
+1019=]CMN_STR_13||3
+1019=]CMN_STR_14||4
+1019=]CMN_STR_15||5
+1020=]CMN_STR_11||1
+1020=]CMN_STR_12||2
+1020=]CMN_STR_13||3
+1020=]CMN_STR_14||4
+1020=]CMN_STR_15||5
+1028=]CMN_STR_11||1
+1028=]CMN_STR_12||2
+1028=]CMN_STR_13||3
+1028=]CMN_STR_14||4
+1028=]CMN_STR_15||5
+[QUORLBUZZERSTG_DLL_MSG]
+1=Failed to change settings.
+2=Cannot communicate with the printer.
+)";
+
+std::string Without(std::string text, const std::string& line)
+{
+    const size_t at = text.find(line + "\n");
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at != std::string::npos)
+        text.erase(at, line.size() + 1);
+    return text;
+}
+
+std::string With(std::string text, const std::string& afterLine, const std::string& added)
+{
+    const size_t at = text.find(afterLine + "\n");
+    EXPECT_NE(at, std::string::npos) << afterLine;
+    if (at != std::string::npos)
+        text.insert(at + afterLine.size() + 1, added + "\n");
+    return text;
+}
+
+TEST(Langcheck, CompleteFilePasses)
+{
+    TempLangDir dir;
+    dir.WriteUtf16("0409.DAT", kComplete);
+    const ToolRun byDirectory = Langcheck(Quote(dir.Path()) + " 0409");
+    EXPECT_EQ(byDirectory.status, 0) << byDirectory.output;
+    EXPECT_NE(byDirectory.output.find("result: OK (0 problems, 0 warnings)"), std::string::npos)
+        << byDirectory.output;
+    EXPECT_NE(byDirectory.output.find("records: captions 12, combo items 29"), std::string::npos)
+        << byDirectory.output;
+    const ToolRun byFile = Langcheck(Quote(dir.Path() / "0409.DAT"));
+    EXPECT_EQ(byFile.status, 0) << byFile.output;
+}
+
+// Each finding, and whether it fails the check.
+TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped)
+{
+    static const struct {
+        const char* what;
+        std::string file;
+        int status;
+        const char* expected;
+    } cases[] = {
+        {"missing caption", Without(kComplete, "1027=Buzzer Test:"), 1, "caption of control 1027"},
+        {"missing message", Without(kComplete, "2=Cannot communicate with the printer."), 1,
+         "message 2 (when the printer cannot be reached) is missing"},
+        {"missing app message", Without(kComplete, "5=Communication error."), 1, "message 5"},
+        {"missing question", Without(kComplete, "100=The settings have been changed."), 1,
+         "message 100 (first line of the question"},
+        {"missing item data", Without(kComplete, "1014=]CMN_STR_3||0xFFFF"), 1,
+         "combo box 1014 (error count) has no item with data 65535"},
+        {"unusable item data", With(kComplete, "1008=]CMN_STR_2||1", "1008=Twice||2"), 1,
+         "carries 2, a code the page cannot use"},
+        {"invalid item data", With(kComplete, "1009=]CMN_STR_2||1", "1009=Broken||x"), 1,
+         "has no valid item data (-1)"},
+        {"reference to nothing", With(kComplete, "[QUORLBUZZERSTG_DLL_MSG]", "3=]CMN_STR_99"), 0,
+         "names a common text that does not exist"},
+        {"reference to nothing in a required text", With(Without(kComplete, "1=Failed to change settings."),
+                                                         "[QUORLBUZZERSTG_DLL_MSG]", "1=]CMN_STR_99"),
+         1, "message 1 (after a failed \"Set\") is empty"},
+        {"entry without equals", With(kComplete, "[QUORL_APP_MSG]", "just words"), 0,
+         "entry \"just words\" is skipped: no \"=\""},
+        {"bad id", With(kComplete, "[QUORL_APP_MSG]", "MSG_x=text"), 0,
+         "the key's last \"_\" part is not a number"},
+        {"too few parts", With(kComplete, "[QUORLBUZZERSTG_DLL_CMB]", "1014=no data"), 0,
+         "too few \"||\" parts"},
+        {"caption for no control", With(kComplete, "[QUORLBUZZERSTG_DLL_CAP]", "4242=nowhere"), 0,
+         "the page has no control 4242"},
+        {"items for a label", With(kComplete, "[QUORLBUZZERSTG_DLL_CMB]", "1004=item||1"), 0,
+         "control 1004 is not a combo box"},
+        {"question after a gap", With(kComplete, "[PLUGIN_COMMON_MSG]", "103=late"), 0,
+         "message 103 follows a gap after message 101"},
+        {"duplicate id", With(kComplete, "[QUORL_APP_MSG]", "5=First"), 0, "id 5 is given more than once"},
+    };
+    for (const auto& c : cases) {
+        TempLangDir dir;
+        dir.WriteUtf16("0409.DAT", c.file);
+        const ToolRun run = Langcheck(Quote(dir.Path()) + " 0x0409");
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+TEST(Langcheck, NonAsciiTextWithoutByteOrderMarkFails)
+{
+    TempLangDir dir;
+    dir.WriteBytes("0407.DAT", With(kComplete, "[QUORL_APP_MSG]", "7=ge\xC3\xA4ndert"));
+    const ToolRun run = Langcheck(Quote(dir.Path()) + " 0407");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("not UTF-16LE with a byte-order mark"), std::string::npos) << run.output;
+}
+
+// The raw section, as the platform's reader fills a buffer of N characters.
+TEST(Langcheck, PrintsARawSectionAsJson)
+{
+    TempLangDir dir;
+    const auto file = dir.WriteUtf16("0409.DAT", "[S]\na=1\nb=\"2\"\\\n[T]\n");
+    static const struct {
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"--section S --size 100", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
+        {"--section S --size 13", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
+        {"--section S --size 12", R"({"result": 10, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
+        {"--section S --size 6", R"({"result": 4, "buffer": "a=1\u0000\u0000\u0000"})"},
+        {"--section S --size 5", R"({"result": 3, "buffer": "a=1\u0000\u0000"})"},
+        {"--section s --size 5", R"({"result": 3, "buffer": "a=1\u0000\u0000"})"},
+        {"--section T --size 10", R"({"result": 0, "buffer": "\u0000\u0000"})"},
+        {"--section Absent --size 10", R"({"result": 0, "buffer": "\u0000\u0000"})"},
+        {"--section S --size 1", R"({"result": 0, "buffer": "\u0000"})"},
+        {"--section S --size 0", R"({"result": 0, "buffer": ""})"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Langcheck(std::string(c.arguments) + " " + Quote(file));
+        EXPECT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
+        EXPECT_EQ(run.output, std::string(c.line) + "\n") << c.arguments;
+    }
+}
+
+TEST(Langcheck, CommandLineErrorsExitWithTwo)
+{
+    TempLangDir dir;
+    const ToolRun help = Langcheck("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("usage:"), std::string::npos);
+    for (const std::string& arguments :
+         {std::string(), Quote(dir.Path()) + " 0409", Quote(dir.Path()) + " zz", std::string("--bogus x"),
+          std::string("--section S x"), std::string("--size 5 x"), std::string("--section S --size -1 x"), std::string("a b c")}) {
+        const ToolRun run = Langcheck(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
+    }
+}
+
+} // namespace
