@@ -286,24 +286,3 @@ int32_t CCommonFormView::WaitPrinterReady() {
     } while (static_cast<DWORD>(GetTickCount() - start) < kReadyCeilingMs);
     return FormViewResult::kNotReady;
 }
-
-// --- helpers ---------------------------------------------------------------------
-
-int32_t CCommonFormView::ShowWarning(HWND owner, LPCWSTR text) {
-    if (!text) return FormViewResult::kNoTextShown;
-    return MessageBoxW(owner, text, kWarningCaption, MB_OK | MB_ICONWARNING);
-}
-
-int32_t CCommonFormView::SelectComboItemByData(CComboBox* combo, uint32_t value) {
-    if (!combo || !combo->GetSafeHwnd()) return FormViewResult::kNoSuchItem;
-    combo->SetCurSel(-1);
-    // The count is read again for every item, as the box may change under a
-    // notification.
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        if (static_cast<uint32_t>(combo->GetItemData(i)) == value) {
-            combo->SetCurSel(i);
-            return i;
-        }
-    }
-    return FormViewResult::kNoSuchItem;
-}

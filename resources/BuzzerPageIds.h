@@ -2,6 +2,9 @@
 // of its controls, named as the template names them. The template itself is
 // plain data in resources/BuzzerPageTemplate.cpp; the resource script
 // resources/QUORLBUZZERSTG.rc is generated from that data and checked against it.
+//
+// Header only, so that the tools and tests that render or check the template
+// share these names with the module.
 #pragma once
 
 inline constexpr unsigned kBuzzerPageTemplateId = 10;
@@ -34,3 +37,38 @@ enum BuzzerControlId : int {
     IDC_COMBO_TEST_PATTERN = 1028,
     IDC_BUTTON_PLAY = 1029,
 };
+
+inline constexpr const char* kBuzzerPageTemplateName = "IDD_BUZZERSTG";
+
+// The symbolic name of a control of the template, or null.
+constexpr const char* BuzzerControlName(int id) {
+    switch (id) {
+    case IDC_RADIO_DISABLE_BUZZER: return "IDC_RADIO_DISABLE_BUZZER";
+    case IDC_RADIO_OPTION_BUZZER: return "IDC_RADIO_OPTION_BUZZER";
+    case IDC_GROUP_EVENTS: return "IDC_GROUP_EVENTS";
+    case IDC_STATIC_ERROR: return "IDC_STATIC_ERROR";
+    case IDC_STATIC_AUTOCUT: return "IDC_STATIC_AUTOCUT";
+    case IDC_STATIC_PULSE1: return "IDC_STATIC_PULSE1";
+    case IDC_STATIC_PULSE2: return "IDC_STATIC_PULSE2";
+    case IDC_COMBO_AUTOCUT_COUNT: return "IDC_COMBO_AUTOCUT_COUNT";
+    case IDC_COMBO_PULSE1_COUNT: return "IDC_COMBO_PULSE1_COUNT";
+    case IDC_COMBO_PULSE2_COUNT: return "IDC_COMBO_PULSE2_COUNT";
+    case IDC_COMBO_ERROR_COUNT: return "IDC_COMBO_ERROR_COUNT";
+    case IDC_BUTTON_SET: return "IDC_BUTTON_SET";
+    case IDC_RADIO_INTERNAL_BUZZER: return "IDC_RADIO_INTERNAL_BUZZER";
+    case IDC_COMBO_ERROR_PATTERN: return "IDC_COMBO_ERROR_PATTERN";
+    case IDC_COMBO_AUTOCUT_PATTERN: return "IDC_COMBO_AUTOCUT_PATTERN";
+    case IDC_COMBO_PULSE1_PATTERN: return "IDC_COMBO_PULSE1_PATTERN";
+    case IDC_COMBO_PULSE2_PATTERN: return "IDC_COMBO_PULSE2_PATTERN";
+    case IDC_STATIC_PAPER_END: return "IDC_STATIC_PAPER_END";
+    case IDC_COMBO_PAPER_END_COUNT: return "IDC_COMBO_PAPER_END_COUNT";
+    case IDC_COMBO_PAPER_END_PATTERN: return "IDC_COMBO_PAPER_END_PATTERN";
+    case IDC_STATIC_POWER_ON: return "IDC_STATIC_POWER_ON";
+    case IDC_COMBO_POWER_ON_COUNT: return "IDC_COMBO_POWER_ON_COUNT";
+    case IDC_COMBO_POWER_ON_PATTERN: return "IDC_COMBO_POWER_ON_PATTERN";
+    case IDC_STATIC_BUZZER_TEST: return "IDC_STATIC_BUZZER_TEST";
+    case IDC_COMBO_TEST_PATTERN: return "IDC_COMBO_TEST_PATTERN";
+    case IDC_BUTTON_PLAY: return "IDC_BUTTON_PLAY";
+    default: return nullptr;
+    }
+}

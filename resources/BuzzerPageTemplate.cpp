@@ -41,40 +41,6 @@ constexpr platform::DialogControl kControls[] = {
     {IDC_BUTTON_SET, u"Button", kPushButton | kVisible, u"Set", 273, 234, 90, 21},
 };
 
-struct ControlName {
-    int id;
-    const char* name;
-};
-
-constexpr ControlName kNames[] = {
-    {IDC_RADIO_DISABLE_BUZZER, "IDC_RADIO_DISABLE_BUZZER"},
-    {IDC_RADIO_OPTION_BUZZER, "IDC_RADIO_OPTION_BUZZER"},
-    {IDC_GROUP_EVENTS, "IDC_GROUP_EVENTS"},
-    {IDC_STATIC_ERROR, "IDC_STATIC_ERROR"},
-    {IDC_STATIC_AUTOCUT, "IDC_STATIC_AUTOCUT"},
-    {IDC_STATIC_PULSE1, "IDC_STATIC_PULSE1"},
-    {IDC_STATIC_PULSE2, "IDC_STATIC_PULSE2"},
-    {IDC_COMBO_AUTOCUT_COUNT, "IDC_COMBO_AUTOCUT_COUNT"},
-    {IDC_COMBO_PULSE1_COUNT, "IDC_COMBO_PULSE1_COUNT"},
-    {IDC_COMBO_PULSE2_COUNT, "IDC_COMBO_PULSE2_COUNT"},
-    {IDC_COMBO_ERROR_COUNT, "IDC_COMBO_ERROR_COUNT"},
-    {IDC_BUTTON_SET, "IDC_BUTTON_SET"},
-    {IDC_RADIO_INTERNAL_BUZZER, "IDC_RADIO_INTERNAL_BUZZER"},
-    {IDC_COMBO_ERROR_PATTERN, "IDC_COMBO_ERROR_PATTERN"},
-    {IDC_COMBO_AUTOCUT_PATTERN, "IDC_COMBO_AUTOCUT_PATTERN"},
-    {IDC_COMBO_PULSE1_PATTERN, "IDC_COMBO_PULSE1_PATTERN"},
-    {IDC_COMBO_PULSE2_PATTERN, "IDC_COMBO_PULSE2_PATTERN"},
-    {IDC_STATIC_PAPER_END, "IDC_STATIC_PAPER_END"},
-    {IDC_COMBO_PAPER_END_COUNT, "IDC_COMBO_PAPER_END_COUNT"},
-    {IDC_COMBO_PAPER_END_PATTERN, "IDC_COMBO_PAPER_END_PATTERN"},
-    {IDC_STATIC_POWER_ON, "IDC_STATIC_POWER_ON"},
-    {IDC_COMBO_POWER_ON_COUNT, "IDC_COMBO_POWER_ON_COUNT"},
-    {IDC_COMBO_POWER_ON_PATTERN, "IDC_COMBO_POWER_ON_PATTERN"},
-    {IDC_STATIC_BUZZER_TEST, "IDC_STATIC_BUZZER_TEST"},
-    {IDC_COMBO_TEST_PATTERN, "IDC_COMBO_TEST_PATTERN"},
-    {IDC_BUTTON_PLAY, "IDC_BUTTON_PLAY"},
-};
-
 }  // namespace
 
 const platform::DialogTemplate kBuzzerPageTemplate = {
@@ -87,11 +53,5 @@ const platform::DialogTemplate kBuzzerPageTemplate = {
     kControls,
     sizeof(kControls) / sizeof(kControls[0]),
 };
-
-const char* BuzzerControlName(int id) {
-    for (const ControlName& entry : kNames)
-        if (entry.id == id) return entry.name;
-    return nullptr;
-}
 
 PLATFORM_MODULE_RESOURCES_TAGGED(buzzerPage, &kBuzzerPageTemplate)

@@ -18,6 +18,3 @@ inline constexpr DWORD kDialogStyleSetFont = 0x00000040;  // DS_SETFONT
 inline constexpr DWORD kDialogStyleControl = 0x00000400;  // DS_CONTROL
 
 extern const platform::DialogTemplate kBuzzerPageTemplate;
-
-// The symbolic name of a control of the template ("IDC_..."), or null.
-const char* BuzzerControlName(int id);

@@ -1,7 +1,8 @@
 // Host: the assembled reference host that the tests and the utility use. It
 // builds, in this order, everything the plug-in relies on from its host:
 //   a message-box recorder installed as the platform's presenter,
-//   the main window and the container window,
+//   the main window (shown, so pages inside it can be visible) with the
+//   progress dialog attached, and the container window,
 //   a printer port connected to the in-process printer simulator,
 //   the printer lock (the host's critical section),
 //   a PluginDataManager with an entry for the buzzer record (0x1000A),
@@ -35,6 +36,10 @@ class PluginModule;
 class PluginDataManager;
 class PrinterPort;
 class BatchSaveMgr;
+class PrinterSimulator;
+class SimPrinterPort;
+class BatchSaveJsonMgr;
+class ProgressWindow;
 
 struct HostOptions {
     uint32_t languageId = 0x0409;
@@ -69,15 +74,32 @@ public:
 
     MessageBoxRecorder& MessageBoxes() { return *messageBoxes; }
     MainWindow& Main() { return *mainWindow; }
+    // The progress dialog, attached to the main window at construction.
+    ProgressWindow& Progress() { return *progressWindow; }
     ContainerWindow& Container() { return *containerWindow; }
     HostContext& Context() { return *context; }
     PluginDataManager& DataManager() { return *dataManager; }
     PrinterPort* Port() const { return printerPort; }
+    // The in-process printer simulator behind the default port (faults and
+    // timings are set through its Configure).
+    PrinterSimulator& Printer();
+    // The same, or null once another port replaced the simulator's
+    // (UsePrinterPort).
+    PrinterSimulator* Simulator();
+    // The simulator's port (its activity counters), whether or not in use.
+    SimPrinterPort& SimPort();
     CRITICAL_SECTION& PrinterLock() { return printerLock; }
     // Null unless the options asked for batch save.
     BatchSaveMgr* BatchSave() const { return batchSaveMgr; }
-    // Null when the options did not load the plug-in, or loading failed.
+    // The same manager with its JSON document, or null.
+    BatchSaveJsonMgr* JsonBatchSave() const;
+    // Null when the options did not load the plug-in, or loading failed
+    // (LoadError says why).
     PluginModule* Plugin() const { return plugin.get(); }
+    const std::string& LoadError() const { return loadError; }
+    // Non-empty when a text option did not fit its HostContext field (the
+    // context then holds the options that fitted).
+    const std::string& ContextError() const { return contextError; }
 
     // Loads the plug-in module now (when the options did not). True when it
     // loaded and all eleven exports were found.
@@ -103,7 +125,8 @@ public:
     static std::u16string DefaultLanguageDirectory();
 
     // Hands a port supplied by another piece (for example a TCP client) to
-    // the host context and the main window in place of the simulator's.
+    // the host context and the main window in place of the simulator's. The
+    // port must outlive the plug-in's use of it.
     void UsePrinterPort(PrinterPort* port);
 
 private:
@@ -112,6 +135,7 @@ private:
     HostOptions options;
     std::unique_ptr<MessageBoxRecorder> messageBoxes;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<ProgressWindow> progressWindow;
     std::unique_ptr<ContainerWindow> containerWindow;
     std::unique_ptr<Parts> parts;
     PrinterPort* printerPort = nullptr;
@@ -120,4 +144,6 @@ private:
     BatchSaveMgr* batchSaveMgr = nullptr;
     std::unique_ptr<HostContext> context;
     std::unique_ptr<PluginModule> plugin;
+    std::string loadError;
+    std::string contextError;
 };

@@ -1,0 +1,158 @@
+#include "host/hostkit/Host.h"
+
+#include <string>
+
+#include "engine/PrinterSimulator.h"
+#include "host/hostkit/BatchSaveJsonMgr.h"
+#include "host/hostkit/HostContextBuilder.h"
+#include "host/hostkit/PluginDataManager.h"
+#include "host/hostkit/PluginModule.h"
+#include "host/hostkit/ProgressWindow.h"
+#include "host/hostkit/SimPrinterPort.h"
+#include "plugin/HostContext.h"
+#include "plugin/PluginData.h"
+
+namespace {
+
+constexpr int kPageWindowId = 10;
+constexpr const char16_t* kPluginFileName = u"QUORLBUZZERSTG.so";
+
+}  // namespace
+
+// The pieces whose classes the engine and batch-save engineers own; kept here
+// so that Host.h needs only their names.
+struct Host::Parts {
+    PrinterSimulator simulator;
+    std::unique_ptr<SimPrinterPort> port;
+    std::unique_ptr<BatchSaveJsonMgr> batchSave;
+};
+
+Host::Host(HostOptions hostOptions) : options(std::move(hostOptions)) {
+    messageBoxes = std::make_unique<MessageBoxRecorder>();
+    mainWindow = std::make_unique<MainWindow>(options.mainWidth, options.mainHeight);
+    progressWindow = std::make_unique<ProgressWindow>();
+    progressWindow->Attach(*mainWindow);
+    containerWindow = std::make_unique<ContainerWindow>(mainWindow->Handle(), options.containerX, options.containerY,
+                                                        options.containerWidth, options.containerHeight);
+
+    parts = std::make_unique<Parts>();
+    parts->port = std::make_unique<SimPrinterPort>(parts->simulator);
+    printerPort = parts->port.get();
+    mainWindow->AttachPrinterPort(printerPort);
+
+    InitializeCriticalSection(&printerLock);
+
+    dataManager = std::make_unique<PluginDataManager>();
+    if (options.registerBuzzerEntry) dataManager->AddEntry(PluginDataTypes::kBuzzerSettings);
+
+    if (options.withBatchSave) {
+        parts->batchSave = std::make_unique<BatchSaveJsonMgr>();
+        batchSaveMgr = parts->batchSave.get();
+    }
+
+    HostContextOptions contextOptions;
+    contextOptions.languageId = options.languageId;
+    contextOptions.languageDir = options.languageDir.empty() ? DefaultLanguageDirectory() : options.languageDir;
+    contextOptions.interfaceKind = options.interfaceKind;
+    contextOptions.interfaceName = options.interfaceName;
+    contextOptions.modeWord = options.modeWord;
+    contextOptions.portFlagA = options.portFlagA;
+    contextOptions.portFlagB = options.portFlagB;
+    contextOptions.printerPort = printerPort;
+    contextOptions.pluginDataMgr = dataManager->Mgr();
+    contextOptions.printerLock = &printerLock;
+    contextOptions.batchSaveMgr = batchSaveMgr;
+    context = HostContextBuilder::Build(contextOptions, &contextError);
+    if (!context) {
+        // Keep a usable context without the text that did not fit, so a test
+        // of that case still has a host to talk to.
+        HostContextOptions fitting = contextOptions;
+        fitting.languageDir.clear();
+        fitting.interfaceName.clear();
+        context = HostContextBuilder::Build(fitting, nullptr);
+    }
+
+    if (options.loadPlugin) LoadPlugin();
+}
+
+Host::~Host() {
+    // The plug-in goes first: its clean-up finalises and destroys the page,
+    // which still talks to the windows and the host objects.
+    UnloadPlugin();
+    MainWindow::PumpPending();
+    containerWindow.reset();
+    mainWindow.reset();
+    progressWindow.reset();
+    context.reset();
+    if (parts) parts->batchSave.reset();
+    batchSaveMgr = nullptr;
+    dataManager.reset();
+    parts.reset();
+    printerPort = nullptr;
+    DeleteCriticalSection(&printerLock);
+    messageBoxes.reset();
+}
+
+PrinterSimulator& Host::Printer() { return parts->simulator; }
+
+PrinterSimulator* Host::Simulator() { return printerPort == parts->port.get() ? &parts->simulator : nullptr; }
+
+SimPrinterPort& Host::SimPort() { return *parts->port; }
+
+BatchSaveJsonMgr* Host::JsonBatchSave() const { return parts ? parts->batchSave.get() : nullptr; }
+
+void Host::UsePrinterPort(PrinterPort* port) {
+    printerPort = port;
+    mainWindow->AttachPrinterPort(port);
+    if (context) context->printerPort = port;
+}
+
+bool Host::LoadPlugin() {
+    if (plugin) return true;
+    const std::u16string path = options.pluginPath.empty() ? ProgramDirectory() + kPluginFileName : options.pluginPath;
+    PluginModule::LoadError error = PluginModule::LoadError::None;
+    loadError.clear();
+    plugin = PluginModule::Load(path, &error, &loadError);
+    return plugin != nullptr;
+}
+
+void Host::UnloadPlugin() {
+    if (!plugin) return;
+    plugin->Unload();
+    plugin.reset();
+}
+
+int32_t Host::Initialize() {
+    if (!plugin) return -1;
+    return plugin->Exports().Initialize(mainWindow->Handle(), containerWindow->Handle(), context.get());
+}
+
+int32_t Host::Finalize() {
+    if (!plugin) return -1;
+    return plugin->Exports().Finalize();
+}
+
+int32_t Host::ChangeMenuState(int32_t type) {
+    if (!plugin) return -1;
+    return plugin->Exports().ChangeMenuState(type);
+}
+
+HWND Host::PageWindow() const {
+    HWND container = containerWindow ? containerWindow->Handle() : nullptr;
+    return container ? GetDlgItem(container, kPageWindowId) : nullptr;
+}
+
+HWND Host::PageControl(int id) const {
+    HWND page = PageWindow();
+    return page ? GetDlgItem(page, id) : nullptr;
+}
+
+std::u16string Host::ProgramDirectory() {
+    char16_t buffer[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0])));
+    std::u16string path(buffer, length);
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? std::u16string(u"./") : path.substr(0, slash + 1);
+}
+
+std::u16string Host::DefaultLanguageDirectory() { return ProgramDirectory() + u"lang"; }
