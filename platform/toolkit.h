@@ -272,7 +272,7 @@ public:
 class CDC : public CObject {
 public:
     CDC() = default;
-    ~CDC() override;  // releases a device context it attached with GetDC
+    ~CDC() override;  // an attached device context stays with whoever made it
 
     HDC GetSafeHdc() const { return m_hDC; }
     BOOL Attach(HDC hDC);

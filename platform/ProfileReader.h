@@ -1,0 +1,71 @@
+// ProfileReader: the section reader behind GetPrivateProfileSectionW.
+//
+// It reads profile files the way the real platform's section reader does, so
+// that a language file written for it loads the same here. Parsing works on
+// bytes in memory; GetPrivateProfileSectionW is a thin wrapper that reads the
+// file, parses it once and serves later reads from memory while the file's
+// size and modification time are unchanged.
+//
+// Grammar:
+// - Encoding by byte-order mark: FF FE is UTF-16LE, FE FF UTF-16BE, EF BB BF
+//   UTF-8; without one, UTF-8. A malformed UTF-8 sequence becomes one U+FFFD;
+//   an odd last byte of UTF-16 is dropped. A missing or empty file has no
+//   sections.
+// - Lines end at CR, LF or CRLF, in any mix; the last line needs no newline.
+//   Blank lines are dropped. A NUL inside a line ends the name, key or value it
+//   stands in (the rest of that part is ignored).
+// - Only ASCII whitespace (space, tab, VT, FF) is trimmed: at both ends of a
+//   line, around the key and the value, inside the brackets of a header.
+// - A line whose first non-blank character is ";" is a comment. ";" elsewhere
+//   and "#" anywhere are data. Quotes and backslashes are plain characters.
+// - A header is a trimmed line that starts with "[" and holds a "]"; its name
+//   runs from the first "[" to the last "]", trimmed; the rest of the line is
+//   ignored. A "[" line without "]" is an entry.
+// - A line with "=" is the entry key=value, split at the first "=", key and
+//   value trimmed. A line without "=" is the trimmed line. Empty keys and
+//   values are kept; duplicate keys are all returned, in file order. (A line
+//   that is empty once cut at a NUL, with no "=", gives no entry: an empty
+//   entry would end the list early.)
+// - The section asked for is matched as given (not trimmed), ignoring case
+//   for ASCII letters only. Of repeated sections the first wins, even when it
+//   is empty; nothing is merged. Lines before the first header form a section
+//   named "".
+//
+// Result of a read into a buffer of `size` characters, with L the length of
+// all entries each followed by its NUL:
+// - size >= L + 2: each entry and its NUL, then one more NUL; answers L.
+// - 2 <= size < L + 2: the first size - 2 characters of that full result,
+//   then two NULs; answers size - 2 (the cut may fall inside an entry).
+// - A section not found: answers 0, the buffer holds two NULs. A section
+//   found but empty: answers 0, the buffer holds one NUL.
+// - size < 2 (or no buffer): answers 0 and writes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace platform {
+
+struct ProfileSection {
+    std::u16string name;
+    std::vector<std::u16string> entries;  // "key=value" or the bare line
+};
+
+// Bytes of a file to UTF-16 text, by the byte-order mark.
+std::u16string DecodeProfileBytes(std::string_view bytes);
+
+// Text to sections, in file order (repeated names kept; lookup takes the
+// first).
+std::vector<ProfileSection> ParseProfileText(std::u16string_view text);
+
+// The first section whose name matches (ASCII case-insensitively), or null.
+const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sections, std::u16string_view name);
+
+// Writes the read result for `section` (null: not found) into the buffer as
+// described above, and answers the result.
+DWORD CopyProfileSection(const ProfileSection* section, WCHAR* buffer, DWORD size);
+
+}  // namespace platform
