@@ -1,0 +1,214 @@
+// The engine module over the host's TCP printer port, against a printer-sim
+// process that each test starts on a free loopback port.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/EngineResult.h"
+#include "host/hostkit/TcpPrinterPort.h"
+#include "plugin/HostContext.h"
+#include "tests/engine/EngineModule.h"
+#include "tests/engine/PrinterSimProcess.h"
+
+namespace {
+
+const uint16_t kWords[8] = {2, 0xFFFF, 5, 1, 2, 0, 3, 1};
+
+// A loopback port with nothing listening on it.
+uint16_t UnusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class TcpTransport : public testing::Test {
+protected:
+    // Starts printer-sim with `settings` and connects a port and an engine.
+    void Start(const std::vector<std::string>& settings) {
+        ASSERT_TRUE(engine.Complete());
+        sim = std::make_unique<PrinterSimProcess>(settings);
+        ASSERT_NE(sim->Port(), 0) << "printer-sim said: " << sim->FirstLine();
+        std::string error;
+        port = TcpPrinterPort::Connect(sim->Address(), &error);
+        ASSERT_TRUE(port) << error;
+        handle = engine.Open(port.get());
+        ASSERT_NE(handle, 0u);
+    }
+    void TearDown() override {
+        engine.Close(&handle);
+        port.reset();
+        sim.reset();
+    }
+    void* DeviceInfo() { return context->deviceInfo; }
+
+    EngineModule engine;
+    std::unique_ptr<PrinterSimProcess> sim;
+    std::unique_ptr<TcpPrinterPort> port;
+    std::unique_ptr<HostContext> context = std::make_unique<HostContext>();
+    EngineHandle handle = 0;
+};
+
+}  // namespace
+
+// A write drops the connection; with the printer told to stay off, the probe
+// and opens fail; once it may come back, the port reopens and the new settings
+// are read back.
+TEST_F(TcpTransport, ConnectionDropsAtRestartAndComesBack) {
+    Start({"restart=never", "restart-ms=0", "ready-ms=0"});
+    SettingsBlock written = SettingsBlock::Of(kWords);
+    ASSERT_EQ(engine.Write(handle, written.bytes), kEngineSuccess);
+
+    SettingsBlock read = SettingsBlock::ForRead();
+    EXPECT_EQ(engine.Read(handle, read.bytes), kEngineCommFailed);
+    EXPECT_EQ(port->IsOpen(), 0);
+    int32_t state = -5;
+    EXPECT_NE(port->GetStatus(&state), 0);
+    EXPECT_NE(port->probe(DeviceInfo()), 0);
+    EXPECT_NE(port->Open(1), 0);
+
+    std::string error;
+    ASSERT_TRUE(port->Configure("restart=normal", &error)) << error;
+    EXPECT_EQ(port->probe(DeviceInfo()), 0);
+    port->Close();
+    EXPECT_EQ(port->resetA(DeviceInfo()), 0);
+    EXPECT_EQ(port->resetB(DeviceInfo()), 0);
+    ASSERT_EQ(port->Open(1), 0);
+    EXPECT_EQ(port->confirm(), 0);
+    ASSERT_EQ(port->GetStatus(&state), 0);
+    EXPECT_EQ(state, 0);
+    read = SettingsBlock::ForRead();
+    ASSERT_EQ(engine.Read(handle, read.bytes), kEngineSuccess);
+    EXPECT_EQ(read, written);
+}
+
+// While the printer settles after its restart, its status is "not ready".
+TEST_F(TcpTransport, StatusIsNotReadyWhileSettling) {
+    Start({"restart-ms=0", "ready-ms=600000"});
+    SettingsBlock written = SettingsBlock::Of(kWords);
+    ASSERT_EQ(engine.Write(handle, written.bytes), kEngineSuccess);
+    ASSERT_EQ(port->Open(1), 0);
+    int32_t state = -5;
+    ASSERT_EQ(port->GetStatus(&state), 0);
+    EXPECT_EQ(state, 1);
+    SettingsBlock read = SettingsBlock::ForRead();
+    EXPECT_EQ(engine.Read(handle, read.bytes), kEngineBusy);
+}
+
+// Fault settings given on printer-sim's command line, in each spelling.
+TEST_F(TcpTransport, FaultsFromTheCommandLine) {
+    Start({"write=refuse", "--test=refuse", "--status", "16", "--available=0"});
+    SettingsBlock written = SettingsBlock::Of(kWords);
+    EXPECT_EQ(engine.Write(handle, written.bytes), kEngineRefused);
+    uint8_t test[2] = {3, 1};
+    EXPECT_EQ(engine.Test(handle, test), kEngineRefused);
+    int32_t state = -5;
+    ASSERT_EQ(port->GetStatus(&state), 0);
+    EXPECT_EQ(state, 16);
+    EXPECT_EQ(port->available, 0);
+}
+
+// Settings sent over the connection take effect, and a bad one is refused with
+// the simulator's reason.
+TEST_F(TcpTransport, ConfigureOverTheConnection) {
+    Start({});
+    std::string error;
+    EXPECT_FALSE(port->Configure("volume=11", &error));
+    EXPECT_NE(error.find("unknown setting"), std::string::npos) << error;
+    ASSERT_TRUE(port->Configure("read-fail=1", &error)) << error;
+    SettingsBlock read = SettingsBlock::ForRead();
+    EXPECT_EQ(engine.Read(handle, read.bytes), kEnginePrinterFailed);
+    EXPECT_EQ(engine.Read(handle, read.bytes), kEngineSuccess);
+    ASSERT_TRUE(port->Configure("reset-a=fail", &error));
+    EXPECT_NE(port->resetA(DeviceInfo()), 0);
+    ASSERT_TRUE(port->Configure("open-fail=1", &error));
+    EXPECT_NE(port->Open(0), 0);
+    EXPECT_EQ(port->Open(0), 0);
+}
+
+// Nothing listening: opening fails at once, and so does everything else.
+TEST(TcpPrinterPortAlone, NoPrinterGivesFailuresNotHangs) {
+    uint16_t unused = UnusedPort();
+    TcpPrinterPort port("127.0.0.1", unused);
+    EXPECT_NE(port.Open(0), 0);
+    EXPECT_EQ(port.IsOpen(), 0);
+    int32_t state = 0;
+    EXPECT_NE(port.GetStatus(&state), 0);
+    EXPECT_NE(port.probe(nullptr), 0);
+    uint8_t byte = 0;
+    EXPECT_EQ(port.Send(&byte, 1), kPortClosed);
+    std::string error;
+    EXPECT_EQ(TcpPrinterPort::Connect("tcp://127.0.0.1:" + std::to_string(unused), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(TcpPrinterPortAlone, ParsesAddresses) {
+    static const struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        uint16_t port;
+    } cases[] = {
+        {"tcp://127.0.0.1:9100", true, "127.0.0.1", 9100},
+        {"localhost:1", true, "localhost", 1},
+        {"tcp://printer-7.local:65535", true, "printer-7.local", 65535},
+        {"tcp://127.0.0.1", false, "", 0},
+        {"tcp://127.0.0.1:0", false, "", 0},
+        {"tcp://127.0.0.1:65536", false, "", 0},
+        {"tcp://:9100", false, "", 0},
+        {"tcp://a b:9100", false, "", 0},
+        {"tcp://host:91x", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string host = "unchanged";
+        uint16_t port = 7;
+        EXPECT_EQ(TcpPrinterPort::ParseAddress(c.text, &host, &port), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        } else {
+            EXPECT_EQ(host, "unchanged");
+            EXPECT_EQ(port, 7);
+        }
+    }
+}
+
+TEST(PrinterSimProgram, HelpExplainsEveryOption) {
+    PrinterSimProcess::Output out = PrinterSimProcess::Run({"--help"});
+    EXPECT_EQ(out.exitStatus, 0);
+    for (const char* word : {"--port", "127.0.0.1", "write=refuse", "read-fail=N", "readback=differ-tail",
+                             "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0",
+                             "reset-a=fail", "reset-b=fail", "confirm=fail", "status=N", "status=fail",
+                             "test=refuse", "reset"})
+        EXPECT_NE(out.out.find(word), std::string::npos) << word;
+}
+
+TEST(PrinterSimProgram, BadOptionsAreRefusedClearly) {
+    static const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"volume=3"}, "unknown setting"},
+        {{"write=maybe"}, "bad value"},
+        {{"--port", "70000"}, "bad port"},
+        {{"--port"}, "needs a number"},
+        {{"--ready-ms"}, "needs a value"},
+    };
+    for (const auto& c : cases) {
+        PrinterSimProcess::Output out = PrinterSimProcess::Run(c.args);
+        EXPECT_EQ(out.exitStatus, 2) << c.says;
+        EXPECT_NE(out.err.find(c.says), std::string::npos) << out.err;
+    }
+}
