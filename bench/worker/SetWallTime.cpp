@@ -17,6 +17,7 @@
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/Host.h"
 #include "host/hostkit/HostPrinterPort.h"
+#include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
 
 namespace {

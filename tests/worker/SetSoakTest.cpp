@@ -59,7 +59,9 @@ TEST_F(SetSoakTest, TwoHundredCyclesWithRandomFaults) {
         // open again (a failed preparation step leaves it closed).
         Configure("reset");
         platform::AdvanceVirtualClock(120000);
-        if (!Port().IsOpen()) ASSERT_EQ(Port().Open(0), 0);
+        if (!Port().IsOpen()) {
+            ASSERT_EQ(Port().Open(0), 0);
+        }
         Progress().SetRefuseCreate(false);
         Progress().Clear();
         Boxes().Clear();

@@ -137,8 +137,9 @@ protected:
         LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
             if (static_cast<DWORD_PTR>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) == data) {
-                if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != i)
+                if (SendMessageW(combo, CB_GETCURSEL, 0, 0) != i) {
                     ASSERT_TRUE(platform::SelectComboItemAsUser(combo, static_cast<int>(i)));
+                }
                 return;
             }
         }
