@@ -1,0 +1,300 @@
+// The host's pieces that stand behind the plug-in's data records: the context
+// builder and the data manager with its memory streams and data file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/hostkit/HostContextBuilder.h"
+#include "host/hostkit/PluginDataManager.h"
+#include "plugin/HostContext.h"
+#include "plugin/HostText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+T ReadAt(const HostContext& context, size_t offset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&context) + offset, sizeof value);
+    return value;
+}
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "plugin-data-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& Path() const { return path_; }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path_))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::vector<uint8_t> ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+// Every option lands at its documented offset; the rest of the record is zero.
+TEST(HostContextBuilder, FieldsAtTheirOffsets)
+{
+    int portObject = 0, managerObject = 0, lockObject = 0, batchObject = 0;
+    HostContextOptions options;
+    options.languageId = 0x0411;
+    options.languageDir = u"/opt/lang";
+    options.interfaceKind = 4;
+    options.interfaceName = u"Wi-Fi";
+    options.modeWord = 4;
+    options.portFlagA = 1;
+    options.portFlagB = 3;
+    options.printerPort = reinterpret_cast<PrinterPort*>(&portObject);
+    options.pluginDataMgr = reinterpret_cast<PluginDataMgr*>(&managerObject);
+    options.printerLock = reinterpret_cast<CRITICAL_SECTION*>(&lockObject);
+    options.batchSaveMgr = reinterpret_cast<BatchSaveMgr*>(&batchObject);
+    std::string error = "unchanged";
+    auto context = HostContextBuilder::Build(options, &error);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(error, "");
+
+    EXPECT_EQ(ReadAt<uint32_t>(*context, 0x0000), 0x0411u);
+    EXPECT_EQ(ReadHostText(context.get(), HostTextField::LanguageCode), u"0411");
+    EXPECT_EQ(ReadAt<int32_t>(*context, 0x020C), 4);
+    EXPECT_EQ(ReadAt<int32_t>(*context, 0x0628), 1);
+    EXPECT_EQ(ReadHostText(context.get(), HostTextField::InterfaceName), u"Wi-Fi");
+    EXPECT_EQ(ReadAt<int32_t>(*context, 0x1890), 3);
+    EXPECT_EQ(ReadAt<int32_t>(*context, 0x1894), 4);
+    const size_t pointer = sizeof(void*);
+    EXPECT_EQ(ReadAt<void*>(*context, 0x2308), &portObject);
+    EXPECT_EQ(ReadAt<void*>(*context, 0x2308 + pointer), &managerObject);
+    EXPECT_EQ(ReadHostText(context.get(), HostTextField::LanguageDir), u"/opt/lang");
+    EXPECT_EQ(ReadAt<void*>(*context, 0x2F40), &lockObject);
+    EXPECT_EQ(ReadAt<void*>(*context, 0x2FB8), &batchObject);
+
+    // Nothing else was written: the device block, for one, is all zero.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(context.get());
+    for (size_t i = 0x0210; i < 0x0628; ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
+}
+
+// The language code follows the identifier unless given; a text that does
+// not fit its field is refused with the field's name.
+TEST(HostContextBuilder, LanguageCodeAndTooLongTexts)
+{
+    static const struct {
+        uint32_t id;
+        const char16_t* code;
+    } codes[] = {{0x0409, u"0409"}, {0x0C0A, u"0C0A"}, {0x7, u"0007"}, {0x10409, u"10409"}};
+    for (const auto& c : codes)
+        EXPECT_EQ(HostContextBuilder::LanguageCodeOf(c.id), c.code);
+
+    HostContextOptions given;
+    given.languageId = 0x0407;
+    given.languageCode = u"de";
+    auto context = HostContextBuilder::Build(given);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(ReadHostText(context.get(), HostTextField::LanguageCode), u"de");
+
+    HostContextOptions longDir;
+    longDir.languageDir = std::u16string(kLanguageDirChars, u'd');
+    std::string error;
+    EXPECT_EQ(HostContextBuilder::Build(longDir, &error), nullptr);
+    EXPECT_NE(error.find("language directory"), std::string::npos) << error;
+
+    HostContextOptions fits;
+    fits.languageDir = std::u16string(kLanguageDirChars - 1, u'd');
+    EXPECT_NE(HostContextBuilder::Build(fits), nullptr);
+
+    HostContextOptions longName;
+    longName.interfaceName = std::u16string(kInterfaceNameChars + 5, u'n');
+    EXPECT_EQ(HostContextBuilder::Build(longName, &error), nullptr);
+    EXPECT_NE(error.find("interface name"), std::string::npos) << error;
+}
+
+// The stream behaves as a file: seeks from each origin, reads stop at the end,
+// writes past the end grow it.
+TEST(MemoryPluginDataStream, SeekReadWrite)
+{
+    MemoryPluginDataStream stream({1, 2, 3, 4});
+    uint8_t buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 8), 0);
+    EXPECT_EQ(stream.Position(), 4u);
+    EXPECT_EQ(buffer[3], 4);
+    EXPECT_EQ(buffer[4], 0);
+    EXPECT_EQ(stream.Seek(-2, 2), 0);
+    const uint8_t more[] = {9, 9, 9};
+    EXPECT_EQ(stream.Write(more, 3), 0);
+    EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{1, 2, 9, 9, 9}));
+    EXPECT_EQ(stream.Seek(1, 0), 0);
+    EXPECT_EQ(stream.Seek(1, 1), 0);
+    EXPECT_EQ(stream.Position(), 2u);
+    EXPECT_EQ(stream.Seek(-3, 1), -1);
+    EXPECT_EQ(stream.Seek(0, 7), -1);
+    EXPECT_EQ(stream.Position(), 2u);
+    EXPECT_EQ(stream.SeekCount(), 5u);
+    EXPECT_EQ(stream.ReadCount(), 1u);
+    EXPECT_EQ(stream.WriteCount(), 1u);
+}
+
+// The data file keeps every entry as it was: types, host words, sizes,
+// stream bytes, entries without a stream and null elements.
+TEST(PluginDataFile, RoundTripKeepsEveryEntry)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "buzzer.dat";
+    PluginDataManager saved;
+    saved.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 0xAB));
+    saved.AddNullEntry();
+    const int32_t bare = saved.AddEntry(0x10003, PluginDataManager::StreamKind::None);
+    saved.Entry(bare)->hostWords[0] = 7;
+    saved.Entry(bare)->hostWords[1] = 8;
+    saved.Entry(bare)->dataSize = 48;
+    const int32_t shortened = saved.AddEntry(0x10004, PluginDataManager::StreamKind::Memory, {1, 2, 3, 4});
+    saved.Entry(shortened)->dataSize = 2;
+    ASSERT_TRUE(saved.SaveToFile(file)) << saved.SaveToFile(file).message;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});  // no temporary file left
+
+    PluginDataManager loaded;
+    loaded.AddEntry(0x99999);  // replaced by the file's entries
+    const auto status = loaded.LoadFromFile(file);
+    ASSERT_TRUE(status) << status.message;
+    ASSERT_EQ(loaded.Count(), 4);
+    EXPECT_EQ(loaded.Data(0x1000A), std::vector<uint8_t>(64, 0xAB));
+    EXPECT_EQ(loaded.Entry(1), nullptr);
+    ASSERT_NE(loaded.Entry(2), nullptr);
+    EXPECT_EQ(loaded.Entry(2)->stream, nullptr);
+    EXPECT_EQ(loaded.Entry(2)->hostWords[0], 7u);
+    EXPECT_EQ(loaded.Entry(2)->hostWords[1], 8u);
+    EXPECT_EQ(loaded.Entry(2)->dataSize, 48u);
+    EXPECT_EQ(loaded.Data(0x10004), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(loaded.Stream(3)->Bytes(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(loaded.Mgr()->count, 4);
+    EXPECT_EQ(loaded.Mgr()->entries[0], loaded.Entry(0));
+
+    // Saving again over the file replaces it whole.
+    loaded.Clear();
+    loaded.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, {5});
+    ASSERT_TRUE(loaded.SaveToFile(file));
+    PluginDataManager again;
+    ASSERT_TRUE(again.LoadFromFile(file));
+    EXPECT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.Data(0x1000A), std::vector<uint8_t>{5});
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+}
+
+// A damaged or foreign file is refused with a message, and the manager keeps
+// its entries.
+TEST(PluginDataFile, MalformedFilesAreRefused)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "buzzer.dat";
+    PluginDataManager source;
+    source.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 0x11));
+    const std::vector<uint8_t> good = source.Serialize();
+
+    auto withCrc = [](std::vector<uint8_t> body) {
+        // Re-seal a changed body so only the change itself is wrong.
+        body.resize(body.size() - 4);
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t b : body) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i)
+            body.push_back(uint8_t(crc >> (8 * i)));
+        return body;
+    };
+
+    std::vector<uint8_t> flipped = good;
+    flipped[30] ^= 0x01;
+    std::vector<uint8_t> badMagic = good;
+    badMagic[0] = 'X';
+    std::vector<uint8_t> newerVersion = good;
+    newerVersion[4] = 2;
+    std::vector<uint8_t> countLie = good;
+    countLie[8] = 200;
+    std::vector<uint8_t> badKind = good;
+    badKind[12] = 9;
+    std::vector<uint8_t> claimsMore = good;
+    claimsMore[26] = 0x01;  // dataSize 64 -> 320 with 64 bytes held
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end() - 4, 0x00);
+
+    static const char* const names[] = {"empty",      "cut short",     "flipped byte", "bad magic",
+                                        "version 2",  "count lie",     "unknown kind", "claims more",
+                                        "trailing"};
+    const std::vector<uint8_t> files[] = {
+        {},
+        std::vector<uint8_t>(good.begin(), good.begin() + 20),
+        flipped,
+        badMagic,
+        withCrc(newerVersion),
+        withCrc(countLie),
+        withCrc(badKind),
+        withCrc(claimsMore),
+        withCrc(trailing),
+    };
+    for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        SCOPED_TRACE(names[i]);
+        WriteFile(file, files[i]);
+        PluginDataManager manager;
+        manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, {42});
+        const auto status = manager.LoadFromFile(file);
+        EXPECT_EQ(status.result, PluginDataManager::FileResult::Malformed);
+        EXPECT_FALSE(status.message.empty());
+        EXPECT_NE(status.message.find(file.string()), std::string::npos) << status.message;
+        EXPECT_EQ(manager.Count(), 1);
+        EXPECT_EQ(manager.Data(0x1000A), std::vector<uint8_t>{42});
+        // The file is never touched by a refused load.
+        EXPECT_EQ(ReadFile(file), files[i]);
+    }
+}
+
+// A missing file and an unwritable place are reported, not papered over.
+TEST(PluginDataFile, MissingFileAndUnwritablePlace)
+{
+    TempDir dir;
+    PluginDataManager manager;
+    manager.AddEntry(0x1000A);
+    const auto missing = manager.LoadFromFile(dir.Path() / "none.dat");
+    EXPECT_EQ(missing.result, PluginDataManager::FileResult::NotFound);
+    EXPECT_EQ(manager.Count(), 1);
+
+    const auto unwritable = manager.SaveToFile(dir.Path() / "no-such-dir" / "buzzer.dat");
+    EXPECT_EQ(unwritable.result, PluginDataManager::FileResult::IoError);
+    EXPECT_FALSE(unwritable.message.empty());
+    EXPECT_FALSE(fs::exists(dir.Path() / "no-such-dir"));
+}
