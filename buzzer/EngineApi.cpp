@@ -1,6 +1,7 @@
-#include "buzzer/EngineApi.h"
-
 #include <cstring>
+#include <mutex>
+
+#include "buzzer/EngineApi.h"
 
 namespace EngineApi {
 namespace {
@@ -11,45 +12,51 @@ Fn Resolve(HMODULE module, WORD ordinal)
     return reinterpret_cast<Fn>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal)));
 }
 
-// Owns the engine module for the plug-in's life: the plug-in's static
-// objects are destroyed when the plug-in is unloaded, after its
-// ExitInstance has closed the engine for the last time.
-class EngineModule {
-public:
-    EngineModule()
-    {
-        functions_.module = LoadLibraryW(reinterpret_cast<LPCWSTR>(kEngineModuleName));
-        if (functions_.module == nullptr)
-            return;
-        HMODULE m = functions_.module;
-        functions_.openEngine = Resolve<OpenEngineFn>(m, kOrdinalOpenEngine);
-        functions_.closeEngine = Resolve<CloseEngineFn>(m, kOrdinalCloseEngine);
-        functions_.setProgressCallback = Resolve<SetProgressCallbackFn>(m, kOrdinalSetProgressCallback);
-        functions_.clearProgressCallback = Resolve<ClearProgressCallbackFn>(m, kOrdinalClearProgressCallback);
-        functions_.readBuzzerSettings = Resolve<ReadBuzzerSettingsFn>(m, kOrdinalReadBuzzerSettings);
-        functions_.writeBuzzerSettings = Resolve<WriteBuzzerSettingsFn>(m, kOrdinalWriteBuzzerSettings);
-        functions_.testBuzzer = Resolve<TestBuzzerFn>(m, kOrdinalTestBuzzer);
-    }
-    ~EngineModule()
-    {
-        if (functions_.module != nullptr)
-            FreeLibrary(functions_.module);
-    }
-    EngineModule(const EngineModule&) = delete;
-    EngineModule& operator=(const EngineModule&) = delete;
+// The engine module is loaded at the first use and released by Unload, which
+// the application object calls at the plug-in's detach, after the controller
+// has closed the engine for the last time. Releasing it there rather than in
+// a static destructor keeps the engine's unload out of the plug-in's own.
+std::mutex& LoaderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+Functions loadedFunctions;
+bool loadAttempted = false;
 
-    const Functions& functions() const { return functions_; }
-
-private:
-    Functions functions_;
-};
+void LoadLocked()
+{
+    loadAttempted = true;
+    HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(kEngineModuleName));
+    if (m == nullptr)
+        return;
+    loadedFunctions.module = m;
+    loadedFunctions.openEngine = Resolve<OpenEngineFn>(m, kOrdinalOpenEngine);
+    loadedFunctions.closeEngine = Resolve<CloseEngineFn>(m, kOrdinalCloseEngine);
+    loadedFunctions.setProgressCallback = Resolve<SetProgressCallbackFn>(m, kOrdinalSetProgressCallback);
+    loadedFunctions.clearProgressCallback = Resolve<ClearProgressCallbackFn>(m, kOrdinalClearProgressCallback);
+    loadedFunctions.readBuzzerSettings = Resolve<ReadBuzzerSettingsFn>(m, kOrdinalReadBuzzerSettings);
+    loadedFunctions.writeBuzzerSettings = Resolve<WriteBuzzerSettingsFn>(m, kOrdinalWriteBuzzerSettings);
+    loadedFunctions.testBuzzer = Resolve<TestBuzzerFn>(m, kOrdinalTestBuzzer);
+}
 
 }  // namespace
 
 const Functions& Get()
 {
-    static const EngineModule engine;
-    return engine.functions();
+    std::lock_guard<std::mutex> guard(LoaderLock());
+    if (!loadAttempted)
+        LoadLocked();
+    return loadedFunctions;
+}
+
+void Unload()
+{
+    std::lock_guard<std::mutex> guard(LoaderLock());
+    if (loadedFunctions.module != nullptr)
+        FreeLibrary(loadedFunctions.module);
+    loadedFunctions = Functions{};
+    loadAttempted = false;
 }
 
 bool IsAvailable()

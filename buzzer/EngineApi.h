@@ -9,10 +9,10 @@
 // operations do nothing, and the settings and test operations answer
 // kEngineUnavailable, which the page treats as any other engine failure.
 //
-// Loading happens at the first call, once per load of the plug-in (thread
-// safe); the engine module stays loaded until the plug-in is unloaded. The
-// wrappers add no locking of their own: the plug-in never calls the engine
-// from two threads at once.
+// Loading happens at the first call (thread safe); the engine module stays
+// loaded until Unload, which the plug-in's application object calls when the
+// plug-in is detached. The wrappers add no locking around the engine's calls:
+// the plug-in never calls the engine from two threads at once.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,10 @@ struct Functions {
 // Loads the engine at the first call and answers the table (the same object
 // for the plug-in's life).
 const Functions& Get();
+
+// Releases the engine module; the next call loads it again. Only for the
+// plug-in's detach, when no engine handle is open any more.
+void Unload();
 
 // True when the module was loaded and all seven ordinals resolved.
 bool IsAvailable();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "buzzer/EngineApi.h"
 #include "plugin/CBUZZERSTGViewCtrl.h"
 
 // The module's one application object, constructed when the module is loaded.
@@ -38,6 +39,8 @@ int CQUORLBUZZERSTGApp::ExitInstance()
     } catch (...) {
         // Destructors do not throw here; the module is going away regardless.
     }
+    // The controller has closed the engine for the last time.
+    EngineApi::Unload();
     return 0;
 }
 
