@@ -1,10 +1,33 @@
 // larkspur: the utility program that loads the buzzer settings plug-in and
-// lets a person use its page in a terminal, or runs a script of actions.
+// lets a person use its page in a terminal, or runs a script of actions read
+// from standard input (--script). See --help.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/larkspur/LarkspurOptions.h"
+#include "host/larkspur/LarkspurSession.h"
+#include "host/larkspur/ScriptRunner.h"
+#include "host/larkspur/TerminalFrontEnd.h"
+
+namespace {
+
+int RunScript(const larkspur::LarkspurOptions& options) {
+    larkspur::LarkspurSession session(options);
+    larkspur::ScriptRunner runner(session, stdout);
+    runner.Install();
+    std::string error;
+    if (!session.Start(error)) {
+        std::fprintf(stderr, "larkspur: %s\n", error.c_str());
+        return larkspur::kExitStartFailed;
+    }
+    int status = runner.Run(std::cin);
+    session.Shutdown();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -17,6 +40,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larkspur: %s\nTry 'larkspur --help' for the options.\n", parsed.error.c_str());
         return larkspur::kExitUsage;
     }
-    std::fprintf(stderr, "larkspur: not ready yet\n");
-    return larkspur::kExitStartFailed;
+    try {
+        if (parsed.options.mode == larkspur::RunMode::Script) return RunScript(parsed.options);
+        return larkspur::RunTerminalFrontEnd(parsed.options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "larkspur: stopped by an unexpected failure: %s\n", e.what());
+        return larkspur::kExitStartFailed;
+    }
 }

@@ -1,0 +1,162 @@
+// LarkspurSession: the utility's host, assembled from hostkit and driven
+// through the plug-in's eleven exports only, as any host would drive it. Both
+// front ends (the terminal and the scripted mode) act through it, so a script
+// does exactly what a key press does.
+//
+// Start-up, in the order a host goes through it:
+//   the clock (real, or virtual for automation);
+//   the reference Host (windows, printer lock, data manager, progress dialog,
+//   message-box presenter) with the plug-in path and the HostContext values
+//   from the options; our own batch-save manager in the context, whose
+//   document the export and import commands bind to files;
+//   the printer port: the in-process simulator, or a TCP connection;
+//   the data file loaded into the data manager (a damaged file is refused and
+//   left alone; a missing one means a first run);
+//   the plug-in loaded by path with its exports resolved by name;
+//   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
+//   the file had none; FORMVIEWDLL_Initialize; on a first run
+//   FORMVIEWDLL_SetDefaltDataToPluginDataMgr; FORMVIEWDLL_ChangeMenuState(2),
+//   which shows the page.
+// Shutdown: FORMVIEWDLL_Finalize, the data file saved, the plug-in unloaded.
+//
+// The data file is written atomically (PluginDataManager::SaveToFile) after
+// every action that changed the data manager, so a crash or a killed terminal
+// loses at most the edit in progress.
+//
+// Threads: construct, use and destroy on one thread, which becomes the host's
+// user-interface thread. The message-box handler runs on the platform's
+// presenter thread (see platform.h); the progress listener on the
+// user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/hostkit/Host.h"
+#include "host/hostkit/MessageBoxRecorder.h"
+#include "host/larkspur/LarkspurOptions.h"
+#include "host/larkspur/WindowSnapshot.h"
+#include "plugin/PluginExports.h"
+
+class BatchSaveJsonMgr;
+class TcpPrinterPort;
+struct PluginExportTable;
+
+namespace larkspur {
+
+// The identifier of the page's hidden "Set" button, whose command a host sends.
+inline constexpr int kSetButtonId = 1015;
+
+class LarkspurSession {
+public:
+    using MessageBoxHandler = std::function<int(const MessageBoxRecorder::Box& box)>;
+    using ProgressListener = std::function<void(int32_t percent)>;
+
+    explicit LarkspurSession(LarkspurOptions options);
+    ~LarkspurSession();
+
+    LarkspurSession(const LarkspurSession&) = delete;
+    LarkspurSession& operator=(const LarkspurSession&) = delete;
+
+    // Handlers take effect at once and may be set before Start (message boxes
+    // can appear during it). Without a handler every box gets its first button.
+    void SetMessageBoxHandler(MessageBoxHandler handler);
+    void SetProgressListener(ProgressListener listener);
+
+    // Runs the start-up above. False with a sentence in `error`; the session
+    // may then only be destroyed.
+    bool Start(std::string& error);
+    // Finalize, save, unload. Also done by the destructor; safe twice.
+    void Shutdown();
+
+    // --- the plug-in's exports, with the results they answer ---------------
+    int32_t ChangeMenuState(int32_t type);
+    int32_t CallFunction(int32_t code, int32_t argument);
+    int32_t ReadPrinterSettings();
+
+    // --- playing the user on the page ----------------------------------------
+    // Clicks radio button, check box or push button `id` as a mouse would
+    // (BM_CLICK, so the page gets BN_CLICKED). False with a reason when there
+    // is no such button or a person could not click it (hidden, disabled).
+    bool Click(int id, std::string& error);
+    // Chooses the item whose data is `data` in combo box `id` as a person
+    // choosing from its list (the page gets CBN_SELCHANGE when the selection
+    // changed). `index` and `text` describe the item chosen.
+    bool Select(int id, int32_t data, int& index, std::u16string& text, std::string& error);
+    // Sends the page the command of its hidden "Set" button, as a host does:
+    // WM_COMMAND with MAKEWPARAM(1015, BN_CLICKED) and the button's handle.
+    // Answers whether the data manager's record was written meanwhile.
+    bool SendSetCommand(std::string& error, bool& stored);
+
+    // --- batch save ------------------------------------------------------------
+    // Binds the batch-save document to `file` (its keys are kept when it
+    // exists; a malformed file is refused and left alone), runs
+    // FORMVIEWDLL_CallFunction(32) and saves the document to the file
+    // atomically.
+    bool Export(const std::string& file, int32_t& result, std::string& error);
+    // Binds the document to the keys of `file` (which must exist and be
+    // well-formed) and runs FORMVIEWDLL_CallFunction(48). The document stays
+    // bound for a later ReadPrinterSettings.
+    bool Import(const std::string& file, int32_t& result, std::string& error);
+    // What the terminal's import does so that the page shows the file's
+    // settings: binds the document to `file`, FORMVIEWDLL_ReadPrinterSettings
+    // (the page takes the store, restores every key and stores the record
+    // when all were found), then code 49 (the page reloads and shows it).
+    bool ImportAndShow(const std::string& file, int32_t& result, std::string& error);
+
+    // --- the printer -------------------------------------------------------------
+    // A fault or timing setting of the printer behind the port ("write=refuse").
+    bool ConfigurePrinter(const std::string& setting, std::string& error);
+    // One line per setting the printer accepts.
+    static std::string PrinterSettingsHelp();
+    // "the built-in printer simulator" or "the printer at tcp://HOST:PORT".
+    std::string PrinterDescription() const;
+
+    // --- what the host sees ------------------------------------------------------
+    // The data manager's record of the plug-in's type (64 bytes for this
+    // plug-in; empty when the entry holds nothing).
+    std::vector<uint8_t> Record() const;
+    std::vector<WindowInfo> Tree() const;
+    HWND PageWindow() const;
+    bool PageShown() const;
+    // The pixel size of one terminal cell on the page: its dialog font's base
+    // units, measured with MapDialogRect.
+    void PageBaseUnits(int& pixelsPerColumn, int& pixelsPerRow) const;
+    // True once the plug-in has posted WM_CLOSE to the main window (it does
+    // when it finds no language file at all).
+    bool CloseRequested() const;
+    // Dispatches messages posted to this thread's windows (the plug-in's
+    // WM_CLOSE among them).
+    void PumpPosted();
+    const std::string& DataPath() const { return dataPath; }
+    bool FirstRun() const { return firstRun; }
+    const PluginInfo& Info() const { return info; }
+    const LarkspurOptions& Options() const { return options; }
+
+    // Saves the data file when the data manager changed since the last save.
+    // False with a reason when the file could not be written (the data stays
+    // in memory and the next save tries again).
+    bool Persist(std::string& error);
+
+private:
+    uint32_t RecordWriteCount() const;
+    bool BindDocument(const std::string& file, bool mustExist, std::string& error);
+
+    LarkspurOptions options;
+    std::string dataPath;
+    // Destroyed after the host, which unloads the plug-in that uses them.
+    std::unique_ptr<BatchSaveJsonMgr> batchSave;
+    std::unique_ptr<TcpPrinterPort> tcpPort;
+    std::unique_ptr<Host> host;
+    PluginInfo info{};
+    bool started = false;
+    bool initialized = false;
+    bool firstRun = false;
+    std::vector<uint8_t> savedBytes;
+    MessageBoxHandler messageBoxHandler;
+};
+
+}  // namespace larkspur

@@ -1,0 +1,66 @@
+// ScriptRunner: the scripted mode. Reads actions from a stream, one a line
+// (ScriptCommand.h), carries each out through the session and writes one
+// result line per action; message boxes ("message: CAPTION: TEXT") and
+// progress values ("progress: N") are written as they happen, before the
+// result line of the action that caused them. A bad line writes
+// "error: ..." and the run goes on.
+//
+// Result lines:
+//   menu N: RESULT                 call CODE ARG: RESULT
+//   read-printer-settings: RESULT  click ID: done
+//   select ID DATA: item INDEX "TEXT"
+//   set: stored | set: not stored  (whether the data manager was written)
+//   record: 128 hexadecimal digits | record: none
+//   window: ... (one per window, see FormatTreeLine), then tree: N windows
+//   export FILE: RESULT            import FILE: RESULT
+//   printer SETTING: done          answer ANSWER: for the next message box
+//   closed: ...                    (the plug-in closed the utility; the run ends)
+//
+// Threads: Run on the session's thread. The message-box handler it installs
+// runs on the platform's presenter thread while the caller of MessageBoxW
+// waits; output is serialised by a lock.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <istream>
+#include <mutex>
+#include <string>
+
+#include "host/larkspur/LarkspurSession.h"
+#include "host/larkspur/ScriptCommand.h"
+
+namespace larkspur {
+
+class ScriptRunner {
+public:
+    ScriptRunner(LarkspurSession& session, std::FILE* out);
+
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+
+    // Installs the message-box handler and the progress listener; call before
+    // the session starts, so the boxes of the start-up are written too.
+    void Install();
+    // Runs every line; answers the exit status (0, or 1 when the plug-in
+    // closed the utility).
+    int Run(std::istream& in);
+
+    // Carries out one command (for tests of single commands).
+    void Execute(const ScriptCommand& command);
+    void Emit(const std::string& line);
+
+private:
+    int AnswerBox(const MessageBoxRecorder::Box& box);
+
+    LarkspurSession& session;
+    std::FILE* out;
+    std::mutex outputMutex;
+    std::mutex answersMutex;
+    std::deque<int> answers;
+};
+
+// The record as 128 upper-case hexadecimal digits.
+std::string RecordHex(const std::vector<uint8_t>& bytes);
+
+}  // namespace larkspur
