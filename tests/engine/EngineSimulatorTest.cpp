@@ -10,6 +10,7 @@
 
 #include "engine/EngineResult.h"
 #include "engine/PrinterSimulator.h"
+#include "formview/HostMessages.h"
 #include "host/hostkit/SimPrinterPort.h"
 #include "plugin/HostContext.h"
 #include "tests/engine/EngineModule.h"
@@ -470,4 +471,112 @@ TEST(PrinterSimulatorSettings, HelpNamesEverySetting) {
                             "reset-a=fail", "reset-b=fail", "confirm=fail", "status=N", "status=fail",
                             "test=refuse", "reset"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
+namespace {
+
+struct RestartWait {
+    int32_t result = 0;
+    int probes = 0;
+    int statusQueries = 0;
+};
+
+// The wait that follows a write, as the page base performs it with its default
+// restart timing (10 x 500 ms, then up to 10 probes 2000 ms apart), its
+// reconnect (close, resetA, resetB, up to ten opens 500 ms apart, confirm) and
+// its ready wait (a status query every 200 ms for up to 60 s). Here it shows
+// which result each timing and fault of the printer leads to.
+RestartWait WaitLikeThePlugin(PrinterPort& port, void* deviceInfo) {
+    RestartWait w;
+    port.Close();
+    for (int i = 0; i < 10; ++i) Sleep(500);
+    bool back = false;
+    for (int j = 0; j < 10 && !back; ++j) {
+        if (port.available && (++w.probes, port.probe(deviceInfo) == 0)) back = true;
+        else Sleep(2000);
+    }
+    if (!back) {
+        w.result = -66;
+        return w;
+    }
+    port.Close();
+    int32_t reconnect = -60;
+    if (!port.available || port.resetA(deviceInfo) != 0 || !port.available || port.resetB(deviceInfo) != 0) {
+        reconnect = -68;
+    } else {
+        for (int i = 0; i < 10; ++i) {
+            if (port.Open(1) == 0) {
+                reconnect = (!port.available || port.confirm() != 0) ? -68 : 0;
+                break;
+            }
+            Sleep(500);
+        }
+    }
+    if (reconnect == -60) {
+        w.result = -60;
+        return w;
+    }
+    DWORD start = GetTickCount();
+    do {
+        int32_t state = 0;
+        ++w.statusQueries;
+        if (port.GetStatus(&state) != 0) {
+            w.result = -64;
+            return w;
+        }
+        if (IsReadyState(state)) {
+            w.result = 1;
+            return w;
+        }
+        Sleep(200);
+    } while (GetTickCount() - start < 60000);
+    w.result = -64;
+    return w;
+}
+
+}  // namespace
+
+TEST(EngineRestartTimeline, TimingsAndFaultsGiveThePluginsWaitResults) {
+    static const struct {
+        std::vector<const char*> settings;
+        int32_t result;
+        int probes;          // -1: not checked
+        int statusQueries;   // -1: not checked
+    } cases[] = {
+        {{}, 1, 1, 1},                                 // back at the first probe, ready at once
+        {{"restart-ms=8000"}, 1, 3, 1},                // probes at 5 s and 7 s fail, 9 s works
+        {{"restart-ms=30000"}, -66, 10, 0},            // the last probe, at 23 s, is too early
+        {{"restart=never"}, -66, 10, 0},
+        {{"available=0"}, -66, 0, 0},                  // no probe without the functions
+        {{"ready-ms=10000"}, 1, 1, 41},                // not ready from 3 s to 13 s; queries from 5 s
+        {{"ready-ms=70000"}, -64, 1, -1},              // still not ready after 60 s
+        {{"status=16"}, -64, 1, -1},
+        {{"status=18"}, 1, 1, 1},
+        {{"status=fail"}, -64, 1, 1},
+        {{"reset-a=fail"}, -64, 1, 1},                 // -68 goes on; the closed port has no status
+        {{"confirm=fail"}, 1, 1, 1},                   // -68 after the open; the port is open
+        {{"open-fail=9"}, 1, 1, 1},                    // the tenth open works
+        {{"open-fail=10"}, -60, 1, 0},
+    };
+    platform::UseVirtualClock();
+    EngineModule engine;
+    ASSERT_TRUE(engine.Complete());
+    auto context = std::make_unique<HostContext>();
+    for (const auto& c : cases) {
+        std::string name;
+        for (const char* s : c.settings) name += std::string(s) + " ";
+        SCOPED_TRACE(name.empty() ? "defaults" : name);
+        PrinterSimulator printer;
+        SimPrinterPort port(printer);
+        for (const char* s : c.settings) ASSERT_TRUE(printer.Configure(s)) << s;
+        EngineHandle h = engine.Open(&port);
+        SettingsBlock written = SettingsBlock::Of(kWords);
+        ASSERT_EQ(engine.Write(h, written.bytes), kEngineSuccess);
+        RestartWait w = WaitLikeThePlugin(port, context->deviceInfo);
+        EXPECT_EQ(w.result, c.result);
+        if (c.probes >= 0) EXPECT_EQ(w.probes, c.probes);
+        if (c.statusQueries >= 0) EXPECT_EQ(w.statusQueries, c.statusQueries);
+        engine.Close(&h);
+    }
+    platform::UseRealClock();
 }
