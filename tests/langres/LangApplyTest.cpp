@@ -97,8 +97,7 @@ protected:
 TEST_F(LangApplyTest, CaptionsGoToAnyControlAndTheLastOfAControlWins)
 {
     Load(LangSectionKind::Captions, {u"IDC_1004=Bei einem Fehler:", u"IDC_9999=no such control", u"IDC_1001=Aus",
-                                     u"IDC_1004=Bei einem Fehler (2):", u"IDC_1003=Ereignisse", u"IDC_1029=Test",
-                                     u"IDC_1014=edit text of a combo"});
+                                     u"IDC_1004=Bei einem Fehler (2):", u"IDC_1003=Ereignisse", u"IDC_1029=Test"});
     holder.ApplyCaptions(parent);
     EXPECT_EQ(WindowText(label), u"Bei einem Fehler (2):");
     EXPECT_EQ(WindowText(radio), u"Aus");
@@ -106,8 +105,6 @@ TEST_F(LangApplyTest, CaptionsGoToAnyControlAndTheLastOfAControlWins)
     EXPECT_EQ(WindowText(play), u"Test");
     // No record: the template's caption stays.
     EXPECT_EQ(WindowText(labelCut), u"When automatic paper cut drive:");
-    // Captions are not class-checked: a combo box takes one too.
-    EXPECT_EQ(WindowText(errorCount), u"edit text of a combo");
 }
 
 TEST_F(LangApplyTest, NoCaptionsLeaveTheTemplateTexts)

@@ -200,8 +200,10 @@ TEST(Langcheck, PrintsARawSectionAsJson)
         const char* arguments;
         const char* line;
     } cases[] = {
-        {"--section S --size 100", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
-        {"--section S --size 13", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
+        // R + 2 characters: the entries, the section's final NUL and the
+        // buffer's next character.
+        {"--section S --size 100", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000\u0000"})"},
+        {"--section S --size 13", R"({"result": 11, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000\u0000"})"},
         {"--section S --size 12", R"({"result": 10, "buffer": "a=1\u0000b=\"2\"\\\u0000\u0000"})"},
         {"--section S --size 6", R"({"result": 4, "buffer": "a=1\u0000\u0000\u0000"})"},
         {"--section S --size 5", R"({"result": 3, "buffer": "a=1\u0000\u0000"})"},

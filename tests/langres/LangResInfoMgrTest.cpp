@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
+#include "tests/langres/AllocationWatch.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
@@ -328,49 +326,16 @@ TEST(IdIndexedLists, GrowToTheLargestIdWithEmptySlotsBefore)
     EXPECT_EQ(text, u"caller");
 }
 
-} // namespace
-
 // The id-indexed lists are sparse: an entry with the largest id costs one
 // record, not a list of 2^31 slots. Every allocation is watched while the
 // entry loads.
-namespace {
-std::atomic<bool> watchAllocations{false};
-std::atomic<size_t> largestAllocation{0};
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (watchAllocations.load(std::memory_order_relaxed)) {
-        size_t seen = largestAllocation.load(std::memory_order_relaxed);
-        while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
-        }
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
-
-namespace {
-
 TEST(IdIndexedLists, LargestIdLoadsWithoutALargeAllocation)
 {
     for (const char16_t* entry : {u"2147483647=x", u"MSG_99999999999=x", u"MSG_0xFFFFFFFF=x"}) {
         CLangResInfoMgr holder;
-        largestAllocation = 0;
-        watchAllocations = true;
+        StartWatchingAllocations();
         Parse(holder, kMsg, {u"1=one", entry});
-        watchAllocations = false;
-        EXPECT_LT(largestAllocation.load(), 4096u) << U8(entry);
+        EXPECT_LT(StopWatchingAllocations(), 4096u) << U8(entry);
         EXPECT_EQ(holder.pageMessages.LargestId(), INT32_MAX);
         EXPECT_EQ(holder.pageMessages.Count(), 2u);
 

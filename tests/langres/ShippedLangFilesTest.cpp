@@ -36,6 +36,11 @@ struct Shipped {
     const char* name;
 };
 
+void PrintTo(const Shipped& shipped, std::ostream* out)
+{
+    *out << shipped.name;
+}
+
 class ShippedLangFileTest : public ::testing::TestWithParam<Shipped> {
 protected:
     static void SetUpTestSuite()
@@ -119,25 +124,33 @@ TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage)
     DestroyWindow(form);
 }
 
-// The other languages are translations, not copies of the English file.
-TEST_P(ShippedLangFileTest, IsTranslated)
-{
-    if (GetParam().langId == kLangIdEnglish)
-        GTEST_SKIP() << "the English file is the original";
-    CLangResInfoMgr english;
-    ASSERT_EQ(english.SelectLangFile(kShippedDir, kLangIdEnglish, kLangIdEnglish), kLangSelectedUser);
-    ASSERT_EQ(english.LoadLangRes(kPageNameBuzzer), kLangOk);
-    ASSERT_EQ(english.captions.size(), page.captions.size());
-    for (size_t i = 0; i < page.captions.size(); ++i) {
-        EXPECT_EQ(page.captions[i]->id, english.captions[i]->id);
-        EXPECT_NE(page.captions[i]->text, english.captions[i]->text) << page.captions[i]->id;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedLangFileTest,
                          ::testing::Values(Shipped{0x0409, "English"}, Shipped{0x0407, "German"},
                                            Shipped{0x0411, "Japanese"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The other languages are translations, not copies of the English file.
+TEST(ShippedLangFiles, OtherLanguagesAreTranslated)
+{
+    CLangResInfoMgr english;
+    ASSERT_EQ(english.SelectLangFile(kShippedDir, kLangIdEnglish, kLangIdEnglish), kLangSelectedUser);
+    ASSERT_EQ(english.LoadLangRes(kPageNameBuzzer), kLangOk);
+    for (int32_t langId : {0x0407, 0x0411}) {
+        CLangResInfoMgr page;
+        ASSERT_EQ(page.SelectLangFile(kShippedDir, langId, kLangIdEnglish), kLangSelectedUser);
+        ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
+        ASSERT_EQ(english.captions.size(), page.captions.size());
+        for (size_t i = 0; i < page.captions.size(); ++i) {
+            EXPECT_EQ(page.captions[i]->id, english.captions[i]->id);
+            EXPECT_NE(page.captions[i]->text, english.captions[i]->text) << langId << " " << page.captions[i]->id;
+        }
+        ASSERT_EQ(english.comboItems.size(), page.comboItems.size());
+        for (size_t i = 0; i < page.comboItems.size(); ++i) {
+            EXPECT_EQ(page.comboItems[i]->itemData, english.comboItems[i]->itemData);
+            EXPECT_NE(page.comboItems[i]->text, english.comboItems[i]->text) << langId << " " << i;
+        }
+    }
+}
 
 TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript)
 {

@@ -1,0 +1,61 @@
+#include "tests/langres/AllocationWatch.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> watching{false};
+std::atomic<size_t> largest{0};
+
+} // namespace
+
+void StartWatchingAllocations()
+{
+    largest = 0;
+    watching = true;
+}
+
+size_t StopWatchingAllocations()
+{
+    watching = false;
+    return largest.load();
+}
+
+void* operator new(size_t size)
+{
+    if (watching.load(std::memory_order_relaxed)) {
+        size_t seen = largest.load(std::memory_order_relaxed);
+        while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+        }
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, size_t) noexcept
+{
+    std::free(memory);
+}

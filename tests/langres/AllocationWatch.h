@@ -1,0 +1,10 @@
+// Watches the sizes of the allocations made through operator new, so a test
+// can show that an operation never asks for a large block. The test program
+// replaces the global operator new and delete (AllocationWatch.cpp).
+#pragma once
+
+#include <cstddef>
+
+void StartWatchingAllocations();
+// Answers the largest single allocation since StartWatchingAllocations.
+size_t StopWatchingAllocations();
