@@ -267,6 +267,8 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
                     " captions; the last one, " + Quoted(found->second.back()->text) + ", shows");
         if (found->second.back()->text.empty())
             Problem("caption of control " + std::to_string(control.id) + " is empty");
+        else
+            Info("caption of control " + std::to_string(control.id) + ": " + Quoted(found->second.back()->text));
     }
     for (const auto& [id, records] : captionsById) {
         const PageControlInfo* control = FindBuzzerPageControl(id);
