@@ -33,7 +33,9 @@ TEST_F(PageBehaviourTest, InitialUpdateFillsComboBoxesOnceAndHidesInternalAndSet
             for (size_t i = 0; i < c.data.size(); ++i) EXPECT_EQ(ItemData(c.id, static_cast<int>(i)), c.data[i]);
         }
         for (int id : kNeverShownControls) {
-            if (id != 1021 && id != 1024) EXPECT_EQ(ItemCount(id), 0) << "combo " << id;
+            if (id != 1021 && id != 1024) {
+                EXPECT_EQ(ItemCount(id), 0) << "combo " << id;
+            }
         }
     };
     check();

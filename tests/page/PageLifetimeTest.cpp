@@ -55,8 +55,9 @@ TEST_F(PageLifetimeTest, PageDestroyedBeforeFinalizeLeavesTheController) {
 // group box), and no drawing object is made.
 TEST_F(PageLifetimeTest, RadioItemsAreColouredByTheParent) {
     StartShowing(MakeRecord(1, 1, 1, 1, 1, 1, 1, 1));
-    const size_t handlesBefore = platform::LiveHandleCount();
+    // The first request may make the system's default brush; count after it.
     const HBRUSH groupBox = platform::RequestControlColor(Control(1003));
+    const size_t handlesBefore = platform::LiveHandleCount();
     for (int id : {1001, 1002, 1016}) EXPECT_EQ(platform::RequestControlColor(Control(id)), groupBox) << id;
     EXPECT_EQ(platform::LiveHandleCount(), handlesBefore);
     EXPECT_EQ(Page()->radioDisableBuzzer.brush.GetSafeHandle(), nullptr);
