@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>  // before win32.h: its UTF-16 wcstol must come after the standard one
 
 #include "platform/win32.h"
 
