@@ -197,8 +197,7 @@ TEST(WalkSectionEntries, StopsAtAnEmptyEntryOrAtTheSize)
     const std::u16string section = SectionText({u"a=1", u"b=2"}) + u"c=3" + u'\0' + u'\0';
     EXPECT_EQ(Walk(section, section.size()), (std::vector<std::u16string>{u"a=1", u"b=2"}));
     // The size the reader gave bounds the walk even without a final NUL.
-    const std::u16string unterminated = u"a=1\0b=2"; // 7 characters, no NUL at the end
-    const std::u16string text(unterminated.data(), 7);
+    const std::u16string text(u"a=1\0b=2", 7); // no NUL at the end
     EXPECT_EQ(Walk(text, 7), (std::vector<std::u16string>{u"a=1", u"b=2"}));
     EXPECT_EQ(Walk(text, 5), (std::vector<std::u16string>{u"a=1", u"b"}));
     EXPECT_TRUE(Walk(text, 0).empty());
