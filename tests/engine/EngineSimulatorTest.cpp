@@ -574,8 +574,12 @@ TEST(EngineRestartTimeline, TimingsAndFaultsGiveThePluginsWaitResults) {
         ASSERT_EQ(engine.Write(h, written.bytes), kEngineSuccess);
         RestartWait w = WaitLikeThePlugin(port, context->deviceInfo);
         EXPECT_EQ(w.result, c.result);
-        if (c.probes >= 0) EXPECT_EQ(w.probes, c.probes);
-        if (c.statusQueries >= 0) EXPECT_EQ(w.statusQueries, c.statusQueries);
+        if (c.probes >= 0) {
+            EXPECT_EQ(w.probes, c.probes);
+        }
+        if (c.statusQueries >= 0) {
+            EXPECT_EQ(w.statusQueries, c.statusQueries);
+        }
         engine.Close(&h);
     }
     platform::UseRealClock();

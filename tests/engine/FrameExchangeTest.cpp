@@ -105,8 +105,8 @@ TEST(FrameExchange, MapsEachNakToItsResult) {
 TEST(FrameExchange, MalformedRepliesAreFailures) {
     std::vector<uint8_t> badCrc = EncodeReply(kStatus, 4, kAck, StatusData(0));
     badCrc[5] ^= 0xFF;
-    std::vector<uint8_t> cut = EncodeReply(kStatus, 4, kAck, StatusData(0));
-    cut.resize(cut.size() - 3);
+    std::vector<uint8_t> full = EncodeReply(kStatus, 4, kAck, StatusData(0));
+    std::vector<uint8_t> cut(full.begin(), full.end() - 3);
 
     static const struct {
         const char* name;

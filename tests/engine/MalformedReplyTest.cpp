@@ -127,14 +127,14 @@ TEST(MalformedReplies, GiveFailuresWithinTheEngineTimeout) {
         {"cut short, then silence",
          [](const Frame& r) {
              std::vector<uint8_t> bytes = GoodReadReply(r);
-             bytes.resize(bytes.size() / 2);
+             bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), bytes.end());
              return bytes;
          },
          After::kStayOpen, kEngineTimeout},
         {"cut short, then closed",
          [](const Frame& r) {
              std::vector<uint8_t> bytes = GoodReadReply(r);
-             bytes.resize(bytes.size() - 1);
+             bytes.pop_back();
              return bytes;
          },
          After::kClose, kEngineCommFailed},
@@ -179,8 +179,12 @@ TEST(MalformedReplies, GiveFailuresWithinTheEngineTimeout) {
         EXPECT_EQ(engine.Read(h, block.bytes), c.result);
         auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_LT(elapsed, std::chrono::milliseconds(kEngineReplyTimeoutMs + 1000));
-        if (c.result != kEngineSuccess) EXPECT_EQ(block, before);  // a failed read leaves the block alone
-        if (c.after == After::kClose) EXPECT_EQ(port.IsOpen(), 0);
+        if (c.result != kEngineSuccess) {  // a failed read leaves the block alone
+            EXPECT_EQ(block, before);
+        }
+        if (c.after == After::kClose) {
+            EXPECT_EQ(port.IsOpen(), 0);
+        }
         engine.Close(&h);
     }
 }
