@@ -47,7 +47,10 @@ int ReadSection(const char16_t* section, const char16_t* path, size_t* size,
         const DWORD read = GetPrivateProfileSectionW(section, chars.get(), capacity, path);
         if (read == 0)
             return kLangNotFound;
-        if (read != capacity - 2) {
+        // The reader answers size - 2 when the section did not fit; anything
+        // larger would be a reader fault, and is read again the same way
+        // rather than trusted.
+        if (read < capacity - 2) {
             *size = read;
             *buffer = std::move(chars);
             return kLangOk;

@@ -49,10 +49,9 @@ std::string Hex(int32_t value)
 // Notes what the holder reports while it loads one page name.
 class Recorder : public ILangLoadObserver {
 public:
-    struct Note {
-        bool problem;
-        std::string text;
-    };
+    // Findings of the loading itself: the file still loads, so each is a
+    // warning; what they cost the page is checked against the requirements.
+    using Note = std::string;
 
     void OnSectionRead(LangSectionKind kind, std::u16string_view section, int result, size_t chars) override
     {
@@ -62,32 +61,32 @@ public:
     void OnEntrySkipped(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
                         LangEntryProblem problem) override
     {
-        notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + " is skipped: " +
-                                    LangEntryProblemText(problem)});
+        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + " is skipped: " +
+                        LangEntryProblemText(problem));
     }
 
     void OnInvalidNumber(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
                          int part) override
     {
-        notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + ": value part " +
-                                    std::to_string(part) + " is not a number, its field stays -1"});
+        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": value part " +
+                        std::to_string(part) + " is not a number, its field stays -1");
     }
 
     void OnReference(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
                      std::u16string_view reference, LangReferenceResult result) override
     {
         if (result == LangReferenceResult::Missing)
-            notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " +
-                                        U8(reference) + " names a common text that does not exist; the text is empty"});
+            notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " +
+                            U8(reference) + " names a common text that does not exist; the text is empty");
         else if (result == LangReferenceResult::Malformed)
-            notes.push_back({false, "[" + U8(section) + "] entry " + Quoted(entry) +
-                                        ": not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n); shown as written"});
+            notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) +
+                            ": not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n); shown as written");
     }
 
     void OnReplaced(LangSectionKind kind, std::u16string_view section, int32_t id) override
     {
-        notes.push_back({false, "[" + U8(section) + "] id " + std::to_string(id) +
-                                    " is given more than once; the last entry wins"});
+        notes.push_back("[" + U8(section) + "] id " + std::to_string(id) +
+                        " is given more than once; the last entry wins");
     }
 
     struct Section {
@@ -203,12 +202,8 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
              << holder.commonMessages.Count();
         Info(line.str());
     }
-    for (const Recorder::Note& note : recorder.notes) {
-        if (note.problem)
-            Problem(note.text);
-        else
-            Warning(note.text);
-    }
+    for (const Recorder::Note& note : recorder.notes)
+        Warning(note);
 
     // Messages the plug-in shows by id.
     for (const RequiredMessage& message : kRequiredMessages) {
