@@ -50,7 +50,8 @@ void LarkspurSession::SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 void LarkspurSession::SetProgressListener(ProgressListener listener) {
-    if (host) host->Progress().SetListener(std::move(listener));
+    progressListener = std::move(listener);
+    if (host) host->Progress().SetListener(progressListener);
 }
 
 bool LarkspurSession::Start(std::string& error) {
@@ -79,6 +80,7 @@ bool LarkspurSession::Start(std::string& error) {
     if (!options.modulePath.empty()) hostOptions.pluginPath = platform::Utf8ToUtf16(options.modulePath);
     host = std::make_unique<Host>(hostOptions);
     if (messageBoxHandler) host->MessageBoxes().SetResponder(messageBoxHandler);
+    if (progressListener) host->Progress().SetListener(progressListener);
     if (!host->ContextError().empty()) {
         error = "an option does not fit the host context: " + host->ContextError();
         return false;
@@ -109,12 +111,14 @@ bool LarkspurSession::Start(std::string& error) {
     PluginDataManager::FileStatus loaded = host->DataManager().LoadFromFile(dataPath);
     if (loaded.result == PluginDataManager::FileResult::NotFound) {
         firstRun = true;
+        dataReady = true;
     } else if (!loaded) {
         error = "the data file " + dataPath + " cannot be used (" + DescribeFileFailure(loaded) +
                 "); it was left as it is. Move it away, or name another file with --data.";
         return false;
     } else {
         savedBytes = host->DataManager().Serialize();
+        dataReady = true;
     }
 
     if (!host->LoadPlugin()) {
@@ -200,9 +204,7 @@ bool LarkspurSession::Click(int id, std::string& error) {
         error = "the page has no control " + std::to_string(id);
         return false;
     }
-    std::vector<WindowInfo> one = SnapshotWindows(button);
-    ControlKind kind = one.empty() ? ControlKind::Other
-                                   : KindOf(one.front().className, one.front().style);
+    ControlKind kind = DescribeWindow(button).kind;
     if (kind != ControlKind::RadioButton && kind != ControlKind::CheckBox && kind != ControlKind::PushButton) {
         error = "control " + std::to_string(id) + " is not a button";
         return false;
@@ -230,8 +232,7 @@ bool LarkspurSession::Select(int id, int32_t data, int& index, std::u16string& t
         error = "the page has no control " + std::to_string(id);
         return false;
     }
-    std::vector<WindowInfo> one = SnapshotWindows(combo);
-    if (one.empty() || KindOf(one.front().className, one.front().style) != ControlKind::ComboBox) {
+    if (DescribeWindow(combo).kind != ControlKind::ComboBox) {
         error = "control " + std::to_string(id) + " is not a combo box";
         return false;
     }
@@ -259,10 +260,9 @@ bool LarkspurSession::Select(int id, int32_t data, int& index, std::u16string& t
         error = "combo box " + std::to_string(id) + " did not take the choice";
         return false;
     }
-    std::vector<WindowInfo> after = SnapshotWindows(combo);
-    text = after.empty() || static_cast<size_t>(index) >= after.front().items.size()
-               ? std::u16string()
-               : after.front().items[static_cast<size_t>(index)].text;
+    WindowInfo after = DescribeWindow(combo);
+    text = static_cast<size_t>(index) < after.items.size() ? after.items[static_cast<size_t>(index)].text
+                                                           : std::u16string();
     PumpPosted();
     return true;
 }
@@ -390,7 +390,9 @@ uint32_t LarkspurSession::RecordWriteCount() const {
 }
 
 bool LarkspurSession::Persist(std::string& error) {
-    if (!host) return true;
+    // A data file that could not be loaded is never replaced: it may hold
+    // settings the user still wants.
+    if (!host || !dataReady) return true;
     std::vector<uint8_t> bytes = host->DataManager().Serialize();
     if (bytes == savedBytes) return true;
     PluginDataManager::FileStatus saved = host->DataManager().SaveToFile(dataPath);

@@ -155,8 +155,10 @@ private:
     bool started = false;
     bool initialized = false;
     bool firstRun = false;
+    bool dataReady = false;  // the data file was loaded, or there was none
     std::vector<uint8_t> savedBytes;
     MessageBoxHandler messageBoxHandler;
+    ProgressListener progressListener;
 };
 
 }  // namespace larkspur

@@ -116,6 +116,16 @@ ControlKind KindOf(const std::u16string& className, DWORD style) {
     return ControlKind::Other;
 }
 
+WindowInfo DescribeWindow(HWND window) {
+    RECT parentRect{};
+    HWND parent = GetParent(window);
+    if (parent) GetWindowRect(parent, &parentRect);
+    // Described against its parent, so it is never taken for the page.
+    WindowInfo info = Describe(window, parent, parentRect);
+    info.depth = 0;
+    return info;
+}
+
 std::vector<WindowInfo> SnapshotWindows(HWND page) {
     std::vector<WindowInfo> windows;
     if (!IsWindow(page)) return windows;

@@ -46,6 +46,10 @@ struct WindowInfo {
 // invalid window.
 std::vector<WindowInfo> SnapshotWindows(HWND page);
 
+// One window on its own (depth 0, rectangle relative to its parent's
+// top-left corner, kind from its class and style).
+WindowInfo DescribeWindow(HWND window);
+
 // The kind of a window from its class name and style.
 ControlKind KindOf(const std::u16string& className, DWORD style);
 

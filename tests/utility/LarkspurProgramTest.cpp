@@ -1,0 +1,426 @@
+// The built utility run as a process, the way a person or a script at a shell
+// runs it: scripted runs (--script --clock virtual) against the in-process
+// printer simulator, with a fresh data file in a temporary folder and the
+// language files that ship; restarts that find what the last run stored;
+// batch export and import across two runs; a failing printer; bad options;
+// and the terminal front end driven under tmux.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <unistd.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/utility/ProcessRunner.h"
+
+namespace {
+
+const std::string kProgram = LARKSPUR_PROGRAM;
+const std::string kLangDir = LARKSPUR_LANG_DIR;
+
+// The default record the plug-in supplies on a first run: the "PND" header
+// for type 0x1000A, version 0x00010000, 64 bytes, then the default words.
+const std::string kDefaultRecord =
+    "504E44000A0001000000010040000000" "00000000000000000000000000000000"
+    "0000FFFF010001000100010002000100" "01000200FFFF04000100000000000000";
+
+ProcessResult RunScript(const std::string& dataFile, const std::string& script,
+                        const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", dataFile};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunProcess(kProgram, args, script);
+}
+
+std::string Describe(const ProcessResult& r) {
+    return "exit " + std::to_string(r.exitStatus) + " signal " + std::to_string(r.signal) + "\n--- stdout\n" + r.out +
+           "--- stderr\n" + r.err;
+}
+
+// The value of the first line that starts with `prefix`, or "(none)".
+std::string After(const ProcessResult& r, const std::string& prefix) {
+    for (const std::string& line : r.OutLines())
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    return "(none)";
+}
+
+bool HasLine(const ProcessResult& r, const std::string& exact) {
+    for (const std::string& line : r.OutLines())
+        if (line == exact) return true;
+    return false;
+}
+
+std::vector<int> ProgressValues(const ProcessResult& r) {
+    std::vector<int> values;
+    for (const std::string& line : r.OutLines())
+        if (line.rfind("progress: ", 0) == 0) values.push_back(std::stoi(line.substr(10)));
+    return values;
+}
+
+// The little-endian word at `offset` of a record printed in hex.
+unsigned Word(const std::string& hex, size_t offset) {
+    if (hex.size() < (offset + 2) * 2) return 0xDEAD0000u;
+    unsigned lo = static_cast<unsigned>(std::stoul(hex.substr(offset * 2, 2), nullptr, 16));
+    unsigned hi = static_cast<unsigned>(std::stoul(hex.substr(offset * 2 + 2, 2), nullptr, 16));
+    return lo | (hi << 8);
+}
+
+// Offsets of the eight settings in the 64-byte record.
+constexpr size_t kBuzzerSelect = 32, kErrorCount = 34, kAutoCutPattern = 36, kAutoCutCount = 38,
+                 kPulse1Pattern = 40, kPulse1Count = 42, kPulse2Pattern = 44;
+
+// A first run stores the plug-in's defaults in the data file; the page shows
+// them; a bad line is reported and the run goes on.
+TEST(LarkspurScript, FirstRunStoresTheDefaults) {
+    TempFolder dir;
+    std::string data = dir.File("buzzer.dat");
+    ProcessResult r = RunScript(data, "record\nfrobnicate\n\n# comment\ntree\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_EQ(After(r, "record: "), kDefaultRecord) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: unknown command 'frobnicate' (help lists the commands)")) << Describe(r);
+    EXPECT_TRUE(FileExists(data));
+    // "Disable Buzzer" is chosen, so the event rows are hidden; the hidden
+    // "Set" and "Internal Buzzer" are reported as hidden.
+    EXPECT_NE(r.out.find("window:   1001 Button \"Disable Buzzer\" shown enabled checked"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("window:   1002 Button \"Optional Buzzer\" shown enabled unchecked"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("window:   1016 Button \"Internal Buzzer\" hidden"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("window:   1015 Button \"Set\" hidden"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("window:   1014 ComboBox \"Continuously\" hidden enabled selection=2 data=65535 \"Continuously\" items=3"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("window: 10 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("message:"), std::string::npos) << r.out;
+}
+
+// A change on the page and "Set" against the simulator: the progress values
+// of the write flow, the record stored, nothing failed; a restart of the
+// program finds the stored settings on the page.
+TEST(LarkspurScript, SetStoresAndARestartFindsIt) {
+    TempFolder dir;
+    std::string data = dir.File("buzzer.dat");
+    ProcessResult first = RunScript(data,
+                                    "click 1002\n"
+                                    "select 1014 1\n"
+                                    "select 1018 3\n"
+                                    "select 1009 0\n"
+                                    "set\n"
+                                    "record\n");
+    ASSERT_EQ(first.exitStatus, 0) << Describe(first);
+    EXPECT_TRUE(HasLine(first, "click 1002: done")) << Describe(first);
+    EXPECT_TRUE(HasLine(first, "select 1014 1: item 1 \"Once\"")) << Describe(first);
+    EXPECT_TRUE(HasLine(first, "select 1018 3: item 2 \"Pattern C\"")) << Describe(first);
+    EXPECT_TRUE(HasLine(first, "set: stored")) << Describe(first);
+    EXPECT_EQ(first.out.find("message:"), std::string::npos) << Describe(first);
+    std::vector<int> progress = ProgressValues(first);
+    ASSERT_FALSE(progress.empty()) << Describe(first);
+    EXPECT_EQ(progress.front(), 40);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 80), progress.end());
+    std::string record = After(first, "record: ");
+    EXPECT_EQ(Word(record, kBuzzerSelect), 1u) << record;
+    EXPECT_EQ(Word(record, kErrorCount), 1u) << record;
+    EXPECT_EQ(Word(record, kAutoCutPattern), 3u) << record;
+    EXPECT_EQ(Word(record, kPulse1Count), 0u) << record;
+    EXPECT_EQ(Word(record, kAutoCutCount), 1u) << record;
+
+    ProcessResult second = RunScript(data, "record\ntree\n");
+    ASSERT_EQ(second.exitStatus, 0) << Describe(second);
+    EXPECT_EQ(After(second, "record: "), record);
+    EXPECT_NE(second.out.find("1002 Button \"Optional Buzzer\" shown enabled checked"), std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("1014 ComboBox \"Once\" shown enabled selection=1 data=1 \"Once\""), std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("1018 ComboBox \"Pattern C\" shown enabled selection=2 data=3 \"Pattern C\""),
+              std::string::npos)
+        << second.out;
+    // Drawer 1 does not sound, so its pattern box is disabled.
+    EXPECT_NE(second.out.find("1019 ComboBox \"Pattern A\" shown disabled"), std::string::npos) << second.out;
+}
+
+// Leaving a changed page stores it without any printer traffic; a reload
+// shows what is stored; the result codes of the exports are printed.
+TEST(LarkspurScript, LeavingAChangedPageStoresIt) {
+    TempFolder dir;
+    std::string data = dir.File("buzzer.dat");
+    ProcessResult r = RunScript(data,
+                                "click 1002\n"
+                                "select 1010 0\n"
+                                "menu 1\n"
+                                "record\n"
+                                "menu 2\n"
+                                "call 49 0\n"
+                                "call 7 0\n"
+                                "menu 4\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "menu 1: 0")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "menu 2: 1")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "call 49 0: 1")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "call 7 0: -9995")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "menu 4: -1")) << Describe(r);
+    std::string record = After(r, "record: ");
+    EXPECT_EQ(Word(record, kBuzzerSelect), 1u) << record;
+    EXPECT_EQ(Word(record, 46), 0u) << record;  // pulse2Count
+    EXPECT_EQ(ProgressValues(r).size(), 0u) << "no write to the printer";
+}
+
+// Controls a person could not use are refused with a reason.
+TEST(LarkspurScript, UnusableControlsAreRefused) {
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "click 1015\n"
+                                "click 4242\n"
+                                "select 1014 1\n"
+                                "click 1002\n"
+                                "select 1014 7\n"
+                                "select 1004 1\n"
+                                "click 1014\n"
+                                "answer maybe\n"
+                                "printer frobnicate=1\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: control 1015 is hidden")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: the page has no control 4242")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: control 1014 is hidden")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "click 1002: done")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: combo box 1014 has no item with data 7")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: control 1004 is not a combo box")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: control 1014 is not a button")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: the answer must be yes, no or ok, not 'maybe'")) << Describe(r);
+    EXPECT_NE(After(r, "error: printer frobnicate=1: "), "(none)") << Describe(r);
+}
+
+// Batch export into a JSON file in one run, and import from it in another
+// run with a fresh data file: the settings come back and are stored.
+TEST(LarkspurScript, ExportAndImportAcrossRuns) {
+    TempFolder dir;
+    std::string json = dir.File("settings.json");
+    ProcessResult exported = RunScript(dir.File("a.dat"),
+                                       "click 1002\n"
+                                       "select 1014 65535\n"
+                                       "select 1020 5\n"
+                                       "set\n"
+                                       "export " + json + "\n");
+    ASSERT_EQ(exported.exitStatus, 0) << Describe(exported);
+    EXPECT_TRUE(HasLine(exported, "export " + json + ": 1")) << Describe(exported);
+    std::string text = ReadFileText(json);
+    EXPECT_NE(text.find("\"Setting\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Buzzer\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Select\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"PulseCommand2Pattern\""), std::string::npos) << text;
+
+    ProcessResult imported = RunScript(dir.File("b.dat"),
+                                       "record\n"
+                                       "import " + json + "\n"
+                                       "read-printer-settings\n"
+                                       "call 49 0\n"
+                                       "record\n"
+                                       "tree\n");
+    ASSERT_EQ(imported.exitStatus, 0) << Describe(imported);
+    EXPECT_EQ(After(imported, "record: "), kDefaultRecord) << Describe(imported);
+    EXPECT_TRUE(HasLine(imported, "import " + json + ": 1")) << Describe(imported);
+    EXPECT_TRUE(HasLine(imported, "read-printer-settings: 1")) << Describe(imported);
+    std::vector<std::string> records;
+    for (const std::string& line : imported.OutLines())
+        if (line.rfind("record: ", 0) == 0) records.push_back(line.substr(8));
+    ASSERT_EQ(records.size(), 2u) << Describe(imported);
+    EXPECT_EQ(Word(records[1], kBuzzerSelect), 1u) << records[1];
+    EXPECT_EQ(Word(records[1], kErrorCount), 0xFFFFu) << records[1];
+    EXPECT_EQ(Word(records[1], kPulse2Pattern), 5u) << records[1];
+    EXPECT_NE(imported.out.find("1002 Button \"Optional Buzzer\" shown enabled checked"), std::string::npos)
+        << imported.out;
+    EXPECT_NE(imported.out.find("1020 ComboBox \"Pattern E\" shown enabled selection=4 data=5 \"Pattern E\""),
+              std::string::npos)
+        << imported.out;
+
+    // A malformed file is refused with a reason and left as it was; so is a
+    // missing one.
+    std::string broken = dir.File("broken.json");
+    WriteFileText(broken, "{ \"Setting\": ");
+    ProcessResult refused = RunScript(dir.File("c.dat"), "import " + broken + "\nexport " + broken + "\nimport " +
+                                                             dir.File("missing.json") + "\n");
+    ASSERT_EQ(refused.exitStatus, 0) << Describe(refused);
+    std::vector<std::string> errors;
+    for (const std::string& line : refused.OutLines())
+        if (line.rfind("error: ", 0) == 0) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 3u) << Describe(refused);
+    EXPECT_NE(errors[0].find(broken), std::string::npos) << errors[0];
+    EXPECT_NE(errors[2].find("no such file"), std::string::npos) << errors[2];
+    EXPECT_EQ(ReadFileText(broken), "{ \"Setting\": ");
+}
+
+// A printer that refuses the write: the page's failure message appears, as a
+// message line, and nothing is stored.
+TEST(LarkspurScript, FailingPrinterShowsTheMessage) {
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "printer write=refuse\n"
+                                "click 1002\n"
+                                "select 1014 1\n"
+                                "set\n"
+                                "record\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "printer write=refuse: done")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "set: not stored")) << Describe(r);
+    EXPECT_EQ(After(r, "record: "), kDefaultRecord);
+    EXPECT_EQ(ProgressValues(r), (std::vector<int>{40, 100})) << Describe(r);
+}
+
+// A printer that does not come back after the write: the flow waits it out on
+// the virtual clock, reports failure, stores nothing.
+TEST(LarkspurScript, PrinterThatNeverComesBack) {
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "printer restart=never\n"
+                                "click 1002\n"
+                                "set\n"
+                                "record\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "set: not stored")) << Describe(r);
+    EXPECT_EQ(After(r, "record: "), kDefaultRecord);
+}
+
+// Bad options: a clear error on standard error, exit status 2, nothing run.
+TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
+    static const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--lang", "zz"}, "--lang"},
+        {{"--printer", "usb"}, "--printer"},
+        {{"--clock"}, "--clock needs a value"},
+        {{"--port-flags", "1"}, "--port-flags"},
+        {{"extra"}, "unexpected argument"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = RunProcess(kProgram, c.args, "");
+        EXPECT_EQ(r.exitStatus, 2) << Describe(r);
+        EXPECT_NE(r.err.find("larkspur: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    ProcessResult help = RunProcess(kProgram, {"--help"}, "");
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("--printer sim|tcp://HOST:PORT"), std::string::npos);
+}
+
+// Start-up failures are explained and leave the data alone: a damaged data
+// file, a missing plug-in, a folder without language files (the plug-in shows
+// its message and closes the utility).
+TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
+    TempFolder dir;
+    std::string data = dir.File("buzzer.dat");
+    WriteFileText(data, "not a data file");
+    ProcessResult damaged = RunScript(data, "record\n");
+    EXPECT_EQ(damaged.exitStatus, 1) << Describe(damaged);
+    EXPECT_NE(damaged.err.find("cannot be used"), std::string::npos) << damaged.err;
+    EXPECT_EQ(ReadFileText(data), "not a data file");
+
+    ProcessResult noModule = RunScript(dir.File("b.dat"), "record\n", {"--module", dir.File("nothing.so")});
+    EXPECT_EQ(noModule.exitStatus, 1) << Describe(noModule);
+    EXPECT_NE(noModule.err.find("cannot load the plug-in"), std::string::npos) << noModule.err;
+
+    TempFolder emptyLang;
+    ProcessResult noTexts = RunScript(dir.File("c.dat"), "record\n", {"--lang-dir", emptyLang.Path()});
+    EXPECT_EQ(noTexts.exitStatus, 1) << Describe(noTexts);
+    EXPECT_TRUE(HasLine(noTexts, "message: Larkspur Utility: Could not find the required files.\\nClosing application."))
+        << Describe(noTexts);
+    EXPECT_NE(noTexts.err.find("closed the utility"), std::string::npos) << noTexts.err;
+}
+
+// --- the terminal front end under tmux --------------------------------------
+
+class Tmux {
+public:
+    Tmux() : socket("larkspur-test-" + std::to_string(getpid())) {}
+    ~Tmux() { Run({"kill-server"}); }
+    ProcessResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
+        return RunProcess(TMUX_PROGRAM, args, "", 20000);
+    }
+    std::string Capture() { return Run({"capture-pane", "-p", "-t", "lark"}).out; }
+    // Polls the screen (in real time: tmux and the program are real
+    // processes) until it shows `text`.
+    bool WaitFor(const std::string& text, std::string& screen, int timeoutMs = 20000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            screen = Capture();
+            if (screen.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool WaitForExit(int timeoutMs = 20000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Run({"has-session", "-t", "lark"}).exitStatus != 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void Keys(const std::vector<std::string>& keys) {
+        std::vector<std::string> args = {"send-keys", "-t", "lark"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        Run(args);
+    }
+
+private:
+    std::string socket;
+};
+
+// Start the front end, move, change a combo box, "Set", and read the screen.
+TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
+    if (!FileExists(TMUX_PROGRAM)) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    std::string data = dir.File("buzzer.dat");
+    Tmux tmux;
+    std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + kProgram + " --clock virtual --lang-dir " +
+                          kLangDir + " --data " + data;
+    ProcessResult started = tmux.Run({"-u", "new-session", "-d", "-s", "lark", "-x", "110", "-y", "40", command});
+    ASSERT_EQ(started.exitStatus, 0) << Describe(started);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    EXPECT_NE(screen.find("First run"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("When an error occurs:"), std::string::npos) << "rows hidden while disabled\n" << screen;
+
+    // Down in the radio group chooses "Optional Buzzer" and shows the rows.
+    tmux.Keys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("(*) Optional Buzzer", screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("When an error occurs:", screen)) << screen;
+    // Tab goes to the next control in the template's order, drawer 1's count;
+    // Enter opens its list, Up and Enter choose "Does not sound".
+    tmux.Keys({"Tab"});
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("│*Once", screen)) << screen;
+    tmux.Keys({"Up"});
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Chose \"Does not sound\".", screen)) << screen;
+    // "Set" writes to the simulator; the status line says how it went.
+    tmux.Keys({"s"});
+    ASSERT_TRUE(tmux.WaitFor("Set: the printer took the settings, and they are stored.", screen)) << screen;
+    EXPECT_NE(screen.find("Larkspur Utility - Buzzer settings"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[Does not sound"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("When drawer 1 is driven:"), std::string::npos) << screen;
+    EXPECT_TRUE(std::regex_search(screen, std::regex("\\[ +Play +\\]"))) << screen;
+    EXPECT_FALSE(std::regex_search(screen, std::regex("\\[ +Set +\\]"))) << "the Set button stays hidden\n" << screen;
+
+    // q leaves the page and quits; the terminal is given back.
+    tmux.Keys({"q"});
+    ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+
+    ProcessResult check = RunScript(data, "record\n");
+    ASSERT_EQ(check.exitStatus, 0) << Describe(check);
+    std::string record = After(check, "record: ");
+    EXPECT_EQ(Word(record, kBuzzerSelect), 1u) << record;
+    EXPECT_EQ(Word(record, kPulse1Count), 0u) << record;
+    EXPECT_EQ(Word(record, kPulse1Pattern), 1u) << record;
+}
+
+}  // namespace

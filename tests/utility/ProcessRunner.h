@@ -1,0 +1,44 @@
+// ProcessRunner: runs a program as a child process with the given arguments
+// and standard input, and collects its standard output, standard error and
+// exit status. The tests drive the built utility through it, as a person or
+// a script at a shell would.
+//
+// Reading stdout and stderr happens together (poll), so a chatty child never
+// blocks on a full pipe. A child still running after `timeoutMs` is killed
+// and reported as such.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitStatus = -1;      // the child's exit status; -1 when it did not exit normally
+    int signal = 0;           // the signal that ended it, if any
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+    std::vector<std::string> OutLines() const;
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, int timeoutMs = 120000,
+                         const std::vector<std::string>& extraEnvironment = {});
+
+// A fresh folder under the test's temporary folder, removed with its contents
+// when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+bool FileExists(const std::string& path);
