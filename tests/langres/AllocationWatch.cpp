@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<bool> watching{false};
 std::atomic<size_t> largest{0};
+std::atomic<size_t> nothrowLimit{0};
 
 } // namespace
 
@@ -21,6 +22,11 @@ size_t StopWatchingAllocations()
 {
     watching = false;
     return largest.load();
+}
+
+void FailNothrowAllocationsAbove(size_t bytes)
+{
+    nothrowLimit = bytes;
 }
 
 void* operator new(size_t size)
@@ -42,6 +48,9 @@ void* operator new[](size_t size)
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
+    const size_t limit = nothrowLimit.load(std::memory_order_relaxed);
+    if (limit != 0 && size > limit)
+        return nullptr;
     try {
         return operator new(size);
     } catch (const std::bad_alloc&) {

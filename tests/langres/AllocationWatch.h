@@ -8,3 +8,7 @@
 void StartWatchingAllocations();
 // Answers the largest single allocation since StartWatchingAllocations.
 size_t StopWatchingAllocations();
+
+// Makes the non-throwing operator new (and new[]) answer null for requests
+// above `bytes`, as when memory runs out; 0 lifts the limit.
+void FailNothrowAllocationsAbove(size_t bytes);

@@ -505,6 +505,40 @@ TEST_F(LangFileSelectTest, NonAsciiTextsLoadFromUtf16AndUtf8Files)
     }
 }
 
+// Without memory for a section's buffer that section is left out, and the
+// sections after it still load.
+TEST_F(LangFileSelectTest, SectionWithoutMemoryIsLeftOutAndLoadingGoesOn)
+{
+    std::string big = "[P_CAP]\n";
+    for (int id = 1; id <= 400; ++id)
+        big += "IDC_" + std::to_string(id) + "=A caption of some length\n";
+    const auto file = dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=small\n" + big + "[P_MSG]\n1=after\n");
+    ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0409, 0x0409), kLangSelectedUser);
+
+    // Room for the first buffers of 520 characters, not for the caption section.
+    FailNothrowAllocationsAbove(4096);
+    size_t size = 99;
+    std::unique_ptr<char16_t[]> buffer;
+    const int direct = ReadSection(u"P_CAP", U16(file.string()).c_str(), &size, &buffer);
+    const int section = holder.LoadSection(LangSectionKind::Captions, u"P_CAP", U16(file.string()));
+    const int load = holder.LoadLangRes(u"P");
+    FailNothrowAllocationsAbove(0);
+
+    EXPECT_EQ(direct, kLangOutOfMemory);
+    EXPECT_EQ(size, 0u);
+    EXPECT_FALSE(buffer);
+    EXPECT_EQ(section, kLangOutOfMemory);
+    EXPECT_EQ(load, kLangOk);
+    EXPECT_TRUE(holder.captions.empty());
+    ASSERT_NE(holder.commonStrings.At(1), nullptr);
+    ASSERT_NE(holder.pageMessages.At(1), nullptr);
+    EXPECT_EQ(holder.pageMessages.At(1)->text, u"after");
+
+    // With memory the same file loads whole.
+    ASSERT_EQ(holder.LoadLangRes(u"P"), kLangOk);
+    EXPECT_EQ(holder.captions.size(), 400u);
+}
+
 TEST(JoinMessages, JoinsFromHundredWithLineFeedsUpToTheFirstGap)
 {
     CLangResInfoMgr holder;
