@@ -14,9 +14,13 @@ Fn Resolve(HMODULE module, WORD ordinal)
 
 // The engine module is loaded at the first use and released by Unload, which
 // the application object calls at the plug-in's detach, after the controller
-// has closed the engine for the last time. Releasing it there rather than in
-// a static destructor keeps the engine's unload out of the plug-in's own.
-std::mutex& LoaderLock()
+// has closed the engine for the last time (rather than in a static destructor,
+// which would nest the engine's unload inside the plug-in's own).
+//
+// The module loader takes its own lock, and Unload runs while the loader
+// holds it (inside the plug-in's detach), so this lock is never held across a
+// call into the loader: that would order the two locks both ways.
+std::mutex& StateLock()
 {
     static std::mutex lock;
     return lock;
@@ -24,39 +28,59 @@ std::mutex& LoaderLock()
 Functions loadedFunctions;
 bool loadAttempted = false;
 
-void LoadLocked()
+Functions LoadFunctions()
 {
-    loadAttempted = true;
+    Functions f;
     HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(kEngineModuleName));
     if (m == nullptr)
-        return;
-    loadedFunctions.module = m;
-    loadedFunctions.openEngine = Resolve<OpenEngineFn>(m, kOrdinalOpenEngine);
-    loadedFunctions.closeEngine = Resolve<CloseEngineFn>(m, kOrdinalCloseEngine);
-    loadedFunctions.setProgressCallback = Resolve<SetProgressCallbackFn>(m, kOrdinalSetProgressCallback);
-    loadedFunctions.clearProgressCallback = Resolve<ClearProgressCallbackFn>(m, kOrdinalClearProgressCallback);
-    loadedFunctions.readBuzzerSettings = Resolve<ReadBuzzerSettingsFn>(m, kOrdinalReadBuzzerSettings);
-    loadedFunctions.writeBuzzerSettings = Resolve<WriteBuzzerSettingsFn>(m, kOrdinalWriteBuzzerSettings);
-    loadedFunctions.testBuzzer = Resolve<TestBuzzerFn>(m, kOrdinalTestBuzzer);
+        return f;
+    f.module = m;
+    f.openEngine = Resolve<OpenEngineFn>(m, kOrdinalOpenEngine);
+    f.closeEngine = Resolve<CloseEngineFn>(m, kOrdinalCloseEngine);
+    f.setProgressCallback = Resolve<SetProgressCallbackFn>(m, kOrdinalSetProgressCallback);
+    f.clearProgressCallback = Resolve<ClearProgressCallbackFn>(m, kOrdinalClearProgressCallback);
+    f.readBuzzerSettings = Resolve<ReadBuzzerSettingsFn>(m, kOrdinalReadBuzzerSettings);
+    f.writeBuzzerSettings = Resolve<WriteBuzzerSettingsFn>(m, kOrdinalWriteBuzzerSettings);
+    f.testBuzzer = Resolve<TestBuzzerFn>(m, kOrdinalTestBuzzer);
+    return f;
 }
 
 }  // namespace
 
 const Functions& Get()
 {
-    std::lock_guard<std::mutex> guard(LoaderLock());
-    if (!loadAttempted)
-        LoadLocked();
+    {
+        std::lock_guard<std::mutex> guard(StateLock());
+        if (loadAttempted)
+            return loadedFunctions;
+    }
+    Functions fresh = LoadFunctions();
+    {
+        std::lock_guard<std::mutex> guard(StateLock());
+        if (!loadAttempted) {
+            loadedFunctions = fresh;
+            loadAttempted = true;
+            return loadedFunctions;
+        }
+    }
+    // Another thread published its load first; give back this reference.
+    if (fresh.module != nullptr)
+        FreeLibrary(fresh.module);
+    std::lock_guard<std::mutex> guard(StateLock());
     return loadedFunctions;
 }
 
 void Unload()
 {
-    std::lock_guard<std::mutex> guard(LoaderLock());
-    if (loadedFunctions.module != nullptr)
-        FreeLibrary(loadedFunctions.module);
-    loadedFunctions = Functions{};
-    loadAttempted = false;
+    Functions old;
+    {
+        std::lock_guard<std::mutex> guard(StateLock());
+        old = loadedFunctions;
+        loadedFunctions = Functions{};
+        loadAttempted = false;
+    }
+    if (old.module != nullptr)
+        FreeLibrary(old.module);
 }
 
 bool IsAvailable()

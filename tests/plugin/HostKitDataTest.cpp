@@ -225,7 +225,7 @@ TEST(PluginDataFile, MalformedFilesAreRefused)
 
     auto withCrc = [](std::vector<uint8_t> body) {
         // Re-seal a changed body so only the change itself is wrong.
-        body.resize(body.size() - 4);
+        body.erase(body.end() - 4, body.end());
         uint32_t crc = 0xFFFFFFFFu;
         for (uint8_t b : body) {
             crc ^= b;

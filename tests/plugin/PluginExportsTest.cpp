@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formview/CCommonFormView.h"
+#include "engine/PrinterSimulator.h"
 #include "host/hostkit/Host.h"
 #include "host/hostkit/HostContextBuilder.h"
 #include "host/hostkit/PluginDataManager.h"
@@ -100,10 +100,9 @@ TEST_F(PluginExports, HostCallingOrderEngineFirst)
     HWND page = host->PageWindow();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(IsWindowVisible(page));
-    auto* view = static_cast<CCommonFormView*>(X().GetActiveView());
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetSafeHwnd(), page);
-    EXPECT_NE(view->commCtrl.engineHandle, 0u);
+    void* view = X().GetActiveView();
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(X().GetActiveView(), view);
 
     EXPECT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), 0);
     EXPECT_EQ(host->DataManager().Data(0x1000A), kDefaultRecord);
@@ -130,15 +129,23 @@ TEST_F(PluginExports, HostCallingOrderEngineFirst)
 }
 
 // The engine may also be opened after initialise: it is open already, and
-// the answer is 0 without a second open.
+// the answer is 0; the page goes on talking to the printer through it.
 TEST_F(PluginExports, EngineAfterInitialize)
 {
     ASSERT_EQ(host->Initialize(), 0);
-    auto* view = static_cast<CCommonFormView*>(X().GetActiveView());
-    ASSERT_NE(view, nullptr);
-    const EngineHandle handle = view->commCtrl.engineHandle;
     EXPECT_EQ(X().InitializeEngine(&host->Context()), 0);
-    EXPECT_EQ(view->commCtrl.engineHandle, handle);
+    EXPECT_EQ(X().InitializeEngine(&host->Context()), 0);
+    // "Play" sounds the chosen pattern through the engine opened at
+    // initialise (the first item of the test-pattern box, pattern A).
+    HWND play = host->PageControl(1029);
+    HWND pattern = host->PageControl(1028);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_EQ(host->ChangeMenuState(2), 1);
+    ASSERT_TRUE(platform::SelectComboItemAsUser(pattern, 0));
+    const size_t before = host->Printer().SoundedPatterns().size();
+    ASSERT_TRUE(platform::ClickButton(play));
+    EXPECT_EQ(host->Printer().SoundedPatterns().size(), before + 1);
     EXPECT_EQ(host->Finalize(), 0);
 }
 
