@@ -114,12 +114,25 @@ TcpPrinterPort::~TcpPrinterPort() = default;
 bool TcpPrinterPort::ParseAddress(std::string_view text, std::string* hostOut, uint16_t* portOut) {
     constexpr std::string_view scheme = "tcp://";
     if (text.substr(0, scheme.size()) == scheme) text.remove_prefix(scheme.size());
-    size_t colon = text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
-    std::string_view name = text.substr(0, colon);
-    std::string_view digits = text.substr(colon + 1);
-    for (char ch : name)
-        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_')) return false;
+    std::string_view name;
+    std::string_view digits;
+    if (!text.empty() && text.front() == '[') {
+        // An IPv6 address in brackets, as in URLs: [::1]:9100.
+        size_t close = text.find(']');
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ':') return false;
+        name = text.substr(1, close - 1);
+        digits = text.substr(close + 2);
+        if (name.empty()) return false;
+        for (char ch : name)
+            if (!(std::isxdigit(static_cast<unsigned char>(ch)) || ch == ':' || ch == '.')) return false;
+    } else {
+        size_t colon = text.rfind(':');
+        if (colon == std::string_view::npos || colon == 0) return false;
+        name = text.substr(0, colon);
+        digits = text.substr(colon + 1);
+        for (char ch : name)
+            if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == '_')) return false;
+    }
     unsigned value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 65535)
@@ -157,40 +170,48 @@ std::unique_ptr<TcpPrinterPort> TcpPrinterPort::Connect(std::string_view address
 
 std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::string* error) const {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    std::string service = std::to_string(portNumber);
+    const std::string service = std::to_string(portNumber);
+    const std::string where = host + ":" + service;
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
         if (error) *error = "cannot resolve printer host \"" + host + "\"";
         return nullptr;
     }
     std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(found, ::freeaddrinfo);
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        if (error) *error = std::string("socket: ") + std::strerror(errno);
-        return nullptr;
-    }
-    auto sock = std::make_unique<Socket>(fd);
-    int r = ::connect(fd, found->ai_addr, found->ai_addrlen);
-    if (r != 0 && errno != EINPROGRESS) {
-        if (error) *error = "cannot connect to " + host + ":" + service + ": " + std::strerror(errno);
-        return nullptr;
-    }
-    if (r != 0) {
-        int ready = PollFor(fd, POLLOUT, kConnectTimeoutMs);
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        if (ready <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
-            if (error)
-                *error = "cannot connect to " + host + ":" + service + ": " +
-                         (ready <= 0 ? std::string("timed out") : std::string(std::strerror(soError)));
-            return nullptr;
+    std::string why = "no address";
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            continue;
         }
+        auto sock = std::make_unique<Socket>(fd);
+        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno != EINPROGRESS) {
+            why = std::strerror(errno);
+            continue;
+        }
+        if (r != 0) {
+            int ready = PollFor(fd, POLLOUT, kConnectTimeoutMs);
+            int soError = 0;
+            socklen_t len = sizeof soError;
+            if (ready <= 0) {
+                why = "timed out";
+                continue;
+            }
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+                why = std::strerror(soError);
+                continue;
+            }
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return sock;
     }
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return sock;
+    if (error) *error = "cannot connect to " + where + ": " + why;
+    return nullptr;
 }
 
 int32_t TcpPrinterPort::RequestLocked(Socket& s, uint8_t command, std::span<const uint8_t> payload,

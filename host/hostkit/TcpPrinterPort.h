@@ -32,8 +32,9 @@ public:
     TcpPrinterPort(std::string host, uint16_t port);
     ~TcpPrinterPort() override;
 
-    // "tcp://HOST:PORT" or "HOST:PORT"; HOST a name or an IPv4 address, PORT
-    // 1 to 65535. False (and the outputs untouched) for anything else.
+    // "tcp://HOST:PORT" or "HOST:PORT"; HOST a name, an IPv4 address or an
+    // IPv6 address in brackets ([::1]), PORT 1 to 65535. False (and the outputs
+    // untouched) for anything else.
     static bool ParseAddress(std::string_view text, std::string* host, uint16_t* port);
     // A port for `address` (as ParseAddress reads it), opened with flag 0.
     // Null with a reason when the address is bad or the printer did not answer.
