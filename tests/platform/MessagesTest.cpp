@@ -1,0 +1,344 @@
+// Message passing: same-thread and cross-thread sends, sends while the owner
+// runs a modal loop, sends in both directions at once, nested sends, posting
+// order, quitting, message boxes from any thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32.h"
+#include "tests/platform/TestSupport.h"
+
+using namespace platform_test;
+
+namespace {
+
+constexpr UINT kPing = WM_USER + 1;
+constexpr UINT kReport = WM_USER + 2;
+constexpr UINT kBounce = WM_USER + 3;
+constexpr UINT kSentinel = WM_USER + 4;
+
+class MessagesTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetMessageBoxPresenter(nullptr); }
+};
+
+// A send from the owner thread runs the procedure at once and answers its result.
+TEST_F(MessagesTest, SameThreadSendCallsProcedureDirectly) {
+    DWORD ranOn = 0;
+    HWND w = MakeWindow([&](HWND, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        ranOn = GetCurrentThreadId();
+        return m == kPing ? static_cast<LRESULT>(wp * 10 + lp) : 0;
+    });
+    EXPECT_EQ(SendMessageW(w, kPing, 4, 2), 42);
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
+    DestroyWindow(w);
+}
+
+// A worker's send is handled on the owner thread, which waits in a modal loop,
+// and the worker gets the owner's answer; reports arrive in order.
+TEST_F(MessagesTest, WorkerSendsToOwnerWaitingInModalLoop) {
+    const DWORD owner = GetCurrentThreadId();
+    std::vector<WPARAM> reports;
+    bool allOnOwner = true;
+    HWND w = MakeWindow([&](HWND, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        allOnOwner = allOnOwner && GetCurrentThreadId() == owner;
+        if (m == kReport) reports.push_back(wp);
+        return static_cast<LRESULT>(wp + 1000);
+    });
+    std::atomic<int> wrongAnswers{0};
+    HANDLE t = StartThread([&]() -> DWORD {
+        for (WPARAM i = 0; i < 200; ++i)
+            if (SendMessageW(w, kReport, i, 0) != static_cast<LRESULT>(i + 1000)) ++wrongAnswers;
+        return 7;
+    });
+    ASSERT_NE(t, nullptr);
+    PumpUntilEnded(t);
+    EXPECT_EQ(ExitCodeOf(t), 7u);
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    EXPECT_TRUE(allOnOwner);
+    ASSERT_EQ(reports.size(), 200u);
+    for (WPARAM i = 0; i < 200; ++i) EXPECT_EQ(reports[i], i);
+    CloseHandle(t);
+    DestroyWindow(w);
+}
+
+// Two threads that send to each other's windows at the same moment both get
+// their answers: each handles the other's send while it waits.
+TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+    const DWORD mainId = GetCurrentThreadId();
+    HWND mine = MakeWindow([](HWND, UINT, WPARAM wp, LPARAM) -> LRESULT { return static_cast<LRESULT>(wp * 2); });
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> theirs{nullptr};
+    std::atomic<int> theirFailures{0};
+    std::atomic<bool> theyAreDone{false};
+    constexpr int kRounds = 300;
+    DWORD tid = 0;
+    HANDLE t = StartThread(
+        [&]() -> DWORD {
+            HWND w = MakeWindow([](HWND, UINT, WPARAM wp, LPARAM) -> LRESULT { return static_cast<LRESULT>(wp * 3); });
+            theirs = w;
+            SetEvent(ready);
+            WaitForSingleObject(go, INFINITE);
+            for (int i = 0; i < kRounds; ++i)
+                if (SendMessageW(mine, kPing, static_cast<WPARAM>(i), 0) != i * 2) ++theirFailures;
+            theyAreDone = true;
+            platform::WakeThread(mainId);
+            // Keep answering until told to quit.
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            DestroyWindow(w);
+            return 0;
+        },
+        0, &tid);
+    ASSERT_EQ(WaitForSingleObject(ready, 5000), WAIT_OBJECT_0);
+    SetEvent(go);
+    int myFailures = 0;
+    for (int i = 0; i < kRounds; ++i)
+        if (SendMessageW(theirs.load(), kPing, static_cast<WPARAM>(i), 0) != i * 3) ++myFailures;
+    platform::RunModalLoop([&] { return theyAreDone.load(); });
+    EXPECT_TRUE(PostThreadMessageW(tid, WM_QUIT, 0, 0));
+    PumpUntilEnded(t);
+    EXPECT_EQ(myFailures, 0);
+    EXPECT_EQ(theirFailures.load(), 0);
+    CloseHandle(t);
+    CloseHandle(ready);
+    CloseHandle(go);
+    DestroyWindow(mine);
+}
+
+// A send can start another send inside its handler, across threads and back,
+// several levels deep.
+TEST_F(MessagesTest, NestedSendsAcrossThreads) {
+    std::atomic<HWND> workerWindow{nullptr};
+    std::vector<int> depthsOnMain;
+    HWND mine = MakeWindow([&](HWND, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        if (m != kBounce) return 0;
+        int depth = static_cast<int>(wp);
+        depthsOnMain.push_back(depth);
+        if (depth >= 4) return depth;
+        return SendMessageW(workerWindow.load(), kBounce, depth + 1, 0);
+    });
+    std::atomic<int> workerDepths{0};
+    std::atomic<LRESULT> finalAnswer{0};
+    HANDLE t = StartThread([&]() -> DWORD {
+        HWND w = MakeWindow([&](HWND, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+            if (m != kBounce) return 0;
+            ++workerDepths;
+            return SendMessageW(mine, kBounce, wp + 1, 0);
+        });
+        workerWindow = w;
+        finalAnswer = SendMessageW(mine, kBounce, 0, 0);
+        DestroyWindow(w);
+        return 0;
+    });
+    PumpUntilEnded(t);
+    EXPECT_EQ(finalAnswer.load(), 4);
+    EXPECT_EQ(workerDepths.load(), 2);  // depths 1 and 3 ran on the worker
+    EXPECT_EQ(depthsOnMain, (std::vector<int>{0, 2, 4}));
+    CloseHandle(t);
+    DestroyWindow(mine);
+}
+
+// Posted messages come out in the order they were posted, from one thread and
+// interleaved with thread messages, and WM_QUIT only after them.
+TEST_F(MessagesTest, PostedMessagesKeepTheirOrderAndQuitComesLast) {
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    HWND w = MakeWindow([&](HWND, UINT m, WPARAM wp, LPARAM) -> LRESULT {
+        seen.emplace_back(m, wp);
+        return 0;
+    });
+    HANDLE t = StartThread([&]() -> DWORD {
+        for (WPARAM i = 0; i < 500; ++i) PostMessageW(w, kPing, i, 0);
+        PostMessageW(w, kSentinel, 0, 0);
+        return 0;
+    });
+    WaitForSingleObject(t, INFINITE);
+    for (WPARAM i = 0; i < 3; ++i) PostMessageW(nullptr, kReport, i, 0);  // to this thread
+    PostQuitMessage(3);
+    PostMessageW(w, kSentinel, 1, 0);  // after the quit request, still before WM_QUIT
+    std::vector<WPARAM> threadMessages;
+    MSG msg;
+    BOOL r;
+    while ((r = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+        if (!msg.hwnd) threadMessages.push_back(msg.wParam);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(r, FALSE);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    ASSERT_EQ(seen.size(), 502u);
+    for (WPARAM i = 0; i < 500; ++i) EXPECT_EQ(seen[i], std::make_pair(kPing, i));
+    EXPECT_EQ(seen[500], std::make_pair(kSentinel, WPARAM{0}));
+    EXPECT_EQ(seen[501], std::make_pair(kSentinel, WPARAM{1}));
+    EXPECT_EQ(threadMessages, (std::vector<WPARAM>{0, 1, 2}));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    CloseHandle(t);
+    DestroyWindow(w);
+}
+
+// PeekMessageW with PM_NOREMOVE leaves the message; the range filter picks.
+TEST_F(MessagesTest, PeekLeavesOrTakesAndFilters) {
+    HWND w = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    PostMessageW(w, kPing, 1, 0);
+    PostMessageW(w, kReport, 2, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, kPing);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, kReport, kReport, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, w, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kPing);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    DestroyWindow(w);
+}
+
+// A thread whose windows' owner has ended: sends answer 0 at once, posts fail.
+TEST_F(MessagesTest, SendToWindowOfEndedThreadDoesNotHang) {
+    std::atomic<HWND> orphan{nullptr};
+    HANDLE t = StartThread([&]() -> DWORD {
+        orphan = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 99; });
+        return 0;
+    });
+    WaitForSingleObject(t, INFINITE);
+    EXPECT_EQ(SendMessageW(orphan.load(), kPing, 0, 0), 0);
+    EXPECT_FALSE(PostMessageW(orphan.load(), kPing, 0, 0));
+    CloseHandle(t);
+}
+
+// Sends and posts to null or destroyed windows fail with Win32's results.
+TEST_F(MessagesTest, DestroyedAndNullWindowsFailSafely) {
+    HWND w = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 5; });
+    ASSERT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(IsWindow(w));
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(w, kPing, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(PostMessageW(w, kPing, 0, 0));
+    EXPECT_EQ(SendMessageW(nullptr, kPing, 0, 0), 0);
+    EXPECT_FALSE(DestroyWindow(w));
+    MSG msg;
+    EXPECT_EQ(GetMessageW(&msg, w, 0, 0), -1);
+    // A new window may reuse the slot; the old value still fails.
+    HWND again = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 6; });
+    EXPECT_NE(again, w);
+    EXPECT_EQ(SendMessageW(w, kPing, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(again, kPing, 0, 0), 6);
+    DestroyWindow(again);
+}
+
+// RunModalLoop ends on WM_QUIT and hands the quit on to the outer loop.
+TEST_F(MessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
+    PostQuitMessage(9);
+    EXPECT_EQ(platform::RunModalLoop([] { return false; }), platform::kModalQuit);
+    MSG msg;
+    EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.wParam, 9u);
+}
+
+// WakeThread makes a waiting modal loop look at its condition again, without
+// any message.
+TEST_F(MessagesTest, WakeThreadRechecksTheCondition) {
+    const DWORD mainId = GetCurrentThreadId();
+    std::atomic<bool> flag{false};
+    HANDLE t = StartThread([&]() -> DWORD {
+        Sleep(20);
+        flag = true;
+        platform::WakeThread(mainId);
+        return 0;
+    });
+    EXPECT_EQ(platform::RunModalLoop([&] { return flag.load(); }), platform::kModalDone);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    EXPECT_FALSE(platform::WakeThread(0x7FFFFFF0));
+}
+
+// MsgWaitForMultipleObjects: a handle, a message, or the timeout.
+TEST_F(MessagesTest, MsgWaitReportsHandleMessageOrTimeout) {
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 10, QS_ALLINPUT), WAIT_TIMEOUT);
+    PostMessageW(nullptr, kPing, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    SetEvent(e);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    CloseHandle(e);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// A worker's message box goes to the presenter with its owner, text, caption
+// and type, blocks the worker until answered, and hands back the answer.
+TEST_F(MessagesTest, MessageBoxFromWorkerReachesPresenter) {
+    struct Shown {
+        HWND owner;
+        std::u16string text, caption;
+        UINT type;
+    };
+    std::mutex lock;
+    std::vector<Shown> shown;
+    platform::SetMessageBoxPresenter([&](HWND owner, const std::u16string& text, const std::u16string& caption,
+                                         UINT type) {
+        std::lock_guard<std::mutex> g(lock);
+        shown.push_back({owner, text, caption, type});
+        return IDNO;
+    });
+    HWND w = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    std::atomic<int> answer{0};
+    HANDLE t = StartThread([&]() -> DWORD {
+        answer = MessageBoxW(w, u"Printer did not answer.", u"Larkspur Utility", MB_YESNO | MB_ICONQUESTION);
+        return 0;
+    });
+    PumpUntilEnded(t);
+    EXPECT_EQ(answer.load(), IDNO);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].owner, w);
+    EXPECT_EQ(shown[0].text, u"Printer did not answer.");
+    EXPECT_EQ(shown[0].caption, u"Larkspur Utility");
+    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    CloseHandle(t);
+    DestroyWindow(w);
+}
+
+// While a box is up, its thread keeps handling what other threads send to its
+// windows: here the presenter answers only after a worker's send to the
+// box's owner thread has been handled.
+TEST_F(MessagesTest, MessageBoxKeepsHandlingSentMessages) {
+    std::atomic<int> handled{0};
+    HWND w = MakeWindow([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+        ++handled;
+        return 1;
+    });
+    HANDLE sendDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE boxUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    platform::SetMessageBoxPresenter([&](HWND, const std::u16string&, const std::u16string&, UINT) {
+        SetEvent(boxUp);
+        return WaitForSingleObject(sendDone, 10000) == WAIT_OBJECT_0 ? IDOK : 0;
+    });
+    HANDLE t = StartThread([&]() -> DWORD {
+        WaitForSingleObject(boxUp, INFINITE);
+        LRESULT r = SendMessageW(w, kPing, 0, 0);
+        SetEvent(sendDone);
+        return static_cast<DWORD>(r);
+    });
+    EXPECT_EQ(MessageBoxW(w, u"Wait", u"Caption", MB_OK), IDOK);
+    EXPECT_EQ(handled.load(), 1);
+    WaitForSingleObject(t, INFINITE);
+    EXPECT_EQ(ExitCodeOf(t), 1u);
+    CloseHandle(t);
+    CloseHandle(sendDone);
+    CloseHandle(boxUp);
+    DestroyWindow(w);
+}
+
+// Without a presenter no box can be shown: MessageBoxW answers 0.
+TEST_F(MessagesTest, MessageBoxWithoutPresenterAnswersZero) {
+    platform::SetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OK), 0);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Module loading: lookup by name and by ordinal through the export table, a
+// "@" name, attach and detach hooks, reference counting, failures, the table
+// as the module's only dynamic symbol, and the module-exports command.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+namespace {
+
+using IntFn = int(WINAPI*)();
+using AddFn = int(WINAPI*)(int, int);
+using SetCounterFn = void(WINAPI*)(int*);
+
+// Loads by a bare name: found beside the program.
+TEST(ModulesTest, ExportsResolveByNameAndOrdinal) {
+    HMODULE m = LoadLibraryW(u"platform_test_module1");
+    ASSERT_NE(m, nullptr) << GetLastError();
+    auto byName = reinterpret_cast<IntFn>(GetProcAddress(m, "TestModule_Number"));
+    auto byOrdinal = reinterpret_cast<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(1)));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName, byOrdinal);
+    EXPECT_EQ(byName(), 1);
+    auto add = reinterpret_cast<AddFn>(GetProcAddress(m, "_TestModule_Add@8"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add(40, 2), 42);
+    auto ordinalOnly = reinterpret_cast<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(9)));
+    ASSERT_NE(ordinalOnly, nullptr);
+    EXPECT_EQ(ordinalOnly(), 77);
+
+    static const struct {
+        LPCSTR name;
+    } missing[] = {{"TestModule_Nothing"}, {"testmodule_number"}, {"TestModule_Add"}, {MAKEINTRESOURCEA(99)},
+                   {MAKEINTRESOURCEA(0)}, {nullptr}};
+    for (const auto& c : missing) {
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(m, c.name), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    }
+    // Symbols of the module itself are not reachable around the table.
+    EXPECT_EQ(GetProcAddress(m, "PlatformModuleTable"), nullptr);
+    EXPECT_TRUE(FreeLibrary(m));
+}
+
+// InitInstance runs once at the first load; ExitInstance at the last release.
+TEST(ModulesTest, AttachAndDetachHooksRunOnceWithReferenceCounting) {
+    std::u16string path = platform::Utf8ToUtf16(TEST_MODULE1_PATH);
+    HMODULE a = LoadLibraryW(path.c_str());
+    HMODULE b = LoadLibraryW(u"platform_test_module1.so");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(reinterpret_cast<IntFn>(GetProcAddress(a, "TestModule_InitCount"))(), 1);
+    int exits = 0;
+    reinterpret_cast<SetCounterFn>(GetProcAddress(a, "TestModule_SetExitCounter"))(&exits);
+    EXPECT_TRUE(FreeLibrary(b));
+    EXPECT_EQ(exits, 0);
+    char16_t name[512];
+    EXPECT_GT(GetModuleFileNameW(a, name, 512), 0u);
+    EXPECT_EQ(platform::ModulePath(a).substr(platform::ModulePath(a).rfind(u'/') + 1), u"platform_test_module1.so");
+    EXPECT_EQ(platform::FindModuleDialogTemplate(a, 10)->count, 3u);
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_EQ(exits, 1);
+    // The handle is gone with the module.
+    EXPECT_FALSE(FreeLibrary(a));
+    EXPECT_EQ(GetProcAddress(a, "TestModule_Number"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    // Loading again starts it afresh.
+    HMODULE c = LoadLibraryW(u"platform_test_module1");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(reinterpret_cast<IntFn>(GetProcAddress(c, "TestModule_InitCount"))(), 1);
+    FreeLibrary(c);
+}
+
+TEST(ModulesTest, LoadFailures) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(u"platform_no_such_module"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(LoadLibraryW(u"/nonexistent/dir\\mod.so"), nullptr);
+    EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
+    // A module whose InitInstance fails does not load.
+    EXPECT_EQ(LoadLibraryW(u"platform_test_failing_module"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
+}
+
+// Reads the names of the defined symbols of an ELF file's dynamic symbol
+// table.
+std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    if (bytes.size() < sizeof(Elf64_Ehdr) || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0) return names;
+    auto collect = [&](auto ehdrTag, auto shdrTag, auto symTag) {
+        using Ehdr = decltype(ehdrTag);
+        using Shdr = decltype(shdrTag);
+        using Sym = decltype(symTag);
+        const auto* eh = reinterpret_cast<const Ehdr*>(bytes.data());
+        const auto* sh = reinterpret_cast<const Shdr*>(bytes.data() + eh->e_shoff);
+        for (int i = 0; i < eh->e_shnum; ++i) {
+            if (sh[i].sh_type != SHT_DYNSYM) continue;
+            const Shdr& strtab = sh[sh[i].sh_link];
+            const auto* syms = reinterpret_cast<const Sym*>(bytes.data() + sh[i].sh_offset);
+            size_t count = sh[i].sh_size / sizeof(Sym);
+            for (size_t k = 1; k < count; ++k)
+                if (syms[k].st_shndx != SHN_UNDEF)
+                    names.emplace_back(bytes.data() + strtab.sh_offset + syms[k].st_name);
+        }
+    };
+    if (bytes[EI_CLASS] == ELFCLASS64) collect(Elf64_Ehdr{}, Elf64_Shdr{}, Elf64_Sym{});
+    else collect(Elf32_Ehdr{}, Elf32_Shdr{}, Elf32_Sym{});
+    return names;
+}
+
+TEST(ModulesTest, TheExportTableIsTheOnlyDynamicSymbol) {
+    EXPECT_EQ(DefinedDynamicSymbols(TEST_MODULE1_PATH), (std::vector<std::string>{"PlatformModuleTable"}));
+}
+
+// module-exports prints "ordinal name" per entry, in table order.
+TEST(ModulesTest, ModuleExportsListsTheTable) {
+    std::string command = std::string(MODULE_EXPORTS_PROGRAM) + " " + TEST_MODULE1_PATH;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(output,
+              "1 TestModule_Number\n2 TestModule_AppIsOwn\n3 TestModule_App\n4 TestModule_InitCount\n"
+              "5 TestModule_SetExitCounter\n6 TestModule_CreateForm\n0 _TestModule_Add@8\n9\n");
+    HMODULE m = LoadLibraryW(u"platform_test_module2");
+    auto exports = platform::ListModuleExports(m);
+    ASSERT_EQ(exports.size(), 8u);
+    EXPECT_EQ(exports[6].name, "_TestModule_Add@8");
+    FreeLibrary(m);
+}
+
+}  // namespace

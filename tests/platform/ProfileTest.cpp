@@ -1,0 +1,273 @@
+// The profile-section reader: every rule of its grammar in every encoding,
+// the result at and around the truncation boundary, the file cache, and
+// PathFileExistsW.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ProfileReader.h"
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+namespace {
+
+using Entries = std::vector<std::u16string>;
+
+// Lines end in a mix of CRLF, LF and CR; the last has no newline.
+const std::u16string kSample = std::u16string(
+    u"; a comment before everything\r\n"
+    u"orphan = before header\n"
+    u"\r\n"
+    u"  [ First ]  trailing text\r"
+    u"key1 = value one \t\n"
+    u" key2=value=two\r\n"
+    u"#hash=data\n"
+    u"   ; indented comment\n"
+    u"quote=\"a;b\" \\x\n"
+    u"\v\f\n"
+    u"[first]\n"
+    u"dup=from the second First\n"
+    u"[Second]\r\n"
+    u"k=1\r\n"
+    u"k=2\r\n"
+    u" =empty key\n"
+    u"empty value=\n"
+    u"  bare line  \n"
+    u"[bracket without close\n"
+    u"[Empty]\n"
+    u"; only a comment\n"
+    u"[Third] ; x ] y\n"
+    u"a\tb = c\n"
+    u"[Nul]\n"
+    u"na") + std::u16string(1, u'\0') + u"me = val" + std::u16string(1, u'\0') + u"ue\n" +
+    u"[\u30D6\u30B6\u30FC]\n"
+    u"\u30AD\u30FC=\u5024\U0001F514";
+
+const struct {
+    const char16_t* section;
+    bool found;
+    Entries entries;
+} kSections[] = {
+    {u"", true, {u"orphan=before header"}},
+    {u"First", true, {u"key1=value one", u"key2=value=two", u"#hash=data", u"quote=\"a;b\" \\x"}},
+    {u"FIRST", true, {u"key1=value one", u"key2=value=two", u"#hash=data", u"quote=\"a;b\" \\x"}},
+    {u" First ", false, {}},
+    {u"Second", true, {u"k=1", u"k=2", u"=empty key", u"empty value=", u"bare line", u"[bracket without close"}},
+    {u"Empty", true, {}},
+    {u"Third] ; x", true, {u"a\tb=c"}},  // the name runs to the last "]"
+    {u"Third", false, {}},
+    {u"Nul", true, {u"na=val"}},
+    {u"\u30D6\u30B6\u30FC", true, {u"\u30AD\u30FC=\u5024\U0001F514"}},
+    {u"Missing", false, {}},
+};
+
+enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+std::string Encode(const std::u16string& text, Encoding e) {
+    std::string out;
+    switch (e) {
+        case Encoding::Utf8Bom:
+            out = "\xEF\xBB\xBF";
+            [[fallthrough]];
+        case Encoding::Utf8:
+            return out + platform::Utf16ToUtf8(text);
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            bool le = e == Encoding::Utf16Le;
+            out = le ? "\xFF\xFE" : "\xFE\xFF";
+            for (char16_t c : text) {
+                char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+                out += le ? lo : hi;
+                out += le ? hi : lo;
+            }
+            return out;
+        }
+    }
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/platform-profile-XXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        for (const auto& f : files_) std::remove(f.c_str());
+        rmdir(path_.c_str());
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        std::string p = path_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        files_.push_back(p);
+        return p;
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+std::u16string Wide(const std::string& s) { return platform::Utf8ToUtf16(s); }
+
+// The full result for a section as the reader promises it: entries with their
+// NULs, then one more NUL.
+std::u16string FullResult(const Entries& entries) {
+    std::u16string full;
+    for (const auto& e : entries) {
+        full += e;
+        full += u'\0';
+    }
+    full += u'\0';
+    return full;
+}
+
+class ProfileTest : public ::testing::TestWithParam<Encoding> {
+protected:
+    TempDir dir;
+};
+
+// Every section of the sample, in every encoding, read with room to spare.
+TEST_P(ProfileTest, SectionsFollowTheGrammar) {
+    std::u16string file = Wide(dir.Write("sample.dat", Encode(kSample, GetParam())));
+    for (const auto& s : kSections) {
+        std::u16string buffer(512, u'#');
+        DWORD n = GetPrivateProfileSectionW(s.section, buffer.data(), 512, file.c_str());
+        std::string label = platform::Utf16ToUtf8(s.section);
+        if (!s.found) {
+            EXPECT_EQ(n, 0u) << label;
+            EXPECT_EQ(buffer[0], u'\0') << label;
+            EXPECT_EQ(buffer[1], u'\0') << label;
+            continue;
+        }
+        std::u16string full = FullResult(s.entries);
+        EXPECT_EQ(n, full.size() - 1) << label;
+        EXPECT_EQ(buffer.substr(0, full.size()), full) << label;
+        if (s.entries.empty()) {
+            EXPECT_EQ(buffer[1], u'#') << label;  // one NUL only
+        }
+    }
+}
+
+// At and around the boundary: sizes L + 2 and up hold everything; below, the
+// first size - 2 characters and two NULs; under 2, nothing is written.
+TEST_P(ProfileTest, TruncationAtAndAroundTheBoundary) {
+    std::u16string file = Wide(dir.Write("sample.dat", Encode(kSample, GetParam())));
+    const Entries& entries = kSections[4].entries;  // Second
+    std::u16string full = FullResult(entries);
+    const DWORD L = static_cast<DWORD>(full.size() - 1);
+    for (DWORD size = 0; size <= L + 4; ++size) {
+        std::u16string buffer(L + 8, u'#');
+        DWORD n = GetPrivateProfileSectionW(u"Second", buffer.data(), size, file.c_str());
+        if (size < 2) {
+            EXPECT_EQ(n, 0u) << size;
+            EXPECT_EQ(buffer[0], u'#') << size;
+        } else if (size >= L + 2) {
+            EXPECT_EQ(n, L) << size;
+            EXPECT_EQ(buffer.substr(0, L + 1), full) << size;
+            EXPECT_EQ(buffer[L + 1], u'#') << size;
+        } else {
+            EXPECT_EQ(n, size - 2) << size;
+            EXPECT_EQ(buffer.substr(0, size - 2), full.substr(0, size - 2)) << size;
+            EXPECT_EQ(buffer[size - 2], u'\0') << size;
+            EXPECT_EQ(buffer[size - 1], u'\0') << size;
+            EXPECT_EQ(buffer[size], u'#') << size;
+        }
+    }
+    // The three sizes spelled out: L + 2 keeps all, L + 1 loses the last
+    // entry's own NUL (the two NULs end it), L cuts into the last entry.
+    std::u16string buffer(L + 8, u'#');
+    EXPECT_EQ(GetPrivateProfileSectionW(u"Second", buffer.data(), L + 1, file.c_str()), L - 1);
+    EXPECT_EQ(buffer.substr(L - 23, 23), std::u16string(u"[bracket without close") + u'\0');
+    EXPECT_EQ(GetPrivateProfileSectionW(u"Second", buffer.data(), L, file.c_str()), L - 2);
+    EXPECT_EQ(buffer.substr(L - 23, 23), std::u16string(u"[bracket without clos") + u'\0' + u'\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEncodings, ProfileTest,
+                         ::testing::Values(Encoding::Utf8, Encoding::Utf8Bom, Encoding::Utf16Le, Encoding::Utf16Be));
+
+// Only UTF-8 has malformed sequences: each becomes one U+FFFD.
+TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
+    TempDir dir;
+    std::u16string file = Wide(dir.Write("bad.dat", "[Bad]\nx=a\xFF" "b\xE3\x83\ny=\xC3\xA9\n"));
+    char16_t buffer[64];
+    DWORD n = GetPrivateProfileSectionW(u"bad", buffer, 64, file.c_str());
+    std::u16string got(buffer, n);
+    EXPECT_EQ(got, std::u16string(u"x=a\uFFFDb\uFFFD") + u'\0' + u"y=\u00E9" + u'\0');
+}
+
+// Missing and empty files have no sections; a buffer under 2 is not written;
+// backslashes separate paths too.
+TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
+    TempDir dir;
+    std::u16string empty = Wide(dir.Write("empty.dat", ""));
+    std::u16string nothing = Wide(dir.Path() + "/none.dat");
+    char16_t buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(GetPrivateProfileSectionW(u"", buffer, 8, empty.c_str()), 0u);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(buffer[1], u'\0');
+    buffer[0] = buffer[1] = u'#';
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 8, nothing.c_str()), 0u);
+    EXPECT_EQ(buffer[1], u'\0');
+    buffer[0] = u'#';
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 1, nothing.c_str()), 0u);
+    EXPECT_EQ(buffer[0], u'#');
+
+    std::string unix = dir.Write("lang.dat", "[A]\nx=1\n");
+    std::u16string windowsStyle = Wide(unix);
+    for (auto& c : windowsStyle)
+        if (c == u'/') c = u'\\';
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 8, windowsStyle.c_str()), 4u);
+    EXPECT_TRUE(PathFileExistsW(windowsStyle.c_str()));
+    EXPECT_TRUE(PathFileExistsW(Wide(dir.Path()).c_str()));
+    EXPECT_FALSE(PathFileExistsW(nothing.c_str()));
+    EXPECT_FALSE(PathFileExistsW(u""));
+    EXPECT_FALSE(PathFileExistsW(nullptr));
+}
+
+// A file is parsed once and served from memory while its size and time stay;
+// a change is seen at the next read.
+TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
+    TempDir dir;
+    std::string path = dir.Write("cache.dat", "[A]\nx=1\n");
+    std::u16string file = Wide(path);
+    char16_t buffer[32];
+    uint64_t before = platform::ProfileParseCount();
+    for (int i = 0; i < 5; ++i) GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(platform::ProfileParseCount(), before + 1);
+    std::ofstream(path, std::ios::binary) << "[A]\nx=22\n";
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u);
+    EXPECT_EQ(std::u16string(buffer, 4), u"x=22");
+    EXPECT_EQ(platform::ProfileParseCount(), before + 2);
+    // Same size, new time.
+    std::ofstream(path, std::ios::binary) << "[A]\nx=33\n";
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(std::u16string(buffer, 4), u"x=33");
+    platform::FlushProfileCache();
+    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(platform::ProfileParseCount(), before + 4);
+}
+
+// The parser on text in memory: the first of repeated sections wins even when
+// empty, and nothing is merged.
+TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
+    auto sections = platform::ParseProfileText(u"[A]\n[B]\nb=1\n[a]\nx=2\n");
+    const platform::ProfileSection* a = platform::FindProfileSection(sections, u"A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->entries.empty());
+    char16_t buffer[8] = {u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(platform::CopyProfileSection(a, buffer, 8), 0u);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(buffer[1], u'#');
+}
+
+}  // namespace

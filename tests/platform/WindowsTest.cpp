@@ -1,0 +1,414 @@
+// Windows and the built-in controls: tree, identifiers, class names, texts,
+// visibility through ancestors, enabling, focus, moving and WM_SIZE,
+// destruction order, radio groups, combo boxes and their CB_ERR answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32.h"
+#include "tests/platform/TestSupport.h"
+
+using namespace platform_test;
+
+namespace {
+
+// Records every message a window gets (below WM_USER too).
+struct Recorder {
+    std::vector<UINT> messages;
+    std::vector<std::pair<WPARAM, LPARAM>> params;
+};
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* r = reinterpret_cast<Recorder*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (r) {
+        r->messages.push_back(message);
+        r->params.emplace_back(wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+const char16_t* RecordingClass() {
+    static bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = u"PlatformTestRecorder";
+        return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    return u"PlatformTestRecorder";
+}
+
+HWND Child(HWND parent, const char16_t* cls, DWORD style, int id, const char16_t* text = u"") {
+    return CreateWindowExW(0, cls, text, WS_CHILD | style, 0, 0, 50, 20, parent,
+                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+}
+
+std::u16string TextOf(HWND w) {
+    char16_t buffer[128];
+    int n = GetWindowTextW(w, buffer, 128);
+    return std::u16string(buffer, static_cast<size_t>(n));
+}
+
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = CreateWindowExW(0, RecordingClass(), u"Page", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                 nullptr);
+        SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&recorder));
+    }
+    void TearDown() override {
+        if (IsWindow(parent)) DestroyWindow(parent);
+    }
+    std::vector<std::pair<WORD, WORD>> Commands() const {
+        std::vector<std::pair<WORD, WORD>> out;
+        for (size_t i = 0; i < recorder.messages.size(); ++i)
+            if (recorder.messages[i] == WM_COMMAND)
+                out.emplace_back(LOWORD(recorder.params[i].first), HIWORD(recorder.params[i].first));
+        return out;
+    }
+    HWND parent = nullptr;
+    Recorder recorder;
+};
+
+// Children keep identifiers, class names (as registered), texts and styles.
+TEST_F(WindowsTest, ChildrenHaveIdsClassesTextsAndOrder) {
+    HWND a = Child(parent, u"button", BS_PUSHBUTTON | WS_VISIBLE, 1001, u"Set");
+    HWND b = Child(parent, u"ComboBox", CBS_DROPDOWNLIST | WS_VISIBLE, 1002);
+    HWND c = Child(parent, u"Static", SS_LEFT | WS_VISIBLE, 1003, u"Label");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(GetDlgItem(parent, 1002), b);
+    EXPECT_EQ(GetDlgItem(parent, 4242), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(c), 1003);
+    EXPECT_EQ(GetParent(a), parent);
+    char16_t cls[32];
+    EXPECT_EQ(GetClassNameW(a, cls, 32), 6);
+    EXPECT_EQ(std::u16string(cls), u"Button");
+    EXPECT_EQ(GetClassNameW(b, cls, 4), 3);  // truncated, terminated
+    EXPECT_EQ(std::u16string(cls), u"Com");
+    EXPECT_EQ(TextOf(a), u"Set");
+    EXPECT_TRUE(SetWindowTextW(c, u"Buzzer"));
+    EXPECT_EQ(TextOf(c), u"Buzzer");
+    EXPECT_EQ(GetWindowTextLengthW(c), 6);
+    char16_t small[4];
+    EXPECT_EQ(GetWindowTextW(c, small, 4), 3);
+    EXPECT_EQ(std::u16string(small), u"Buz");
+    EXPECT_EQ(GetWindow(parent, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(a, GWL_STYLE)) & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+    EXPECT_EQ(GetWindowLongW(b, GWL_ID), 1002);
+    EXPECT_EQ(GetWindowThreadProcessId(a, nullptr), GetCurrentThreadId());
+    std::vector<HWND> seen;
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<HWND>{a, b, c}));
+    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+}
+
+// A window is visible only when it and every ancestor are shown; ShowWindow
+// and EnableWindow answer the previous state.
+TEST_F(WindowsTest, VisibilityFollowsAncestorsAndCallsAnswerPreviousState) {
+    HWND inner = Child(parent, RecordingClass(), WS_VISIBLE, 10);
+    HWND button = Child(inner, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_NE(ShowWindow(parent, SW_HIDE), FALSE);  // was visible
+    EXPECT_FALSE(IsWindowVisible(button));
+    EXPECT_FALSE(IsWindowVisible(inner));
+    EXPECT_TRUE(GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(ShowWindow(parent, SW_HIDE), FALSE);  // already hidden
+    EXPECT_EQ(ShowWindow(parent, SW_SHOW), FALSE);
+    EXPECT_TRUE(IsWindowVisible(button));
+    ShowWindow(inner, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(button));
+    EXPECT_TRUE(IsWindowVisible(parent));
+
+    EXPECT_EQ(EnableWindow(button, FALSE), FALSE);  // was enabled
+    EXPECT_FALSE(IsWindowEnabled(button));
+    EXPECT_NE(EnableWindow(button, FALSE), FALSE);  // was disabled
+    EXPECT_NE(EnableWindow(button, TRUE), FALSE);
+    EXPECT_TRUE(IsWindowEnabled(button));
+}
+
+// MoveWindow sends WM_SIZE only when the size changes; rectangles are kept
+// relative to the parent; screen rectangles add up the ancestors.
+TEST_F(WindowsTest, MoveWindowSendsSizeOnlyOnChange) {
+    HWND inner = Child(parent, RecordingClass(), WS_VISIBLE, 10);
+    Recorder r;
+    SetWindowLongPtrW(inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&r));
+    MoveWindow(parent, 100, 50, 300, 200, FALSE);
+    MoveWindow(inner, 10, 20, 80, 40, FALSE);
+    MoveWindow(inner, 15, 25, 80, 40, FALSE);
+    int sizes = 0;
+    for (size_t i = 0; i < r.messages.size(); ++i)
+        if (r.messages[i] == WM_SIZE) {
+            ++sizes;
+            EXPECT_EQ(LOWORD(r.params[i].second), 80);
+            EXPECT_EQ(HIWORD(r.params[i].second), 40);
+        }
+    EXPECT_EQ(sizes, 1);
+    RECT rc;
+    GetClientRect(inner, &rc);
+    EXPECT_EQ(rc.right, 80);
+    EXPECT_EQ(rc.bottom, 40);
+    GetWindowRect(inner, &rc);
+    EXPECT_EQ(rc.left, 115);
+    EXPECT_EQ(rc.top, 75);
+    ASSERT_TRUE(platform::GetWindowRectInParent(inner, &rc));
+    EXPECT_EQ(rc.left, 15);
+    EXPECT_EQ(rc.right, 95);
+    POINT p{115, 75};
+    ScreenToClient(inner, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    DestroyWindow(inner);  // before its recorder goes
+}
+
+// Focus and the active window belong to the thread; a disabled window loses
+// the focus.
+TEST_F(WindowsTest, FocusAndActiveWindow) {
+    HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    HWND b = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 2);
+    SetFocus(nullptr);
+    EXPECT_EQ(SetFocus(a), nullptr);
+    EXPECT_EQ(GetFocus(), a);
+    EXPECT_EQ(SetFocus(b), a);
+    EXPECT_EQ(GetFocus(), b);
+    EnableWindow(b, FALSE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    SetActiveWindow(nullptr);
+    EXPECT_EQ(SetActiveWindow(parent), nullptr);
+    EXPECT_EQ(GetActiveWindow(), parent);
+    DestroyWindow(parent);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+}
+
+// Destroying a window sends WM_DESTROY, destroys its children, then sends
+// WM_NCDESTROY; all the handles are invalid afterwards.
+TEST_F(WindowsTest, DestroyOrderAndInvalidHandles) {
+    HWND inner = Child(parent, RecordingClass(), WS_VISIBLE, 10);
+    Recorder r;
+    SetWindowLongPtrW(inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&r));
+    HWND button = Child(inner, u"Button", BS_PUSHBUTTON, 1);
+    size_t before = platform::LiveWindowCount();
+    ASSERT_TRUE(DestroyWindow(inner));
+    ASSERT_GE(r.messages.size(), 2u);
+    EXPECT_EQ(r.messages[r.messages.size() - 2], static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(r.messages.back(), static_cast<UINT>(WM_NCDESTROY));
+    EXPECT_FALSE(IsWindow(inner));
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_EQ(platform::LiveWindowCount(), before - 2);
+    EXPECT_EQ(GetDlgItem(parent, 10), nullptr);
+    // Every call on the gone windows fails quietly.
+    RECT rc;
+    EXPECT_FALSE(GetClientRect(inner, &rc));
+    EXPECT_FALSE(ShowWindow(button, SW_SHOW));
+    EXPECT_FALSE(IsWindowVisible(button));
+    EXPECT_FALSE(MoveWindow(button, 0, 0, 1, 1, FALSE));
+    EXPECT_FALSE(SetWindowTextW(button, u"x"));
+    EXPECT_EQ(GetParent(button), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(button), 0);
+    EXPECT_EQ(SetFocus(button), nullptr);
+    char16_t cls[8];
+    EXPECT_EQ(GetClassNameW(button, cls, 8), 0);
+    EXPECT_EQ(GetWindowLongW(button, GWL_STYLE), 0);
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), 0);
+}
+
+// Auto radio buttons: a click checks the button, unchecks the rest of its
+// group (from a WS_GROUP control to the next) and tells the parent;
+// BM_SETCHECK changes only the one button and tells nobody.
+TEST_F(WindowsTest, AutoRadioGroups) {
+    HWND r1 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, 1001);
+    HWND r2 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 1002);
+    HWND r3 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 1003);
+    HWND combo = Child(parent, u"ComboBox", CBS_DROPDOWNLIST | WS_GROUP | WS_VISIBLE, 1004);
+    HWND s1 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 1005);  // same group as combo
+    HWND g2 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, 1006);
+    (void)combo;
+    SendMessageW(s1, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(g2, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(Commands().empty());
+
+    SendMessageW(r2, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(r1, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(r3, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(s1, BM_GETCHECK, 0, 0), BST_CHECKED);  // other group untouched
+    EXPECT_EQ(SendMessageW(g2, BM_GETCHECK, 0, 0), BST_CHECKED);
+    ASSERT_TRUE(platform::ClickButton(r3));
+    EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), r3);
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0], std::make_pair(WORD{1002}, WORD{BN_CLICKED}));
+    EXPECT_EQ(commands[1], std::make_pair(WORD{1001}, WORD{BN_CLICKED}));
+    EXPECT_EQ(commands[2], std::make_pair(WORD{1003}, WORD{BN_CLICKED}));
+    // The notification names the control in lParam.
+    for (size_t i = 0; i < recorder.messages.size(); ++i)
+        if (recorder.messages[i] == WM_COMMAND && LOWORD(recorder.params[i].first) == 1003) {
+            EXPECT_EQ(reinterpret_cast<HWND>(recorder.params[i].second), r3);
+        }
+    // A disabled button ignores clicks.
+    EnableWindow(r1, FALSE);
+    EXPECT_FALSE(platform::ClickButton(r1));
+    SendMessageW(r1, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Commands().size(), 3u);
+}
+
+// Push buttons notify on a click and have no check state; group boxes do
+// nothing.
+TEST_F(WindowsTest, PushButtonsAndGroupBoxes) {
+    HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1020);
+    HWND box = Child(parent, u"Button", BS_GROUPBOX | WS_VISIBLE, 1021);
+    SendMessageW(push, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageW(push, BM_CLICK, 0, 0);
+    SendMessageW(box, BM_CLICK, 0, 0);
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], std::make_pair(WORD{1020}, WORD{BN_CLICKED}));
+}
+
+// Combo boxes: the answers of every CB_ message on empty boxes, good and bad
+// indices, as Win32 gives them.
+TEST_F(WindowsTest, ComboBoxAnswers) {
+    HWND combo = Child(parent, u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, 1010);
+    auto send = [&](UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessageW(combo, m, w, l); };
+    char16_t buffer[32];
+    static const struct {
+        UINT message;
+        WPARAM wParam;
+    } emptyCases[] = {
+        {CB_GETCURSEL, 0}, {CB_GETLBTEXTLEN, 0}, {CB_GETITEMDATA, 0}, {CB_DELETESTRING, 0}, {CB_SETCURSEL, 0},
+        {CB_SETCURSEL, static_cast<WPARAM>(-1)},
+    };
+    for (const auto& c : emptyCases) EXPECT_EQ(send(c.message, c.wParam), CB_ERR) << c.message;
+    EXPECT_EQ(send(CB_GETCOUNT), 0);
+    EXPECT_EQ(send(CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buffer)), CB_ERR);
+    EXPECT_EQ(send(CB_SETITEMDATA, 0, 5), CB_ERR);
+
+    EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Once")), 0);
+    EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Twice")), 1);
+    EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Three times")), 2);
+    EXPECT_EQ(send(CB_GETCOUNT), 3);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);  // no selection yet
+    // Item data is pointer-sized.
+    const LPARAM big = static_cast<LPARAM>(sizeof(LPARAM) == 8 ? 0x123456789ALL : 0x12345678L);
+    EXPECT_NE(send(CB_SETITEMDATA, 2, big), CB_ERR);
+    EXPECT_EQ(send(CB_GETITEMDATA, 2), big);
+    EXPECT_EQ(send(CB_GETITEMDATA, 0), 0);
+    EXPECT_EQ(send(CB_SETITEMDATA, 3, 1), CB_ERR);
+    EXPECT_EQ(send(CB_GETITEMDATA, static_cast<WPARAM>(-1)), CB_ERR);
+    EXPECT_EQ(send(CB_GETLBTEXTLEN, 1), 5);
+    EXPECT_EQ(send(CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_EQ(std::u16string(buffer), u"Twice");
+    EXPECT_EQ(send(CB_GETLBTEXTLEN, 3), CB_ERR);
+
+    EXPECT_EQ(send(CB_SETCURSEL, 1), 1);
+    EXPECT_EQ(send(CB_GETCURSEL), 1);
+    EXPECT_EQ(TextOf(combo), u"Twice");
+    // A bad index clears the selection and answers CB_ERR.
+    EXPECT_EQ(send(CB_SETCURSEL, 7), CB_ERR);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    EXPECT_EQ(send(CB_SETCURSEL, 2), 2);
+    EXPECT_EQ(send(CB_SETCURSEL, static_cast<WPARAM>(-1)), CB_ERR);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+
+    // Deleting answers the remaining count; the selection follows its item.
+    send(CB_SETCURSEL, 2);
+    EXPECT_EQ(send(CB_DELETESTRING, 0), 2);
+    EXPECT_EQ(send(CB_GETCURSEL), 1);
+    EXPECT_EQ(send(CB_GETITEMDATA, 1), big);
+    EXPECT_EQ(send(CB_DELETESTRING, 1), 1);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    EXPECT_EQ(send(CB_DELETESTRING, 5), CB_ERR);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"twice")), 0);
+    EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"none")), CB_ERR);
+    EXPECT_EQ(send(CB_RESETCONTENT), CB_OKAY);
+    EXPECT_EQ(send(CB_GETCOUNT), 0);
+    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    EXPECT_TRUE(Commands().empty());  // none of this notifies
+}
+
+// Only a user's choice notifies the parent with CBN_SELCHANGE.
+TEST_F(WindowsTest, UserSelectionNotifiesParent) {
+    HWND combo = Child(parent, u"ComboBox", CBS_DROPDOWNLIST | WS_VISIBLE, 1011);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A"));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"B"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(platform::SelectComboItemAsUser(combo, 1));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_TRUE(platform::SelectComboItemAsUser(combo, 1));  // no change, no notice
+    EXPECT_FALSE(platform::SelectComboItemAsUser(combo, 2));
+    auto commands = Commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], std::make_pair(WORD{1011}, WORD{CBN_SELCHANGE}));
+}
+
+// Painting a control asks its parent for colours with the Win32 message of
+// its kind; the parent's default answer is a system brush.
+TEST_F(WindowsTest, ControlsAskParentForColours) {
+    HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    HWND radio = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 2);
+    HWND text = Child(parent, u"Static", WS_VISIBLE, 3);
+    recorder.messages.clear();
+    EXPECT_NE(platform::RequestControlColor(push), nullptr);
+    platform::RequestControlColor(radio);
+    InvalidateRect(text, nullptr, TRUE);
+    UpdateWindow(text);
+    std::vector<UINT> colourRequests;
+    for (UINT m : recorder.messages)
+        if (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) colourRequests.push_back(m);
+    EXPECT_EQ(colourRequests, (std::vector<UINT>{WM_CTLCOLORBTN, WM_CTLCOLORSTATIC, WM_CTLCOLORSTATIC}));
+}
+
+// Dialog templates become child windows; dialog units map by the template
+// font's base units (6 x 13 at 8 points).
+TEST_F(WindowsTest, DialogTemplateBecomesChildren) {
+    static const platform::DialogControl controls[] = {
+        {1001, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, u"None", 8, 16, 40, 10},
+        {1003, u"ComboBox", CBS_DROPDOWNLIST | WS_VISIBLE, nullptr, 60, 16, 80, 60},
+    };
+    static const platform::DialogTemplate dialog = {10, 200, 100, u"MS Shell Dlg", 8, 0, controls, 2};
+    platform::DialogBaseUnits units = platform::BaseUnitsFor(dialog);
+    EXPECT_EQ(units.baseX, 6);
+    EXPECT_EQ(units.baseY, 13);
+    ASSERT_TRUE(platform::CreateDialogControls(parent, dialog));
+    HWND radio = GetDlgItem(parent, 1001);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(TextOf(radio), u"None");
+    RECT rc;
+    platform::GetWindowRectInParent(radio, &rc);
+    EXPECT_EQ(rc.left, 12);   // 8 * 6 / 4
+    EXPECT_EQ(rc.top, 26);    // 16 * 13 / 8
+    EXPECT_EQ(rc.right, 72);  // 48 * 6 / 4
+    EXPECT_EQ(rc.bottom, 42); // 26 * 13 / 8 = 42.25
+    RECT du{0, 0, 4, 8};
+    ASSERT_TRUE(MapDialogRect(parent, &du));
+    EXPECT_EQ(du.right, 6);
+    EXPECT_EQ(du.bottom, 13);
+    platform::DialogTemplate big = dialog;
+    big.pointSize = 12;
+    EXPECT_EQ(platform::BaseUnitsFor(big).baseX, 9);
+    EXPECT_EQ(platform::BaseUnitsFor(big).baseY, 20);  // 19.5 rounds up
+    static const platform::DialogControl bad[] = {{1, u"NoSuchClass", 0, nullptr, 0, 0, 1, 1}};
+    platform::DialogTemplate broken = {11, 10, 10, u"MS Shell Dlg", 8, 0, bad, 1};
+    EXPECT_FALSE(platform::CreateDialogControls(parent, broken));
+}
+
+}  // namespace
