@@ -225,6 +225,9 @@ int32_t TcpPrinterPort::RequestLocked(Socket& s, uint8_t command, std::span<cons
 
 int32_t TcpPrinterPort::RequestAnyLocked(uint8_t command, std::span<const uint8_t> payload,
                                          std::vector<uint8_t>* data) {
+    // A connection the printer has closed is noticed here, not half-way
+    // through the request.
+    if (socket) socket->Purge();
     if (socket && socket->Usable()) return RequestLocked(*socket, command, payload, data);
     std::unique_ptr<Socket> own = ConnectSocket(nullptr);
     if (!own) return kEngineCommFailed;

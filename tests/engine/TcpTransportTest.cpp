@@ -7,10 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "engine/EngineResult.h"
+#include "engine/PrinterProtocol.h"
 #include "host/hostkit/TcpPrinterPort.h"
 #include "plugin/HostContext.h"
 #include "tests/engine/EngineModule.h"
@@ -135,6 +137,47 @@ TEST_F(TcpTransport, ConfigureOverTheConnection) {
     ASSERT_TRUE(port->Configure("open-fail=1", &error));
     EXPECT_NE(port->Open(0), 0);
     EXPECT_EQ(port->Open(0), 0);
+}
+
+// printer-sim skips noise on the wire and answers the frame after it.
+TEST_F(TcpTransport, ServerSkipsNoiseBeforeAFrame) {
+    Start({});
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(sim->Port());
+    port->Close();  // printer-sim serves one connection at a time
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::vector<uint8_t> bytes = {'n', 'o', 'i', 's', 'e', 0xFF};
+    std::vector<uint8_t> probe = PrinterProtocol::EncodeFrame(PrinterProtocol::kProbe, 77, {});
+    bytes.insert(bytes.end(), probe.begin(), probe.end());
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    std::vector<uint8_t> expected = PrinterProtocol::EncodeReply(PrinterProtocol::kProbe, 77, PrinterProtocol::kAck);
+    std::vector<uint8_t> got(expected.size());
+    size_t have = 0;
+    while (have < got.size()) {
+        ssize_t n = ::recv(fd, got.data() + have, got.size() - have, 0);
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    EXPECT_EQ(got, expected);
+}
+
+// One connection at a time: while the host's port holds the printer, a second
+// port cannot open (within its bounded wait); once the first lets go, it can.
+TEST_F(TcpTransport, ServesOneConnectionAtATime) {
+    Start({});
+    TcpPrinterPort second("127.0.0.1", sim->Port());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(second.Open(0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(TcpPrinterPort::kConnectTimeoutMs + TcpPrinterPort::kRequestTimeoutMs + 500));
+    port->Close();
+    EXPECT_EQ(second.Open(0), 0);
+    int32_t state = -1;
+    EXPECT_EQ(second.GetStatus(&state), 0);
 }
 
 // Nothing listening: opening fails at once, and so does everything else.
