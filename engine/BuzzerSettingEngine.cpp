@@ -28,8 +28,6 @@
 
 namespace {
 
-inline constexpr int32_t kEngineInternalError = -110;  // out of memory or another unexpected failure
-
 struct Engine {
     explicit Engine(PrinterPort* p) : port(p) {}
 

@@ -19,6 +19,7 @@ inline constexpr int32_t kEngineBusy = -106;           // the printer is not rea
 inline constexpr int32_t kEngineRejected = -107;       // the printer did not understand the request
 inline constexpr int32_t kEnginePrinterFailed = -108;  // the printer tried and failed (e.g. a read)
 inline constexpr int32_t kEngineBadArgument = -109;    // null block
+inline constexpr int32_t kEngineInternalError = -110;  // out of memory or another unexpected failure
 
 // Results of the printer port's transport slots (0..7) and of FrameChannel.
 inline constexpr int32_t kPortOk = 0;

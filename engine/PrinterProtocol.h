@@ -34,7 +34,12 @@
 //                                             reason as ASCII text
 //
 // A reply whose data has another length than the table gives is malformed. A
-// printer that is restarting answers nothing and closes the connection.
+// printer that is restarting answers nothing and closes the connection. What a
+// requester makes of a bad, short, garbled or missing reply (always a failure
+// result, never a wait beyond its timeout) is FrameExchange's, and the results
+// are listed in EngineResult.h. A printer skips bytes that are not a frame up to
+// the next start byte and answers a frame with a bad checksum with
+// kNakBadFrame (PrinterSession).
 //
 // Decoding reports, for the bytes at the front of a view: a complete frame and
 // how many bytes it took, that more bytes are needed, or why the front is not a
