@@ -7,11 +7,12 @@
 //   read RESULT F1 .. F8     the data manager's record after the read
 // Exit status 0 when it got that far, 2 with a message on standard error
 // when the document or the plug-in could not be loaded.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "buzzer/CBUZZERSTGView.h"
-#include "formview/CCommonFormView.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
 #include "host/hostkit/Host.h"
 #include "host/hostkit/PluginDataManager.h"
@@ -19,6 +20,7 @@
 #include "platform/platform.h"
 #include "plugin/PluginData.h"
 #include "tests/batchsave/BatchSaveTestRecords.h"
+#include "tests/batchsave/PageRecord.h"
 
 namespace {
 
@@ -57,8 +59,7 @@ int main(int argc, char** argv)
     }
     const PluginExportTable& exports = host.Plugin()->Exports();
     const int32_t imported = exports.CallFunction(48, 0);
-    auto* page = static_cast<CBUZZERSTGView*>(static_cast<CCommonFormView*>(exports.GetActiveView()));
-    Print("import", imported, BatchSaveTest::FieldsOf(page->currentData));
+    Print("import", imported, BatchSaveTest::FieldsOf(BatchSaveTest::CurrentRecordOf(exports.GetActiveView())));
 
     const int32_t read = exports.ReadPrinterSettings();
     BuzzerSettingData stored{};

@@ -16,8 +16,6 @@
 
 #include "batchsave/BatchSaveHost.h"
 #include "buzzer/BuzzerSettingData.h"
-#include "buzzer/CBUZZERSTGView.h"
-#include "formview/CCommonFormView.h"
 #include "host/hostkit/BatchSaveResult.h"
 #include "host/hostkit/Host.h"
 #include "host/hostkit/PluginDataManager.h"
@@ -26,6 +24,7 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
 #include "tests/batchsave/BatchSaveTestRecords.h"
+#include "tests/batchsave/PageRecord.h"
 #include "tests/batchsave/RecordingBatchSave.h"
 
 namespace {
@@ -45,7 +44,12 @@ constexpr int32_t kNoStore = -5000;
 const char* const kSelectKey = "Setting/Buzzer/Select";
 const char* const kPulse2CountKey = "Setting/Buzzer/PulseCommand2Count";
 
-enum class Manager { Recording, None, AcquireFails };
+enum class Manager {
+    Recording,
+    None,                  // HostContext.batchSaveMgr is null
+    AcquireFails,          // AcquireStore answers a failure and no store
+    AcquireFailsWithStore, // AcquireStore answers a failure but sets a store pointer
+};
 
 class PageBatchSave : public ::testing::Test {
 protected:
@@ -62,8 +66,9 @@ protected:
     {
         host = std::make_unique<Host>();
         ASSERT_NE(host->Plugin(), nullptr) << "the plug-in module did not load";
-        if (manager == Manager::AcquireFails)
+        if (manager == Manager::AcquireFails || manager == Manager::AcquireFailsWithStore)
             batch.acquireFailure = -77;
+        batch.failureHandsStore = manager == Manager::AcquireFailsWithStore;
         host->Context().batchSaveMgr = manager == Manager::None ? nullptr : &batch;
         Store(stored);
         ASSERT_EQ(host->Initialize(), 0);
@@ -74,12 +79,8 @@ protected:
     int32_t Call(int32_t code, int32_t argument = 0) { return Exports().CallFunction(code, argument); }
     int32_t ReadPrinterSettings() { return Exports().ReadPrinterSettings(); }
 
-    // The page itself, for the fields no export shows.
-    CBUZZERSTGView& Page()
-    {
-        auto* page = static_cast<CCommonFormView*>(Exports().GetActiveView());
-        return *static_cast<CBUZZERSTGView*>(page);
-    }
+    // The page's current record, which no export shows.
+    BuzzerSettingData& Current() { return BatchSaveTest::CurrentRecordOf(Exports().GetActiveView()); }
 
     void Store(const BuzzerSettingData& record)
     {
@@ -281,21 +282,26 @@ TEST_F(PageBatchSave, StoreIsAcquiredOnceAndReleasedAtDestruction)
     EXPECT_EQ(batch.Real().Outstanding(), 0u);
 }
 
-// A page that never borrowed a store gives nothing back; neither does one whose loan failed.
+// A page that never borrowed a store gives nothing back; neither does one
+// whose loan failed, even when the failing host set a pointer all the same
+// (the page does not use a store the host did not confirm).
 TEST_F(PageBatchSave, NothingIsReleasedWithoutALoan)
 {
-    for (const Manager manager : {Manager::Recording, Manager::AcquireFails}) {
+    FillStore({"Valid", "OnlyOnce", "PatternB", "OnlyOnce", "PatternC", "OnlyOnce", "PatternD", "NotSound"});
+    for (const Manager manager : {Manager::Recording, Manager::AcquireFails, Manager::AcquireFailsWithStore}) {
         batch.ClearCalls();
         Start(MakeRecord({1, 1, 1, 1, 1, 1, 2, 1}), manager);
-        if (manager == Manager::AcquireFails) {
+        if (manager != Manager::Recording) {
             EXPECT_EQ(ReadPrinterSettings(), kNoStore);
             EXPECT_EQ(Call(kExportCode), 1);
             EXPECT_EQ(batch.CallsOf("Acquire").size(), 2u) << "a failed loan is asked for again";
+            EXPECT_TRUE(batch.CallsOf("OpenData").empty());
         }
         EXPECT_EQ(host->Finalize(), 0);
         EXPECT_EQ(batch.CallsOf("Release").size(), 0u);
         host.reset();
         batch.acquireFailure.reset();
+        batch.failureHandsStore = false;
     }
 }
 
@@ -303,19 +309,21 @@ TEST_F(PageBatchSave, NothingIsReleasedWithoutALoan)
 // the data manager is not written, and the import still answers 1.
 TEST_F(PageBatchSave, RestoreWithoutStoreTakesEveryDefault)
 {
-    for (const Manager manager : {Manager::None, Manager::AcquireFails}) {
+    for (const Manager manager : {Manager::None, Manager::AcquireFails, Manager::AcquireFailsWithStore}) {
         Start(MakeRecord({1, 0, 5, 0, 5, 0, 5, 0}), manager);
         const uint32_t writes = StoredWrites();
         EXPECT_EQ(ReadPrinterSettings(), kNoStore);
-        EXPECT_EQ(FieldsOf(Page().currentData), kDefaultFields);
+        EXPECT_EQ(FieldsOf(Current()), kDefaultFields);
         EXPECT_EQ(StoredWrites(), writes);
 
-        Page().currentData = MakeRecord({1, 0, 5, 0, 5, 0, 5, 0});
+        Current() = MakeRecord({1, 0, 5, 0, 5, 0, 5, 0});
         EXPECT_EQ(Call(kImportCode, 9), 1);
-        EXPECT_EQ(FieldsOf(Page().currentData), kDefaultFields);
+        EXPECT_EQ(FieldsOf(Current()), kDefaultFields);
         EXPECT_EQ(Call(kExportCode), 1) << "an export without a store writes nothing and answers 1";
+        EXPECT_TRUE(batch.CallsOf("OpenData").empty());
         host.reset();
         batch.acquireFailure.reset();
+        batch.failureHandsStore = false;
     }
 }
 
@@ -346,7 +354,7 @@ TEST_F(PageBatchSave, SingleMissingKeysTakeTheirDefaults)
         const BuzzerSettingData stored = MakeRecord({2, 1, 2, 1, 2, 1, 2, 1});
         Start(stored);
         EXPECT_EQ(ReadPrinterSettings(), c.result);
-        EXPECT_EQ(FieldsOf(Page().currentData), c.fields);
+        EXPECT_EQ(FieldsOf(Current()), c.fields);
         if (c.result == 1) {
             EXPECT_EQ(FieldsOf(Stored()), c.fields);
         } else {
@@ -378,7 +386,7 @@ TEST_F(PageBatchSave, SelectOnlyStoreCountsAsFoundOnlyForInvalid)
         EXPECT_EQ(ReadPrinterSettings(), c.result);
         Fields expected = kDefaultFields;
         expected[0] = c.buzzerSelect;
-        EXPECT_EQ(FieldsOf(Page().currentData), expected);
+        EXPECT_EQ(FieldsOf(Current()), expected);
         if (c.result == 1) {
             EXPECT_EQ(FieldsOf(Stored()), expected);
         }
@@ -449,8 +457,8 @@ TEST_F(PageBatchSave, SizeQueryAnswers)
         batch.sizeAnswers = {{kPulse2CountKey, {c.queryResult, c.requiredSize}}};
         Start(MakeRecord({0, 0, 0, 0, 0, 0, 0, 0}));
         EXPECT_EQ(ReadPrinterSettings(), c.result);
-        EXPECT_EQ(Page().currentData.pulse2Count, c.field);
-        EXPECT_EQ(Page().currentData.pulse1Pattern, 3) << "the other keys read normally";
+        EXPECT_EQ(Current().pulse2Count, c.field);
+        EXPECT_EQ(Current().pulse1Pattern, 3) << "the other keys read normally";
         EXPECT_EQ(GetValueCalls(kPulse2CountKey), c.reads);
         if (c.reads == 2) {
             const auto reads = batch.CallsOf("GetValue");
@@ -468,7 +476,7 @@ TEST_F(PageBatchSave, FailingOpenDataTakesDefaults)
     batch.openDataFailure = -42;
     Start(MakeRecord({1, 0, 5, 0, 5, 0, 5, 0}));
     EXPECT_EQ(ReadPrinterSettings(), -42);
-    EXPECT_EQ(FieldsOf(Page().currentData), kDefaultFields);
+    EXPECT_EQ(FieldsOf(Current()), kDefaultFields);
     EXPECT_EQ(batch.CallsOf("GetValue").size(), 0u);
 }
 
@@ -546,7 +554,7 @@ TEST_F(PageBatchSave, ImportBeforeAnyExportReadsTheStoreAndCommitStoresIt)
     const int saved = host->Main().SettingsSavedCount();
     EXPECT_EQ(Call(kImportCode, 5), 1);
     EXPECT_EQ(batch.CallsOf("Acquire").size(), 1u);
-    EXPECT_EQ(FieldsOf(Page().currentData), (Fields{1, 0, 5, 0, 4, 1, 3, 0}));
+    EXPECT_EQ(FieldsOf(Current()), (Fields{1, 0, 5, 0, 4, 1, 3, 0}));
     EXPECT_EQ(Call(kCommitCode), 1);
     EXPECT_EQ(host->Main().SettingsSavedCount(), saved + 1);
     // The hidden page's radio index (0) replaces buzzerSelect; the rest are the imported keys.
@@ -562,7 +570,7 @@ TEST_F(PageBatchSave, ImportThenCommitOnAShownPage)
     ASSERT_EQ(host->ChangeMenuState(2), 1);
     FillStore({"Invalid", "NotSound", "PatternE", "NotSound", "PatternE", "NotSound", "PatternE", "NotSound"});
     EXPECT_EQ(Call(kImportCode), 1);
-    EXPECT_EQ(FieldsOf(Page().currentData), (Fields{0, 0, 5, 0, 5, 0, 5, 0}));
+    EXPECT_EQ(FieldsOf(Current()), (Fields{0, 0, 5, 0, 5, 0, 5, 0}));
     EXPECT_EQ(Call(kCommitCode), 1);
     EXPECT_EQ(FieldsOf(Stored()), (Fields{1, 1, 5, 1, 2, 1, 3, 1}));
 }
@@ -576,7 +584,7 @@ TEST_F(PageBatchSave, ReloadAfterImportDropsTheImport)
     ASSERT_EQ(host->ChangeMenuState(2), 1);
     EXPECT_EQ(Call(kImportCode), 1);
     EXPECT_EQ(Call(49), 1);
-    EXPECT_EQ(FieldsOf(Page().currentData), stored);
+    EXPECT_EQ(FieldsOf(Current()), stored);
     const int saved = host->Main().SettingsSavedCount();
     EXPECT_EQ(Call(kCommitCode), 1);
     EXPECT_EQ(host->Main().SettingsSavedCount(), saved);

@@ -61,14 +61,15 @@ public:
     std::map<std::string, SizeAnswer> sizeAnswers;
     std::optional<int32_t> setValueAnswer;   // SetValue answers this without storing
     std::optional<int32_t> openDataFailure;  // OpenData(0) answers this, no accessor
-    std::optional<int32_t> acquireFailure;   // AcquireStore answers this, store left null
+    std::optional<int32_t> acquireFailure;   // AcquireStore answers this, store left null...
+    bool failureHandsStore = false;          // ...or set to this object all the same
 
     int32_t AcquireStore(int32_t mode, BatchSaveStore** store) override
     {
         int32_t result;
         if (acquireFailure) {
             if (store != nullptr)
-                *store = nullptr;
+                *store = failureHandsStore ? static_cast<BatchSaveStore*>(this) : nullptr;
             result = *acquireFailure;
         } else {
             BatchSaveStore* realStore = nullptr;
