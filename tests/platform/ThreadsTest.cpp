@@ -12,6 +12,12 @@ using namespace platform_test;
 
 namespace {
 
+// For threads that may never run: a plain routine owns nothing to free.
+DWORD WINAPI SetFlagRoutine(LPVOID parameter) {
+    static_cast<std::atomic<bool>*>(parameter)->store(true);
+    return 1;
+}
+
 class ThreadsTest : public ::testing::Test {
 protected:
     void TearDown() override { platform::ClearFaults(); }
@@ -63,12 +69,7 @@ TEST_F(ThreadsTest, ResumeAnswersThePreviousCount) {
 // and signals its handle; a running thread cannot be terminated.
 TEST_F(ThreadsTest, TerminateBeforeRunSetsExitCode) {
     std::atomic<bool> ran{false};
-    HANDLE t = StartThread(
-        [&]() -> DWORD {
-            ran = true;
-            return 1;
-        },
-        CREATE_SUSPENDED);
+    HANDLE t = CreateThread(nullptr, 0, SetFlagRoutine, &ran, CREATE_SUSPENDED, nullptr);
     EXPECT_TRUE(TerminateThread(t, static_cast<DWORD>(-24)));
     EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(ExitCodeOf(t), static_cast<DWORD>(-24));
@@ -208,7 +209,8 @@ TEST_F(ThreadsTest, CriticalSectionExcludes) {
 // The fault hooks fail exactly the next call of their function.
 TEST_F(ThreadsTest, FaultHooksAreOneShot) {
     platform::FailNextCreateThread();
-    EXPECT_EQ(StartThread([]() -> DWORD { return 0; }, CREATE_SUSPENDED), nullptr);
+    std::atomic<bool> never{false};
+    EXPECT_EQ(CreateThread(nullptr, 0, SetFlagRoutine, &never, CREATE_SUSPENDED, nullptr), nullptr);
     HANDLE t = StartThread([]() -> DWORD { return 8; }, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
 
@@ -232,10 +234,12 @@ TEST_F(ThreadsTest, FaultHooksAreOneShot) {
     CloseHandle(e);
 
     platform::FailNextResumeThread();
-    HANDLE s = StartThread([]() -> DWORD { return 0; }, CREATE_SUSPENDED);
+    std::atomic<bool> ran{false};
+    HANDLE s = CreateThread(nullptr, 0, SetFlagRoutine, &ran, CREATE_SUSPENDED, nullptr);
     EXPECT_EQ(ResumeThread(s), (DWORD)-1);
     EXPECT_TRUE(TerminateThread(s, static_cast<DWORD>(-24)));
     EXPECT_EQ(ExitCodeOf(s), static_cast<DWORD>(-24));
+    EXPECT_FALSE(ran.load());
     CloseHandle(s);
 }
 
