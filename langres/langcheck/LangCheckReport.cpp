@@ -11,6 +11,7 @@
 #include "langres/LangResult.h"
 #include "langres/RequiredTexts.h"
 #include "langres/Utf16Text.h"
+#include "platform/ProfileReader.h"
 #include "platform/win32.h"
 
 namespace {
@@ -160,6 +161,7 @@ void LangCheckReport::CheckEncoding(const std::string& displayPath)
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    CheckSectionNames(bytes);
     const bool utf16le = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                          static_cast<unsigned char>(bytes[1]) == 0xFE;
     if (utf16le) {
@@ -173,6 +175,60 @@ void LangCheckReport::CheckEncoding(const std::string& displayPath)
     }
     Problem("the file holds non-ASCII text but is not UTF-16LE with a byte-order mark (FF FE); the Windows "
             "profile reader would misread it: save it as UTF-16LE with BOM");
+}
+
+namespace {
+
+bool SameSectionName(std::u16string_view a, std::u16string_view b)
+{
+    // The reader matches names ignoring the case of ASCII letters only.
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+               return fold(x) == fold(y);
+           });
+}
+
+bool StartsWithName(std::u16string_view name, std::u16string_view prefix)
+{
+    return name.size() >= prefix.size() && SameSectionName(name.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+void LangCheckReport::CheckSectionNames(const std::string& bytes)
+{
+    // The sections the plug-in reads; a file may hold other plug-ins' too.
+    std::vector<std::u16string> read;
+    for (std::u16string_view pageName : kLoadedPageNames)
+        for (int kind = 0; kind <= static_cast<int>(LangSectionKind::ListCtrlItems); ++kind)
+            read.push_back(LangSectionName(static_cast<LangSectionKind>(kind), pageName));
+
+    const std::vector<platform::ProfileSection> sections =
+        platform::ParseProfileText(platform::DecodeProfileBytes(bytes));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const std::u16string& name = sections[i].name;
+        bool repeated = false;
+        for (size_t j = 0; j < i && !repeated; ++j)
+            repeated = SameSectionName(sections[j].name, name);
+        if (repeated) {
+            Warning("section [" + U8(name) + "] appears more than once; only the first is read, the " +
+                    std::to_string(sections[i].entries.size()) + " entries of this one are not");
+            continue;
+        }
+        const bool known =
+            std::any_of(read.begin(), read.end(), [&](const std::u16string& r) { return SameSectionName(r, name); });
+        if (known)
+            continue;
+        const bool ours = std::any_of(std::begin(kLoadedPageNames), std::end(kLoadedPageNames),
+                                      [&](std::u16string_view page) { return StartsWithName(name, page); }) ||
+                          StartsWithName(name, u"CMN_");
+        if (ours)
+            Warning("section [" + U8(name) + "] is never read (the sections of a page name end in _CAP, _CMB, "
+                    "_LSTCTRL, _MSG or _STR; the common ones are CMN_STR and CMN_MSG)");
+        else if (name.empty() && !sections[i].entries.empty())
+            Warning(std::to_string(sections[i].entries.size()) +
+                    " line(s) stand before the first section header and are never read");
+    }
 }
 
 void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName)

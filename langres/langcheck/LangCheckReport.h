@@ -31,6 +31,8 @@ public:
 
 private:
     void CheckEncoding(const std::string& displayPath);
+    // Sections read twice over (only the first counts) or misnamed.
+    void CheckSectionNames(const std::string& bytes);
     void CheckPage(const std::u16string& path, std::u16string_view pageName);
     void Problem(const std::string& text);
     void Warning(const std::string& text);

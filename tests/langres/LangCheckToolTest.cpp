@@ -172,6 +172,12 @@ TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped)
         {"question after a gap", With(kComplete, "[PLUGIN_COMMON_MSG]", "103=late"), 0,
          "message 103 follows a gap after message 101"},
         {"duplicate id", With(kComplete, "[QUORL_APP_MSG]", "5=First"), 0, "id 5 is given more than once"},
+        {"repeated section", kComplete + "[quorl_app_msg]\n6=lost\n", 0,
+         "section [quorl_app_msg] appears more than once; only the first is read, the 1 entries"},
+        {"misnamed section", kComplete + "[QUORLBUZZERSTG_DLL_CAPS]\n1001=x\n", 0,
+         "section [QUORLBUZZERSTG_DLL_CAPS] is never read"},
+        {"lines before the first header", "stray=1\n" + kComplete, 0,
+         "1 line(s) stand before the first section header"},
     };
     for (const auto& c : cases) {
         TempLangDir dir;
