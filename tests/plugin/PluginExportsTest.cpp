@@ -313,6 +313,26 @@ TEST(PluginExportsNoEntry, DefaultRecordWithoutEntry)
     platform::UseRealClock();
 }
 
+// Every show reloads the record from the data manager, and the page fills
+// its parent again after the container was resized.
+TEST_F(PluginExports, ShowingReloadsEveryTime)
+{
+    ASSERT_EQ(host->Initialize(), 0);
+    ASSERT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), 0);
+    for (int round = 0; round < 3; ++round) {
+        const uint32_t reads = BuzzerStream()->ReadCount();
+        host->Container().Resize(0, 0, 500 + 40 * round, 400 + 30 * round);
+        ASSERT_EQ(host->ChangeMenuState(2), 1);
+        EXPECT_GT(BuzzerStream()->ReadCount(), reads) << "round " << round;
+        RECT page{};
+        GetWindowRect(host->PageWindow(), &page);
+        EXPECT_EQ(page.right - page.left, 500 + 40 * round);
+        EXPECT_EQ(page.bottom - page.top, 400 + 30 * round);
+        ASSERT_EQ(host->ChangeMenuState(1), 0);
+    }
+    EXPECT_EQ(host->Finalize(), 0);
+}
+
 // Unknown menu-state types change nothing.
 TEST_F(PluginExports, UnknownMenuState)
 {
