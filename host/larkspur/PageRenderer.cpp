@@ -76,12 +76,14 @@ void DrawOpenList(const WindowInfo& w, const CellRect& r, int highlighted, CellC
 
 CellRect ToCellRect(const RECT& px, const CellMetrics& m, ControlKind kind) {
     CellRect r;
+    // Rows: the one holding the top edge, so that controls a few dialog units
+    // apart keep a blank row between them. Columns: the nearest cell edge, so
+    // that a label indented by half a cell inside a frame does not touch it.
     r.row = FloorDiv(px.top, m.pixelsPerRow);
-    r.column = FloorDiv(px.left, m.pixelsPerColumn);
-    // right and bottom are exclusive: the last cell is the one holding the
-    // last pixel.
-    r.width = std::max(1, FloorDiv(px.right - 1, m.pixelsPerColumn) - r.column + 1);
-    int bottomRow = FloorDiv(px.bottom - 1, m.pixelsPerRow);
+    r.column = FloorDiv(2 * px.left + m.pixelsPerColumn, 2 * m.pixelsPerColumn);
+    int rightColumn = FloorDiv(2 * px.right + m.pixelsPerColumn, 2 * m.pixelsPerColumn);
+    r.width = std::max(1, rightColumn - r.column);
+    int bottomRow = FloorDiv(px.bottom - 1, m.pixelsPerRow);  // bottom is exclusive
     r.height = IsSingleRow(kind) ? 1 : std::max(1, bottomRow - r.row + 1);
     return r;
 }

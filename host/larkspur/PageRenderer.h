@@ -34,7 +34,8 @@ struct CellRect {
     int width = 1;
 };
 
-// The cells a control's rectangle covers. Combo boxes, buttons, statics and
+// The cells a control's rectangle covers: rows from the one holding its top
+// edge, columns from the nearest cell edges. Combo boxes, buttons, statics and
 // radio buttons take one row whatever their height, since a terminal line is
 // as tall as a line of the dialog font.
 CellRect ToCellRect(const RECT& pixels, const CellMetrics& metrics, ControlKind kind);

@@ -68,11 +68,15 @@ TEST(CellCanvas, FrameWithTitle) {
 TEST(PageRenderer, CellRectsFollowTheBaseUnits) {
     CellMetrics m;  // 6 x 13 pixels, the classic dialog font at 8 points
     // A combo box 90 x 110 dialog units at (186, 111): 279 x 180 pixels from
-    // (279, 180) after MapDialogRect; one row, 22 columns.
+    // (279, 180) after MapDialogRect; one row, 22 columns from the nearest
+    // cell edge (46.5 rounds up).
     CellRect combo = ToCellRect(RECT{279, 180, 279 + 135, 180 + 179}, m, ControlKind::ComboBox);
     EXPECT_EQ(combo.row, 13);
-    EXPECT_EQ(combo.column, 46);
-    EXPECT_EQ(combo.width, 23);
+    EXPECT_EQ(combo.column, 47);
+    EXPECT_EQ(combo.width, 22);
+    // A label 6 dialog units inside a group box starts a cell to its right.
+    EXPECT_EQ(ToCellRect(RECT{27, 180, 275, 193}, m, ControlKind::StaticText).column, 5);
+    EXPECT_EQ(ToCellRect(RECT{18, 93, 558, 366}, m, ControlKind::GroupBox).column, 3);
     EXPECT_EQ(combo.height, 1);
     // A group box keeps its height.
     CellRect group = ToCellRect(RECT{18, 93, 558, 366}, m, ControlKind::GroupBox);
