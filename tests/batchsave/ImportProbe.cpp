@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the plug-in module did not load\n");
         return 2;
     }
-    auto* manager = static_cast<BatchSaveJsonMgr*>(host.BatchSave());
+    auto* manager = host.JsonBatchSave();
     if (manager == nullptr || manager->Document().LoadFile(argv[1]) != kBatchSaveOk) {
         std::fprintf(stderr, "%s\n", manager ? manager->Document().LastError().c_str() : "no batch-save manager");
         return 2;

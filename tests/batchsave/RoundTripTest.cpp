@@ -117,7 +117,7 @@ TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings)
         data.Entry(index)->dataSize = sizeof record;
         ASSERT_EQ(host.Initialize(), 0);
         ASSERT_EQ(host.Plugin()->Exports().CallFunction(32, 0), 1);
-        auto* manager = static_cast<BatchSaveJsonMgr*>(host.BatchSave());
+        auto* manager = host.JsonBatchSave();
         ASSERT_EQ(manager->Document().SaveFile(file.string()), kBatchSaveOk) << manager->Document().LastError();
     }
 
