@@ -226,6 +226,17 @@ TEST(Langcheck, PrintsARawSectionAsJson)
     }
 }
 
+// Text beyond ASCII comes out as UTF-8; control characters, DEL and C1
+// included, are escaped.
+TEST(Langcheck, RawSectionKeepsNonAsciiTextAndEscapesControls)
+{
+    TempLangDir dir;
+    const auto file = dir.WriteUtf16("0411.DAT", "[J]\nk=日本\x7F\u0085\x01\n");
+    const ToolRun run = Langcheck("--section J --size 64 " + Quote(dir.Path()) + " 0411");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "{\"result\": 8, \"buffer\": \"k=日本\\u007F\\u0085\\u0001\\u0000\\u0000\\u0000\"}\n");
+}
+
 TEST(Langcheck, CommandLineErrorsExitWithTwo)
 {
     TempLangDir dir;
