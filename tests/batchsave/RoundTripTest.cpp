@@ -29,20 +29,26 @@ using BatchSaveTest::Fields;
 
 namespace {
 
-// Runs a program with its arguments (no shell), answering its exit status and
-// what it wrote to standard output.
-int RunProgram(const std::vector<std::string>& args, std::string& output)
+// Runs a program with its arguments (no shell) and `input` on its standard
+// input, answering its exit status and what it wrote to standard output.
+int RunProgram(const std::vector<std::string>& args, std::string& output, const std::string& input = {})
 {
     int pipeFds[2];
+    int inputFds[2];
     if (::pipe(pipeFds) != 0)
+        return -1;
+    if (::pipe(inputFds) != 0)
         return -1;
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(inputFds[0], STDIN_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+        ::close(inputFds[0]);
+        ::close(inputFds[1]);
         std::vector<char*> argv;
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -51,6 +57,13 @@ int RunProgram(const std::vector<std::string>& args, std::string& output)
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    ::close(inputFds[0]);
+    // Scripts are small: they fit the pipe, so writing all before reading
+    // cannot block on a child waiting for its output to be read.
+    const ssize_t written = ::write(inputFds[1], input.data(), input.size());
+    ::close(inputFds[1]);
+    if (written != static_cast<ssize_t>(input.size()))
+        return -1;
     char chunk[4096];
     ssize_t got;
     while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
@@ -138,6 +151,68 @@ TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(fields, expected);
 }
+
+#ifdef LARKSPUR_PROGRAM
+// The eight fields of a "record: HEX" line of larkspur's script output.
+bool ParseRecordLine(const std::string& output, size_t occurrence, Fields& fields)
+{
+    size_t at = std::string::npos;
+    for (size_t i = 0, from = 0; i <= occurrence; ++i, from = at + 1) {
+        at = output.find("record: ", from);
+        if (at == std::string::npos)
+            return false;
+    }
+    const std::string hex = output.substr(at + 8, 128);
+    if (hex.size() != 128)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const size_t offset = (32 + 2 * i) * 2;
+        const auto low = static_cast<uint16_t>(std::stoul(hex.substr(offset, 2), nullptr, 16));
+        const auto high = static_cast<uint16_t>(std::stoul(hex.substr(offset + 2, 2), nullptr, 16));
+        fields[i] = static_cast<uint16_t>(low | (high << 8));
+    }
+    return true;
+}
+
+// The same round trip with the utility program itself: one run edits the page
+// and exports to a file, a second run with fresh plug-in data imports the
+// file and reads the printer settings into its data.
+TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother)
+{
+    std::string pattern = (fs::temp_directory_path() / "batch-larkspur-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path directory = pattern;
+    const std::string file = (directory / "buzzer.json").string();
+    const std::vector<std::string> common = {LARKSPUR_PROGRAM, "--script", "--clock", "virtual", "--data"};
+
+    std::vector<std::string> first = common;
+    first.push_back((directory / "first.dat").string());
+    std::string output;
+    ASSERT_EQ(RunProgram(first, output,
+                         "menu 2\nclick 1002\nselect 1014 0\nselect 1018 4\nselect 1009 0\n"
+                         "select 1020 5\nmenu 1\nrecord\nexport " + file + "\n"),
+              0)
+        << output;
+    EXPECT_NE(output.find("export " + file + ": 1"), std::string::npos) << output;
+    Fields exported{};
+    ASSERT_TRUE(ParseRecordLine(output, 0, exported)) << output;
+    EXPECT_EQ(exported, (Fields{1, 0, 4, 1, 1, 0, 5, 1})) << output;
+
+    std::vector<std::string> second = common;
+    second.push_back((directory / "second.dat").string());
+    output.clear();
+    ASSERT_EQ(RunProgram(second, output, "record\nimport " + file + "\nread-printer-settings\nrecord\n"), 0)
+        << output;
+    Fields before{};
+    Fields imported{};
+    ASSERT_TRUE(ParseRecordLine(output, 0, before)) << output;
+    ASSERT_TRUE(ParseRecordLine(output, 1, imported)) << output;
+    EXPECT_NE(before, exported) << "the second run must start from other settings";
+    EXPECT_NE(output.find("read-printer-settings: 1"), std::string::npos) << output;
+    EXPECT_EQ(imported, exported) << output;
+    fs::remove_all(directory);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Settings, BatchRoundTrip,
                          ::testing::Values(Fields{1, 0, 5, 0, 3, 1, 4, 0}, Fields{2, 0xFFFF, 2, 1, 5, 0, 1, 1},
