@@ -33,9 +33,9 @@ constexpr int32_t kStoreMode = 1;
 constexpr int32_t kReadMode = 0;
 constexpr int32_t kWriteMode = 1;
 
-// The longest value name is 14 bytes; a host that asks for more than this
-// cannot be holding one, and a buffer of that size is never worth the risk
-// of an allocation the host's figure makes up.
+// The longest value name is 14 bytes. A value that needs more than this
+// cannot name a code, so it is not read at all, and a bogus size from the
+// host never turns into a huge allocation inside an export.
 constexpr uint32_t kMaxValueBytes = 256;
 
 // The eight keys in their fixed order, with the field each stands for.
