@@ -305,9 +305,14 @@ TEST_F(SetFlowTest, WaitsForTheReadyStateAfterTheRestart) {
 // The read-back gives up once more than 60 calendar seconds have passed since
 // it began; the calendar clock is moved while the worker reports (the report
 // is a synchronous send, so the worker is parked meanwhile).
+struct CalendarJump {
+    int32_t atPercent;  // when this value is shown (first time)
+    int64_t seconds;    // added to the calendar
+};
+
 struct CalendarCase {
     const char* name;
-    int64_t jumpAt81;  // seconds added to the calendar when 81 is shown
+    std::vector<CalendarJump> jumps;
     std::vector<int32_t> readReports;
 };
 
@@ -318,11 +323,13 @@ TEST_P(ReadBackClockTest, BoundsTheReadBackOnTheCalendarClock) {
     Start();
     EditSettings();
     Configure("read-fail=30");
-    bool jumped = false;
+    std::vector<bool> done(c.jumps.size(), false);
     Progress().SetListener([&](int32_t percent) {
-        if (percent == 81 && !jumped) {
-            jumped = true;
-            platform::SetVirtualCalendarSeconds(platform::CalendarSeconds() + c.jumpAt81);
+        for (size_t i = 0; i < c.jumps.size(); ++i) {
+            if (!done[i] && c.jumps[i].atPercent == percent) {
+                done[i] = true;
+                platform::SetVirtualCalendarSeconds(platform::CalendarSeconds() + c.jumps[i].seconds);
+            }
         }
     });
     ClickSet();
@@ -337,11 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
     Calendar, ReadBackClockTest,
     ::testing::Values(
         // 1 s of reading plus 61: more than 60, so no third read.
-        CalendarCase{"JumpPastTheLimit", 61, {80, 81}},
+        CalendarCase{"JumpPastTheLimit", {{81, 61}}, {80, 81}},
         // 1 + 59 = 60 is not more than 60; the next second is.
-        CalendarCase{"ExactlySixtyGoesOn", 59, {80, 81, 82}},
+        CalendarCase{"ExactlySixtyGoesOn", {{81, 59}}, {80, 81, 82}},
         // A clock set back an hour counts as no time: all thirty reads run.
-        CalendarCase{"ClockSetBack", -3600, kThirtyFailedReads}),
+        CalendarCase{"ClockSetBack", {{81, -3600}}, kThirtyFailedReads},
+        // ... and the time after it counts in full: four intervals after the
+        // change plus a 58 s jump make 62.
+        CalendarCase{"ClockSetBackThenForward", {{81, -3600}, {84, 58}}, {80, 81, 82, 82, 83, 84}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct InterfaceCase {
