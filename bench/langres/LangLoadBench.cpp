@@ -75,9 +75,14 @@ BENCHMARK(BM_LoadShippedPageName)->DenseRange(0, 2)->Unit(benchmark::kMicrosecon
 
 // A language file of about `bytes` bytes (UTF-16LE): common strings, and
 // captions, combo items and messages of the buzzer page in equal shares.
+std::filesystem::path LargeFileDir()
+{
+    return std::filesystem::temp_directory_path() / ("langres-bench-" + std::to_string(getpid()));
+}
+
 std::filesystem::path LargeFile(size_t bytes)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("langres-bench-" + std::to_string(getpid()));
+    const auto dir = LargeFileDir();
     std::filesystem::create_directories(dir);
     const auto path = dir / (std::to_string(bytes) + ".DAT");
     if (std::filesystem::exists(path))
@@ -128,4 +133,14 @@ BENCHMARK(BM_LoadLargeFile)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(LargeFileDir(), ignored);
+    return 0;
+}
