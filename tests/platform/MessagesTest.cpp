@@ -65,6 +65,51 @@ TEST_F(MessagesTest, WorkerSendsToOwnerWaitingInModalLoop) {
     DestroyWindow(w);
 }
 
+// A worker reads and changes the owner's controls (the worker of "Set"
+// gathers the page's settings) while the owner waits in a modal loop; a
+// worker cannot destroy the owner's windows.
+TEST_F(MessagesTest, WorkerReadsControlsOfOwnerInModalLoop) {
+    HWND page = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    HWND combo = CreateWindowExW(0, u"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 90,
+                                 page, reinterpret_cast<HMENU>(1003), nullptr, nullptr);
+    HWND radio = CreateWindowExW(0, u"Button", u"Internal", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 0,
+                                 0, 80, 20, page, reinterpret_cast<HMENU>(1016), nullptr, nullptr);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Once"));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Twice"));
+    SendMessageW(combo, CB_SETITEMDATA, 1, 2);
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    SendMessageW(radio, BM_SETCHECK, BST_CHECKED, 0);
+    struct Seen {
+        LRESULT selection = -5, data = -5, check = -5;
+        std::u16string text;
+        BOOL destroyed = TRUE;
+    } seen;
+    HANDLE t = StartThread([&]() -> DWORD {
+        HWND c = GetDlgItem(page, 1003);
+        seen.selection = SendMessageW(c, CB_GETCURSEL, 0, 0);
+        seen.data = SendMessageW(c, CB_GETITEMDATA, static_cast<WPARAM>(seen.selection), 0);
+        seen.check = SendMessageW(GetDlgItem(page, 1016), BM_GETCHECK, 0, 0);
+        char16_t buffer[32];
+        int n = GetWindowTextW(GetDlgItem(page, 1016), buffer, 32);
+        seen.text.assign(buffer, static_cast<size_t>(n));
+        SetWindowTextW(GetDlgItem(page, 1016), u"Changed");
+        seen.destroyed = DestroyWindow(page);
+        return 0;
+    });
+    PumpUntilEnded(t);
+    EXPECT_EQ(seen.selection, 1);
+    EXPECT_EQ(seen.data, 2);
+    EXPECT_EQ(seen.check, BST_CHECKED);
+    EXPECT_EQ(seen.text, u"Internal");
+    EXPECT_FALSE(seen.destroyed);
+    EXPECT_TRUE(IsWindow(page));
+    char16_t buffer[32];
+    GetWindowTextW(radio, buffer, 32);
+    EXPECT_EQ(std::u16string(buffer), u"Changed");
+    CloseHandle(t);
+    DestroyWindow(page);
+}
+
 // Two threads that send to each other's windows at the same moment both get
 // their answers: each handles the other's send while it waits.
 TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
