@@ -40,6 +40,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "larkspur: %s\nTry 'larkspur --help' for the options.\n", parsed.error.c_str());
         return larkspur::kExitUsage;
     }
+    if (parsed.options.printer == larkspur::PrinterKind::Tcp && parsed.options.clock == larkspur::ClockKind::Virtual) {
+        std::fprintf(stderr,
+                     "larkspur: note: the virtual clock does not reach a printer in another process; its restart "
+                     "after a write runs in real time there\n");
+    }
     try {
         if (parsed.options.mode == larkspur::RunMode::Script) return RunScript(parsed.options);
         return larkspur::RunTerminalFrontEnd(parsed.options);

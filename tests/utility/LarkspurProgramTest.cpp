@@ -285,6 +285,46 @@ TEST(LarkspurScript, PrinterThatNeverComesBack) {
     EXPECT_EQ(After(r, "record: "), kDefaultRecord);
 }
 
+// A printer in another process over TCP: printer-sim on the loopback
+// interface, told to restart at once so that the virtual clock of the
+// utility need not wait for it. Settings of the printer travel over the
+// connection; an address where nothing listens is refused at start.
+TEST(LarkspurScript, PrinterOverTcp) {
+    BackgroundProcess printer(PRINTER_SIM_PROGRAM, {"--port", "0", "restart-ms=0", "ready-ms=0"});
+    ASSERT_TRUE(printer.Running());
+    const std::string prefix = "listening 127.0.0.1:";
+    ASSERT_EQ(printer.FirstLine().rfind(prefix, 0), 0u) << printer.FirstLine();
+    std::string address = "tcp://127.0.0.1:" + printer.FirstLine().substr(prefix.size());
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "click 1002\n"
+                                "select 1018 4\n"
+                                "set\n"
+                                "record\n"
+                                "printer write=refuse\n"
+                                "select 1018 5\n"
+                                "set\n"
+                                "record\n",
+                                {"--printer", address});
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_NE(r.err.find("virtual clock"), std::string::npos) << "a note about the printer's own clock\n" << r.err;
+    std::vector<std::string> sets, records;
+    for (const std::string& line : r.OutLines()) {
+        if (line.rfind("set: ", 0) == 0) sets.push_back(line);
+        if (line.rfind("record: ", 0) == 0) records.push_back(line.substr(8));
+    }
+    ASSERT_EQ(sets, (std::vector<std::string>{"set: stored", "set: not stored"})) << Describe(r);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Word(records[0], kAutoCutPattern), 4u) << records[0];
+    EXPECT_EQ(records[1], records[0]) << "the refused write stored nothing";
+    EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
+
+    ProcessResult nobody = RunScript(dir.File("other.dat"), "record\n", {"--printer", "tcp://127.0.0.1:1"});
+    EXPECT_EQ(nobody.exitStatus, 1) << Describe(nobody);
+    EXPECT_NE(nobody.err.find("cannot reach the printer at tcp://127.0.0.1:1"), std::string::npos) << nobody.err;
+    EXPECT_FALSE(FileExists(dir.File("other.dat")));
+}
+
 // Bad options: a clear error on standard error, exit status 2, nothing run.
 TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     static const struct {

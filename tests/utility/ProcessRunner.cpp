@@ -103,6 +103,45 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    std::vector<std::string> argvStrings = {program};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    if (child < 0) {
+        close(out[0]);
+        return;
+    }
+    pid = child;
+    outFd = out[0];
+    // The first line, within ten seconds.
+    pollfd fd{outFd, POLLIN, 0};
+    char c;
+    while (firstLine.size() < 4096 && poll(&fd, 1, 10000) > 0 && read(outFd, &c, 1) == 1 && c != '\n')
+        firstLine.push_back(c);
+}
+
+BackgroundProcess::~BackgroundProcess() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    if (outFd >= 0) close(outFd);
+}
+
 TempFolder::TempFolder() {
     std::string pattern = ::testing::TempDir() + "larkspur-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -24,6 +24,24 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& input, int timeoutMs = 120000,
                          const std::vector<std::string>& extraEnvironment = {});
 
+// A program left running while the test goes on (the printer simulator as a
+// server). Its first line of standard output is read at start; the process is
+// ended with SIGTERM and reaped when the object goes.
+class BackgroundProcess {
+public:
+    BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+    bool Running() const { return pid > 0; }
+    const std::string& FirstLine() const { return firstLine; }
+
+private:
+    int pid = -1;
+    int outFd = -1;
+    std::string firstLine;
+};
+
 // A fresh folder under the test's temporary folder, removed with its contents
 // when the object goes.
 class TempFolder {
