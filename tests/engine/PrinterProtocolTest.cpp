@@ -98,8 +98,9 @@ TEST(PrinterProtocol, ReplyCarriesStatusThenData) {
 
 TEST(PrinterProtocol, DecoderNamesEveryKindOfDamage) {
     std::vector<uint8_t> good = EncodeFrame(kStatus, 5, {});
+    ASSERT_EQ(good.size(), 6u);
     std::vector<uint8_t> badCrc = good;
-    badCrc.back() ^= 0x40;
+    badCrc[5] ^= 0x40;
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0x99);
     trailing.push_back(kStartByte);

@@ -70,7 +70,8 @@ TEST_F(PrinterSessionTest, AnswersARequestWhenItIsWhole) {
 
 TEST_F(PrinterSessionTest, NaksBadRequests) {
     std::vector<uint8_t> damaged = EncodeFrame(kStatus, 3, {});
-    damaged.back() ^= 0x01;
+    ASSERT_EQ(damaged.size(), 6u);
+    damaged[5] ^= 0x01;
     static const struct {
         const char* name;
         std::vector<uint8_t> request;
