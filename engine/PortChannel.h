@@ -9,14 +9,14 @@
 
 class PortChannel final : public FrameChannel {
 public:
-    explicit PortChannel(PrinterPort& port) : port_(port) {}
+    explicit PortChannel(PrinterPort& target) : port(target) {}
 
-    int32_t Send(const uint8_t* data, uint32_t length) override { return port_.Send(data, length); }
+    int32_t Send(const uint8_t* data, uint32_t length) override { return port.Send(data, length); }
     int32_t Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) override {
-        return port_.Receive(buffer, capacity, received, timeoutMs);
+        return port.Receive(buffer, capacity, received, timeoutMs);
     }
-    void Purge() override { port_.Purge(); }
+    void Purge() override { port.Purge(); }
 
 private:
-    PrinterPort& port_;
+    PrinterPort& port;
 };

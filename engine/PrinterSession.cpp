@@ -2,15 +2,15 @@
 
 using namespace PrinterProtocol;
 
-PrinterSession::PrinterSession(PrinterSimulator& printer) : printer_(printer), epoch_(printer.Epoch()) {}
+PrinterSession::PrinterSession(PrinterSimulator& simulator) : printer(simulator), epoch(simulator.Epoch()) {}
 
 PrinterSession::State PrinterSession::Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>* replies) {
-    if (state_ == State::kDropped) return state_;
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (state == State::kDropped) return state;
+    pending.insert(pending.end(), bytes.begin(), bytes.end());
     size_t at = 0;
-    while (at < pending_.size()) {
+    while (at < pending.size()) {
         Frame frame;
-        DecodeResult d = DecodeFrame(std::span<const uint8_t>(pending_).subspan(at), &frame);
+        DecodeResult d = DecodeFrame(std::span<const uint8_t>(pending).subspan(at), &frame);
         if (d.status == DecodeStatus::kIncomplete) break;
         if (d.status == DecodeStatus::kBadStart || d.status == DecodeStatus::kBadLength) {
             at += d.consumed;  // resynchronise on the next start byte
@@ -22,14 +22,14 @@ PrinterSession::State PrinterSession::Feed(std::span<const uint8_t> bytes, std::
             replies->insert(replies->end(), nak.begin(), nak.end());
             continue;
         }
-        PrinterSimulator::Answer answer = printer_.Handle(epoch_, frame);
+        PrinterSimulator::Answer answer = printer.Handle(epoch, frame);
         replies->insert(replies->end(), answer.reply.begin(), answer.reply.end());
         if (answer.dropConnection) {
-            state_ = State::kDropped;
-            pending_.clear();
-            return state_;
+            state = State::kDropped;
+            pending.clear();
+            return state;
         }
     }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
-    return state_;
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+    return state;
 }

@@ -30,11 +30,11 @@ public:
     // *replies. Answers kDropped when the printer has closed the connection;
     // replies appended before that are still to be delivered.
     State Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>* replies);
-    State CurrentState() const { return state_; }
+    State CurrentState() const { return state; }
 
 private:
-    PrinterSimulator& printer_;
-    uint64_t epoch_;
-    State state_ = State::kOpen;
-    std::vector<uint8_t> pending_;
+    PrinterSimulator& printer;
+    uint64_t epoch;
+    State state = State::kOpen;
+    std::vector<uint8_t> pending;
 };

@@ -33,10 +33,10 @@ bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PrinterSimServer::PrinterSimServer(PrinterSimulator& printer) : printer_(printer) {}
+PrinterSimServer::PrinterSimServer(PrinterSimulator& simulator) : printer(simulator) {}
 
 PrinterSimServer::~PrinterSimServer() {
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (listenFd >= 0) ::close(listenFd);
 }
 
 bool PrinterSimServer::Listen(uint16_t port, std::string* error) {
@@ -58,22 +58,22 @@ bool PrinterSimServer::Listen(uint16_t port, std::string* error) {
     }
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    boundPort_ = ntohs(addr.sin_port);
-    listenFd_ = fd;
+    boundPort = ntohs(addr.sin_port);
+    listenFd = fd;
     return true;
 }
 
 int PrinterSimServer::Serve() {
-    if (listenFd_ < 0) return 1;
-    while (!stop_.load()) {
-        pollfd p{listenFd_, POLLIN, 0};
+    if (listenFd < 0) return 1;
+    while (!stop.load()) {
+        pollfd p{listenFd, POLLIN, 0};
         int r = ::poll(&p, 1, kStopCheckMs);
         if (r < 0) {
             if (errno == EINTR) continue;
             return 1;
         }
         if (r == 0) continue;
-        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
             return 1;
@@ -87,10 +87,10 @@ int PrinterSimServer::Serve() {
 }
 
 void PrinterSimServer::ServeConnection(int fd) {
-    PrinterSession session(printer_);
+    PrinterSession session(printer);
     uint8_t buffer[512];
     std::vector<uint8_t> replies;
-    while (!stop_.load()) {
+    while (!stop.load()) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, kStopCheckMs);
         if (r < 0) {

@@ -25,18 +25,18 @@ public:
 
     // Binds 127.0.0.1:port (0 picks a free port). Answers false with a reason.
     bool Listen(uint16_t port, std::string* error);
-    uint16_t BoundPort() const { return boundPort_; }
+    uint16_t BoundPort() const { return boundPort; }
     // Accepts and serves connections until stopped. Answers 0 when stopped, 1
     // after a socket error.
     int Serve();
     // Async-signal-safe.
-    void RequestStop() { stop_.store(true); }
+    void RequestStop() { stop.store(true); }
 
 private:
     void ServeConnection(int fd);
 
-    PrinterSimulator& printer_;
-    int listenFd_ = -1;
-    uint16_t boundPort_ = 0;
-    std::atomic<bool> stop_{false};
+    PrinterSimulator& printer;
+    int listenFd = -1;
+    uint16_t boundPort = 0;
+    std::atomic<bool> stop{false};
 };

@@ -46,8 +46,8 @@ PrinterSimulator::PrinterSimulator() {
     // settings: no buzzer, errors continuous, patterns A, A, B, each once.
     static const uint16_t defaults[8] = {0, 0xFFFF, 1, 1, 1, 1, 2, 1};
     for (size_t i = 0; i < 8; ++i) {
-        settings_[2 * i] = static_cast<uint8_t>(defaults[i] & 0xFF);
-        settings_[2 * i + 1] = static_cast<uint8_t>(defaults[i] >> 8);
+        settings[2 * i] = static_cast<uint8_t>(defaults[i] & 0xFF);
+        settings[2 * i + 1] = static_cast<uint8_t>(defaults[i] >> 8);
     }
 }
 
@@ -72,14 +72,14 @@ const char* PrinterSimulator::SettingsHelp() {
 }
 
 bool PrinterSimulator::Configure(std::string_view setting, std::string* error) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     return ConfigureLocked(setting, error);
 }
 
 bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* error) {
     setting = Trim(setting);
     if (setting == "reset") {
-        faults_ = Faults{};
+        faults = Faults{};
         return true;
     }
     size_t eq = setting.find('=');
@@ -95,7 +95,7 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
         return true;
     };
 
-    Faults f = faults_;
+    Faults f = faults;
     uint32_t n = 0;
     if (key == "write") {
         if (!choice("refuse", "accept", &f.refuseWrite)) return false;
@@ -141,70 +141,70 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
     } else {
         return Fail(error, "unknown setting \"" + std::string(key) + "\"");
     }
-    faults_ = f;
+    faults = f;
     return true;
 }
 
 PrinterSimulator::Settings PrinterSimulator::StoredSettings() const {
-    std::lock_guard lock(mutex_);
-    return settings_;
+    std::lock_guard lock(mutex);
+    return settings;
 }
 
-void PrinterSimulator::SetStoredSettings(const Settings& settings) {
-    std::lock_guard lock(mutex_);
-    settings_ = settings;
+void PrinterSimulator::SetStoredSettings(const Settings& newSettings) {
+    std::lock_guard lock(mutex);
+    settings = newSettings;
 }
 
 std::vector<uint8_t> PrinterSimulator::SoundedPatterns() const {
-    std::lock_guard lock(mutex_);
-    return sounded_;
+    std::lock_guard lock(mutex);
+    return sounded;
 }
 
 uint32_t PrinterSimulator::AcceptedWrites() const {
-    std::lock_guard lock(mutex_);
-    return acceptedWrites_;
+    std::lock_guard lock(mutex);
+    return acceptedWrites;
 }
 
 uint32_t PrinterSimulator::ReadRequests() const {
-    std::lock_guard lock(mutex_);
-    return readRequests_;
+    std::lock_guard lock(mutex);
+    return readRequests;
 }
 
 PrinterSimulator::Phase PrinterSimulator::CurrentPhase() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     return PhaseLocked();
 }
 
 bool PrinterSimulator::FunctionsAvailable() const {
-    std::lock_guard lock(mutex_);
-    return faults_.available;
+    std::lock_guard lock(mutex);
+    return faults.available;
 }
 
 uint64_t PrinterSimulator::Epoch() const {
-    std::lock_guard lock(mutex_);
-    return epoch_;
+    std::lock_guard lock(mutex);
+    return epoch;
 }
 
 PrinterSimulator::Phase PrinterSimulator::PhaseLocked() const {
-    if (!restartPending_) return Phase::kReady;
-    if (faults_.restartNever) return Phase::kDown;
+    if (!restartPending) return Phase::kReady;
+    if (faults.restartNever) return Phase::kDown;
     // Unsigned difference: a wrap of the tick counter does no harm.
-    uint64_t elapsed = static_cast<uint32_t>(GetTickCount() - restartStartTick_);
-    if (elapsed < faults_.restartMs) return Phase::kRestarting;
-    if (elapsed < static_cast<uint64_t>(faults_.restartMs) + faults_.readyMs) return Phase::kSettling;
-    restartPending_ = false;
+    uint64_t elapsed = static_cast<uint32_t>(GetTickCount() - restartStartTick);
+    if (elapsed < faults.restartMs) return Phase::kRestarting;
+    if (elapsed < static_cast<uint64_t>(faults.restartMs) + faults.readyMs) return Phase::kSettling;
+    restartPending = false;
     return Phase::kReady;
 }
 
 PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, const Frame& request) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mutex);
     Phase phase = PhaseLocked();
     // Configuration is the simulator's own control line, not printer traffic:
     // it must work while the printer is off, or a printer told never to come
     // back could not be brought back.
     if (request.code != kConfigure) {
         if (phase == Phase::kRestarting || phase == Phase::kDown) return Answer{{}, true};
-        if (connectionEpoch != epoch_) return Answer{{}, true};
+        if (connectionEpoch != epoch) return Answer{{}, true};
     }
     return HandleLocked(phase, request);
 }
@@ -221,11 +221,11 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
     switch (code) {
     case kOpen: {
         if (payload.size() != 1) return reply(kNakBadRequest);
-        if (faults_.openFailures > 0) {
-            --faults_.openFailures;
+        if (faults.openFailures > 0) {
+            --faults.openFailures;
             return reply(kNakRefused);
         }
-        uint8_t available = faults_.available ? 1 : 0;
+        uint8_t available = faults.available ? 1 : 0;
         return reply(kAck, std::span<const uint8_t>(&available, 1));
     }
     case kProbe:
@@ -233,8 +233,8 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
         return reply(kAck);
     case kStatus: {
         if (!payload.empty()) return reply(kNakBadRequest);
-        if (faults_.failStatus) return reply(kNakFailed);
-        int32_t state = settling ? kStateNotReady : faults_.state;
+        if (faults.failStatus) return reply(kNakFailed);
+        int32_t state = settling ? kStateNotReady : faults.state;
         uint32_t u = static_cast<uint32_t>(state);
         uint8_t data[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
                            static_cast<uint8_t>(u >> 24)};
@@ -242,30 +242,30 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
     }
     case kReadSettings: {
         if (payload.size() != kSettingsTailSize) return reply(kNakBadRequest);
-        ++readRequests_;
+        ++readRequests;
         if (settling) return reply(kNakBusy);
-        if (faults_.readFailures > 0) {
-            --faults_.readFailures;
+        if (faults.readFailures > 0) {
+            --faults.readFailures;
             return reply(kNakFailed);
         }
         uint8_t block[kSettingsBlockSize];
-        std::memcpy(block, settings_.data(), kSettingsSize);
+        std::memcpy(block, settings.data(), kSettingsSize);
         std::memcpy(block + kSettingsSize, payload.data(), kSettingsTailSize);
-        if (faults_.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
-        if (faults_.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
+        if (faults.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
+        if (faults.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
         return reply(kAck, block);
     }
     case kWriteSettings: {
         if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
         if (settling) return reply(kNakBusy);
-        if (faults_.refuseWrite) return reply(kNakRefused);
-        std::memcpy(settings_.data(), payload.data(), kSettingsSize);
-        ++acceptedWrites_;
+        if (faults.refuseWrite) return reply(kNakRefused);
+        std::memcpy(settings.data(), payload.data(), kSettingsSize);
+        ++acceptedWrites;
         // The printer stores the settings and restarts: this connection closes
         // after the acknowledgement and every other one is dropped.
-        ++epoch_;
-        restartPending_ = true;
-        restartStartTick_ = GetTickCount();
+        ++epoch;
+        restartPending = true;
+        restartStartTick = GetTickCount();
         Answer a = reply(kAck);
         a.dropConnection = true;
         return a;
@@ -274,16 +274,16 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
         if (payload.size() != kTestBlockSize || payload[0] < 1 || payload[0] > 5 || payload[1] != 1)
             return reply(kNakBadRequest);
         if (settling) return reply(kNakBusy);
-        if (faults_.refuseTest) return reply(kNakRefused);
-        sounded_.push_back(payload[0]);
+        if (faults.refuseTest) return reply(kNakRefused);
+        sounded.push_back(payload[0]);
         return reply(kAck);
     }
     case kResetA:
-        return reply(faults_.failResetA ? kNakFailed : kAck);
+        return reply(faults.failResetA ? kNakFailed : kAck);
     case kResetB:
-        return reply(faults_.failResetB ? kNakFailed : kAck);
+        return reply(faults.failResetB ? kNakFailed : kAck);
     case kConfirm:
-        return reply(faults_.failConfirm ? kNakFailed : kAck);
+        return reply(faults.failConfirm ? kNakFailed : kAck);
     case kConfigure: {
         std::string text(payload.begin(), payload.end());
         std::string error;

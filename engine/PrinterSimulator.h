@@ -67,7 +67,7 @@ public:
     static const char* SettingsHelp();
 
     Settings StoredSettings() const;
-    void SetStoredSettings(const Settings& settings);
+    void SetStoredSettings(const Settings& newSettings);
     // Pattern codes of the tests sounded, oldest first.
     std::vector<uint8_t> SoundedPatterns() const;
     uint32_t AcceptedWrites() const;
@@ -104,13 +104,13 @@ private:
     Phase PhaseLocked() const;
     Answer HandleLocked(Phase phase, const PrinterProtocol::Frame& request);
 
-    mutable std::mutex mutex_;
-    Faults faults_;
-    Settings settings_{};
-    std::vector<uint8_t> sounded_;
-    uint32_t acceptedWrites_ = 0;
-    uint32_t readRequests_ = 0;
-    uint64_t epoch_ = 1;
-    mutable bool restartPending_ = false;
-    uint32_t restartStartTick_ = 0;
+    mutable std::mutex mutex;
+    Faults faults;
+    Settings settings{};
+    std::vector<uint8_t> sounded;
+    uint32_t acceptedWrites = 0;
+    uint32_t readRequests = 0;
+    uint64_t epoch = 1;
+    mutable bool restartPending = false;
+    uint32_t restartStartTick = 0;
 };

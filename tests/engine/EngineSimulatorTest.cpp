@@ -584,3 +584,14 @@ TEST(EngineRestartTimeline, TimingsAndFaultsGiveThePluginsWaitResults) {
     }
     platform::UseRealClock();
 }
+
+// Settings put into the printer directly are what the engine reads.
+TEST_F(EngineWithSimulator, ReadsSettingsStoredInThePrinter) {
+    SettingsBlock wanted = SettingsBlock::Of(kWords);
+    PrinterSimulator::Settings settings{};
+    std::memcpy(settings.data(), wanted.bytes, settings.size());
+    printer.SetStoredSettings(settings);
+    SettingsBlock read;
+    ASSERT_EQ(ReadInto(&read), kEngineSuccess);
+    EXPECT_EQ(read, wanted);
+}
