@@ -263,6 +263,26 @@ INSTANTIATE_TEST_SUITE_P(
                       ResultCase{"ExitCodeUnreadable", "", HostFault::kExitCodeUnreadable, -24, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WorkerWhiteBoxTest, NoControllerDuringTheRestartWait) {
+    // The page loses its controller while the worker is parked in its first
+    // report (the user-interface thread is handling it); the restart wait then
+    // answers -25, the worker ends, and "Set" reports the failure.
+    CFormViewCtrl* controller = view->viewCtrl;
+    progress->SetListener([&](int32_t percent) {
+        if (percent == 40 && view->viewCtrl) view->viewCtrl = nullptr;
+        if (percent == 100) view->viewCtrl = controller;
+    });
+    const int32_t result = view->WriteSettings();
+    view->viewCtrl = controller;
+
+    EXPECT_EQ(result, -25);
+    EXPECT_EQ(progress->Values(), (std::vector<int32_t>{40, 100}));
+    EXPECT_EQ(boxes->Count(), 1u);
+    EXPECT_EQ(printer.AcceptedWrites(), 1u);
+    EXPECT_EQ(printer.ReadRequests(), 0u);
+    EXPECT_EQ(StoredWord(0), 0);
+}
+
 TEST_F(WorkerWhiteBoxTest, HandlesStayClosedAndLateProgressFailsSafely) {
     ASSERT_EQ(view->WriteSettings(), 1);
     CEngineCommCtrl& comm = view->commCtrl;
