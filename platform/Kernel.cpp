@@ -248,8 +248,9 @@ void StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
         AdoptThreadId(t->id);
         CurrentThread();
         DWORD code = t->start(t->parameter);
-        // The thread's queue goes first, so that nobody sends to it once its
-        // handle says it has ended.
+        // A thread's windows end with it; then its queue goes, so that nobody
+        // sends to it once its handle says it has ended.
+        DestroyThreadWindows();
         RetireCurrentThread();
         std::lock_guard<std::mutex> guard(KernelLock());
         t->exitCode = code;

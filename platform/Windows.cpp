@@ -282,6 +282,21 @@ void* GetOrCreateWindowWrapper(HWND hwnd, void* (*make)(HWND)) {
     return w->wrapper;
 }
 
+void DestroyThreadWindows() {
+    DWORD self = CurrentThread()->id;
+    std::vector<HWND> roots;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        for (auto& slot : W().slots) {
+            Window* w = slot.window.get();
+            if (!w || w->ownerThread != self || w->destroying) continue;
+            Window* parent = w->parent ? LookupWindowLocked(w->parent) : nullptr;
+            if (!parent || parent->ownerThread != self) roots.push_back(w->handle);
+        }
+    }
+    for (HWND h : roots) DestroyTree(h);
+}
+
 void SetDialogUnits(HWND hwnd, const DialogBaseUnits& units) {
     std::lock_guard<std::mutex> guard(KernelLock());
     if (Window* w = LookupWindowLocked(hwnd)) {

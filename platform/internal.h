@@ -195,6 +195,10 @@ char16_t AsciiLower(char16_t c);
 // "\" to "/", UTF-16 to UTF-8.
 std::string PathToNative(const char16_t* path);
 
+// Destroys every window the calling thread owns, as a thread's end does.
+// Lock not held.
+void DestroyThreadWindows();
+
 // Records the dialog base units of a window made from a template.
 void SetDialogUnits(HWND hwnd, const DialogBaseUnits& units);
 

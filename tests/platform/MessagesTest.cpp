@@ -241,7 +241,8 @@ TEST_F(MessagesTest, PeekLeavesOrTakesAndFilters) {
     DestroyWindow(w);
 }
 
-// A thread whose windows' owner has ended: sends answer 0 at once, posts fail.
+// A thread's windows end with the thread: sends to them answer 0 at once,
+// posts fail.
 TEST_F(MessagesTest, SendToWindowOfEndedThreadDoesNotHang) {
     std::atomic<HWND> orphan{nullptr};
     HANDLE t = StartThread([&]() -> DWORD {
@@ -249,6 +250,7 @@ TEST_F(MessagesTest, SendToWindowOfEndedThreadDoesNotHang) {
         return 0;
     });
     WaitForSingleObject(t, INFINITE);
+    EXPECT_FALSE(IsWindow(orphan.load()));
     EXPECT_EQ(SendMessageW(orphan.load(), kPing, 0, 0), 0);
     EXPECT_FALSE(PostMessageW(orphan.load(), kPing, 0, 0));
     CloseHandle(t);
