@@ -76,7 +76,7 @@ private:
     bool failCreate_;
 };
 
-struct PageSpec {
+struct PageSetup {
     bool canLeave = true;
     int32_t changed = 0;
     int32_t menuState = 0;
@@ -87,9 +87,9 @@ struct PageSpec {
 
 class TestController : public CFormViewCtrl {
 public:
-    TestController(std::vector<PageSpec> specs, std::vector<PageLog>& logs) : specs_(std::move(specs)), logs_(logs)
+    TestController(std::vector<PageSetup> setups, std::vector<PageLog>& logs) : setups_(std::move(setups)), logs_(logs)
     {
-        logs_.resize(specs_.size());
+        logs_.resize(setups_.size());
         pluginDataSize = 64;
     }
     ~TestController() override = default;
@@ -97,8 +97,8 @@ public:
     int32_t PreInitialize() override { return preInitializeResults_.empty() ? 0 : Next(); }
     void CreatePages() override
     {
-        for (size_t i = 0; i < specs_.size(); ++i) {
-            const PageSpec& s = specs_[i];
+        for (size_t i = 0; i < setups_.size(); ++i) {
+            const PageSetup& s = setups_[i];
             pages.push_back(s.nullEntry ? nullptr
                                         : new TestPage(logs_[i], s.canLeave, s.changed, s.menuState,
                                                        s.printerResult, s.failCreate));
@@ -116,7 +116,7 @@ private:
         preInitializeResults_.erase(preInitializeResults_.begin());
         return r;
     }
-    std::vector<PageSpec> specs_;
+    std::vector<PageSetup> setups_;
     std::vector<PageLog>& logs_;
 };
 
@@ -136,9 +136,9 @@ protected:
         platform::UseRealClock();
     }
 
-    TestController& Make(std::vector<PageSpec> specs)
+    TestController& Make(std::vector<PageSetup> setups)
     {
-        controller = std::make_unique<TestController>(std::move(specs), logs);
+        controller = std::make_unique<TestController>(std::move(setups), logs);
         return *controller;
     }
     int32_t Initialize()
@@ -159,7 +159,7 @@ protected:
 // common texts' page messages, each followed by a line feed.
 TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses)
 {
-    TestController& ctrl = Make({PageSpec{false, 1}});
+    TestController& ctrl = Make({PageSetup{false, 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
     ASSERT_NE(page, nullptr);
@@ -192,7 +192,7 @@ TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses)
 // nothing. Null entries are skipped everywhere.
 TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged)
 {
-    TestController& ctrl = Make({PageSpec{}, PageSpec{.nullEntry = true}, PageSpec{true, 1}, PageSpec{true, 1}});
+    TestController& ctrl = Make({PageSetup{}, PageSetup{.nullEntry = true}, PageSetup{true, 1}, PageSetup{true, 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* first = ctrl.GetActivePage();
     ASSERT_NE(first, nullptr);
@@ -212,7 +212,7 @@ TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged)
 
 TEST_F(ControllerWhiteBox, LeaveUnchangedStoresNothing)
 {
-    TestController& ctrl = Make({PageSpec{}, PageSpec{}});
+    TestController& ctrl = Make({PageSetup{}, PageSetup{}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
     ASSERT_EQ(ctrl.ShowPage(page), 1);
@@ -227,8 +227,8 @@ TEST_F(ControllerWhiteBox, LeaveUnchangedStoresNothing)
 // skip null entries.
 TEST_F(ControllerWhiteBox, LoopsAnswerTheLastPage)
 {
-    TestController& ctrl = Make({PageSpec{.menuState = 5, .printerResult = -7}, PageSpec{.menuState = 9, .printerResult = 3},
-                                 PageSpec{.nullEntry = true}});
+    TestController& ctrl = Make({PageSetup{.menuState = 5, .printerResult = -7}, PageSetup{.menuState = 9, .printerResult = 3},
+                                 PageSetup{.nullEntry = true}});
     EXPECT_EQ(ctrl.CheckMenuState(), 0);
     EXPECT_EQ(ctrl.ReadPrinterSettings(), 1);
     ASSERT_EQ(Initialize(), 0);
@@ -241,7 +241,7 @@ TEST_F(ControllerWhiteBox, LoopsAnswerTheLastPage)
 // keeps the context; the next call may succeed.
 TEST_F(ControllerWhiteBox, PreInitializeFailure)
 {
-    TestController& ctrl = Make({PageSpec{}});
+    TestController& ctrl = Make({PageSetup{}});
     ctrl.preInitializeResults_ = {-42, 0};
     EXPECT_EQ(Initialize(), -42);
     EXPECT_EQ(ctrl.hostContext, &host->Context());
@@ -262,7 +262,7 @@ TEST_F(ControllerWhiteBox, PreInitializeFailure)
 // finalise deletes it, as nothing else would.
 TEST_F(ControllerWhiteBox, PageWithoutWindow)
 {
-    TestController& ctrl = Make({PageSpec{.failCreate = true}});
+    TestController& ctrl = Make({PageSetup{.failCreate = true}});
     ASSERT_EQ(Initialize(), 0);
     ASSERT_EQ(ctrl.pages.size(), 1u);
     ASSERT_NE(ctrl.pages[0], nullptr);
@@ -281,7 +281,7 @@ TEST_F(ControllerWhiteBox, PageWithoutWindow)
 // itself and the engine handle.
 TEST_F(ControllerWhiteBox, PageWindowsInTheContainer)
 {
-    TestController& ctrl = Make({PageSpec{}});
+    TestController& ctrl = Make({PageSetup{}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
     ASSERT_NE(page, nullptr);
