@@ -160,13 +160,17 @@ bool ConsumeSignalLocked(KernelObject& object) {
     return true;
 }
 
-static bool HasMessageLocked(ThreadState* self) {
-    return !self->sent.empty() || !self->posted.empty() || self->quitPosted || self->wake;
+static bool HasMessageLocked(ThreadState* self, DWORD mask) {
+    if (self->wake) return true;
+    if ((mask & QS_SENDMESSAGE) && !self->sent.empty()) return true;
+    if ((mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && self->postCount != self->postCountSeen) return true;
+    return false;
 }
 
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
-                 const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, bool wakeOnMessage,
+                 const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
                  bool consume) {
+    const bool wakeOnMessage = wakeMask != 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
     DWORD result = WAIT_TIMEOUT;
@@ -181,7 +185,7 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
             }
         }
         if (found) break;
-        if (wakeOnMessage && HasMessageLocked(self)) {
+        if (wakeOnMessage && HasMessageLocked(self, wakeMask)) {
             self->wake = false;
             result = WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
             break;
@@ -363,7 +367,7 @@ int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, D
             auto o = LookupHandleLocked(wakeHandles[i]);
             if (o && IsWaitable(*o)) objects.push_back(o);
         }
-        WaitLocked(lock, self, objects, INFINITE, true, false);
+        WaitLocked(lock, self, objects, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE, false);
     }
 }
 
@@ -582,7 +586,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
         }
         objects.push_back(o);
     }
-    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, false, true);
+    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0, true);
     // All at once: wait until every object is signalled, then take them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
@@ -631,8 +635,10 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
         }
         objects.push_back(o);
     }
-    bool wakeOnMessage = (dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) != 0;
-    return WaitLocked(lock, self, objects, dwMilliseconds, wakeOnMessage, true);
+    // Input kinds this layer has no source for (keys, mouse, timers, paint)
+    // never wake the wait.
+    return WaitLocked(lock, self, objects, dwMilliseconds, dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE),
+                      true);
 }
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {

@@ -140,6 +140,7 @@ bool MessageMatches(const MSG& m, HWND filter, UINT minMsg, UINT maxMsg) {
 
 // Removes (or copies) the first posted message matching the filter. Lock held.
 bool TakePostedLocked(ThreadState* self, LPMSG msg, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
+    self->postCountSeen = self->postCount;
     for (auto it = self->posted.begin(); it != self->posted.end(); ++it) {
         if (MessageMatches(*it, filter, minMsg, maxMsg)) {
             *msg = *it;
@@ -167,6 +168,7 @@ bool PostToThreadLocked(ThreadState* t, HWND hwnd, UINT message, WPARAM wParam, 
     m.lParam = lParam;
     m.time = static_cast<DWORD>(NowTickMs());
     t->posted.push_back(m);
+    ++t->postCount;
     t->cv.notify_all();
     return true;
 }
@@ -1106,6 +1108,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
     std::lock_guard<std::mutex> guard(KernelLock());
     self->quitPosted = true;
     self->quitCode = nExitCode;
+    ++self->postCount;
     self->cv.notify_all();
 }
 

@@ -48,6 +48,10 @@ struct ThreadState {
     std::condition_variable cv;       // waits of this thread, under KernelLock
     std::deque<SentMessage*> sent;    // cross-thread sends to handle
     std::deque<MSG> posted;           // posted messages, in order
+    // Posts counted, and the count when GetMessageW/PeekMessageW last looked:
+    // MsgWaitForMultipleObjects wakes for posted messages that are new since.
+    uint64_t postCount = 0;
+    uint64_t postCountSeen = 0;
     bool quitPosted = false;
     int quitCode = 0;
     bool wake = false;                // WakeThread
@@ -101,10 +105,13 @@ size_t HandleCountLocked();
 bool ConsumeSignalLocked(KernelObject& object);
 
 // The wait behind MsgWaitForMultipleObjects and the modal loops. Lock held.
-// Returns WAIT_OBJECT_0 + i, WAIT_OBJECT_0 + count for a message/wake,
-// WAIT_TIMEOUT. `consume` takes an auto-reset event's signal.
+// Returns WAIT_OBJECT_0 + i, WAIT_OBJECT_0 + count for a message or a
+// WakeThread, WAIT_TIMEOUT. wakeMask: QS_SENDMESSAGE wakes for pending sent
+// messages, QS_POSTMESSAGE/QS_ALLPOSTMESSAGE for posts new since the queue
+// was last looked at; 0 waits for the objects only. `consume` takes an
+// auto-reset event's signal.
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
-                 const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, bool wakeOnMessage,
+                 const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
                  bool consume);
 
 // ---------------------------------------------------------------------------

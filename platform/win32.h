@@ -617,7 +617,9 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
 // Answers WAIT_OBJECT_0 + i when handle i is signalled, WAIT_OBJECT_0 + nCount
 // when a message of the kinds in dwWakeMask is waiting for this thread (sent
 // messages are then handled by the next PeekMessageW/GetMessageW), WAIT_TIMEOUT
-// or WAIT_FAILED. bWaitAll must be FALSE (ERROR_NOT_SUPPORTED otherwise).
+// or WAIT_FAILED. As on Win32, posted messages count only when they arrived
+// after the last GetMessageW/PeekMessageW. bWaitAll must be FALSE
+// (ERROR_NOT_SUPPORTED otherwise).
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                        DWORD dwWakeMask);
 BOOL WINAPI CloseHandle(HANDLE hObject);

@@ -311,11 +311,52 @@ TEST_F(MessagesTest, MsgWaitReportsHandleMessageOrTimeout) {
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    // A posted message seen by a peek and left queued is not new; a wait for
+    // sent messages only ignores posts.
+    PostMessageW(nullptr, kPing, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 0, QS_SENDMESSAGE), WAIT_TIMEOUT);
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 10, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     SetEvent(e);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
     CloseHandle(e);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &e, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Waiting for a worker with QS_SENDMESSAGE wakes for each send (handled by
+// the next peek) and not for a posted message left in the queue, so such a
+// loop does not spin.
+TEST_F(MessagesTest, MsgWaitForSentMessagesDoesNotSpinOnQueuedPosts) {
+    int handled = 0;
+    HWND w = MakeWindow([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return ++handled; });
+    PostMessageW(w, kSentinel, 0, 0);  // stays queued for an outer loop
+    HANDLE t = StartThread([&]() -> DWORD {
+        for (int i = 0; i < 3; ++i) {
+            SendMessageW(w, kPing, 0, 0);
+            Sleep(5);
+        }
+        return 0;
+    });
+    int wakeUps = 0;
+    while (!HasEnded(t)) {
+        DWORD woke = MsgWaitForMultipleObjects(1, &t, FALSE, INFINITE, QS_SENDMESSAGE);
+        ++wakeUps;
+        if (woke == WAIT_OBJECT_0 + 1) {
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        } else {
+            ASSERT_EQ(woke, WAIT_OBJECT_0);
+        }
+        ASSERT_LT(wakeUps, 50);
+    }
+    EXPECT_EQ(handled, 3);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kSentinel);
+    CloseHandle(t);
+    DestroyWindow(w);
 }
 
 // A worker's message box goes to the presenter with its owner, text, caption
