@@ -26,7 +26,7 @@ TEST_F(PageTimingTest, LongWaitOnlyForWirelessInterfaceKindFour) {
         int32_t restartWait;
     } cases[] = {
         {4, u"Wi-Fi", 15000, 15000},
-        {4, u"TM-Printer NX-W (LAN)", 15000, 15000},
+        {4, u"Receipt NX-W (LAN)", 15000, 15000},
         {4, u"Wi-FiNX-W", 15000, 15000},
         {4, u"wi-fi", 1000, 5000},
         {4, u"nx-w", 1000, 5000},
