@@ -2,6 +2,9 @@
 // buzzer/BuzzerSettingEngine.h, exported by ordinal (2 to 8), over the host's
 // printer port with the protocol of engine/PrinterProtocol.h.
 //
+// The port given to OpenEngine belongs to the host and must outlive the
+// handles opened on it; the engine only borrows it for each operation.
+//
 // Handles are numbers issued by a process-wide table (never 0, not reused until
 // the counter wraps); the table is guarded, so an operation on a handle that
 // another thread closes meanwhile either finishes on the engine it found or

@@ -16,7 +16,14 @@
 
 class PrinterPort {
 public:
-    // 0..7: transport for the engine. Results: 0 = success.
+    // 0..7: transport for the engine (engine/EngineResult.h names the
+    // results). Send: 0 when every byte went out, -1 when the port is not open
+    // or the connection is gone. Receive waits up to timeoutMs for at least one
+    // byte: 0 with *received >= 1, 1 when nothing came, -1 when the port is not
+    // open or the printer closed the connection (after its last bytes were
+    // delivered). Purge drops bytes received and not yet read. IsOpen: 1 while
+    // the connection is usable. After the printer restarts, all of them fail
+    // until Open succeeds again.
     virtual int32_t Send(const uint8_t* data, uint32_t length) = 0;                 // 0
     virtual int32_t Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received,
                             uint32_t timeoutMs) = 0;                                 // 1
