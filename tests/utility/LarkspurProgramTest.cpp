@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -260,10 +259,15 @@ TEST(LarkspurScript, FailingPrinterShowsTheMessage) {
                                 "printer write=refuse\n"
                                 "click 1002\n"
                                 "select 1014 1\n"
+                                "answer no\n"
                                 "set\n"
                                 "record\n");
     ASSERT_EQ(r.exitStatus, 0) << Describe(r);
     EXPECT_TRUE(HasLine(r, "printer write=refuse: done")) << Describe(r);
+    // The box has only OK, so the queued "no" cannot be given; the script
+    // hears about it and the box gets OK.
+    EXPECT_TRUE(HasLine(r, "answer no: for the next message box")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: the answer no does not fit a box with the buttons OK; answered OK")) << Describe(r);
     EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
     EXPECT_TRUE(HasLine(r, "set: not stored")) << Describe(r);
     EXPECT_EQ(After(r, "record: "), kDefaultRecord);
@@ -325,6 +329,24 @@ TEST(LarkspurScript, PrinterOverTcp) {
     EXPECT_FALSE(FileExists(dir.File("other.dat")));
 }
 
+// The language of the page: Japanese from its file, printed as UTF-8; a
+// language without a file falls back to English with the plug-in's notice.
+TEST(LarkspurScript, LanguagesAndTheEnglishFallback) {
+    TempFolder dir;
+    ProcessResult japanese = RunScript(dir.File("a.dat"), "tree\n", {"--lang", "0411"});
+    ASSERT_EQ(japanese.exitStatus, 0) << Describe(japanese);
+    EXPECT_NE(japanese.out.find("1002 Button \"\u30AA\u30D7\u30B7\u30E7\u30F3\u30D6\u30B6\u30FC\""), std::string::npos)
+        << japanese.out;
+    EXPECT_EQ(japanese.out.find("message:"), std::string::npos) << japanese.out;
+
+    ProcessResult fallback = RunScript(dir.File("b.dat"), "tree\n", {"--lang", "0410"});
+    ASSERT_EQ(fallback.exitStatus, 0) << Describe(fallback);
+    EXPECT_TRUE(HasLine(fallback,
+                        "message: Larkspur Utility: Could not find the required files.\\nDisplaying the screen in English."))
+        << Describe(fallback);
+    EXPECT_NE(fallback.out.find("1002 Button \"Optional Buzzer\""), std::string::npos) << fallback.out;
+}
+
 // Bad options: a clear error on standard error, exit status 2, nothing run.
 TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     static const struct {
@@ -376,6 +398,20 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
 }
 
 // --- the terminal front end under tmux --------------------------------------
+
+// Whether the screen shows a push button labelled `label`: "[", blanks, the
+// label, blanks, "]".
+bool ShowsButton(const std::string& screen, const std::string& label) {
+    for (size_t at = screen.find(label); at != std::string::npos; at = screen.find(label, at + 1)) {
+        size_t left = at, right = at + label.size();
+        while (left > 0 && screen[left - 1] == ' ') --left;
+        while (right < screen.size() && screen[right] == ' ') ++right;
+        if (left > 0 && left < at && screen[left - 1] == '[' && right > at + label.size() && right < screen.size() &&
+            screen[right] == ']')
+            return true;
+    }
+    return false;
+}
 
 class Tmux {
 public:
@@ -448,8 +484,8 @@ TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     EXPECT_NE(screen.find("Larkspur Utility - Buzzer settings"), std::string::npos) << screen;
     EXPECT_NE(screen.find("[Does not sound"), std::string::npos) << screen;
     EXPECT_NE(screen.find("When drawer 1 is driven:"), std::string::npos) << screen;
-    EXPECT_TRUE(std::regex_search(screen, std::regex("\\[ +Play +\\]"))) << screen;
-    EXPECT_FALSE(std::regex_search(screen, std::regex("\\[ +Set +\\]"))) << "the Set button stays hidden\n" << screen;
+    EXPECT_TRUE(ShowsButton(screen, "Play")) << screen;
+    EXPECT_FALSE(ShowsButton(screen, "Set")) << "the Set button stays hidden\n" << screen;
 
     // q leaves the page and quits; the terminal is given back.
     tmux.Keys({"q"});
