@@ -150,22 +150,16 @@ std::unique_ptr<TcpPrinterPort> TcpPrinterPort::Connect(std::string_view address
         return nullptr;
     }
     auto port = std::make_unique<TcpPrinterPort>(name, number);
-    std::string why;
-    {
-        std::lock_guard lock(port->mutex);
-        port->socket = port->ConnectSocket(&why);
-    }
-    if (!port->socket) {
-        if (error) *error = why;
-        return nullptr;
-    }
-    port->socket.reset();
-    if (int32_t r = port->Open(0); r != 0) {
-        if (error) *error = "the printer at " + name + ":" + std::to_string(number) + " refused the connection (" +
-                            std::to_string(r) + ")";
+    if (port->Open(0) != 0) {
+        if (error) *error = port->LastOpenError();
         return nullptr;
     }
     return port;
+}
+
+std::string TcpPrinterPort::LastOpenError() const {
+    std::lock_guard lock(mutex);
+    return lastOpenError;
 }
 
 std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::string* error) const {
@@ -261,12 +255,16 @@ int32_t TcpPrinterPort::IsOpen() {
 int32_t TcpPrinterPort::Open(int32_t flag) {
     std::lock_guard lock(mutex);
     socket.reset();
-    std::unique_ptr<Socket> s = ConnectSocket(nullptr);
+    lastOpenError.clear();
+    std::unique_ptr<Socket> s = ConnectSocket(&lastOpenError);
     int32_t r = kEngineCommFailed;
     std::vector<uint8_t> data;
     if (s) {
         uint8_t flagByte = static_cast<uint8_t>(flag);
         r = RequestLocked(*s, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
+        if (r != kEngineSuccess)
+            lastOpenError = "the printer at " + host + ":" + std::to_string(portNumber) +
+                            " did not accept the connection (" + std::to_string(r) + ")";
     }
     NoteOpen(flag, r == kEngineSuccess);
     if (r != kEngineSuccess) return r;

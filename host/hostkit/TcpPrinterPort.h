@@ -52,6 +52,8 @@ public:
 
     bool Configure(std::string_view setting, std::string* error) override;
 
+    // Why the last Open failed, in words; empty after a successful one.
+    std::string LastOpenError() const;
     const std::string& Host() const { return host; }
     uint16_t PortNumber() const { return portNumber; }
 
@@ -70,7 +72,8 @@ private:
 
     const std::string host;
     const uint16_t portNumber;
-    std::recursive_mutex mutex;
+    mutable std::recursive_mutex mutex;
     std::unique_ptr<Socket> socket;  // null while closed
     uint8_t nextSequence = 0x81;
+    std::string lastOpenError;
 };

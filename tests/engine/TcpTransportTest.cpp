@@ -193,7 +193,9 @@ TEST(TcpPrinterPortAlone, NoPrinterGivesFailuresNotHangs) {
     EXPECT_EQ(port.Send(&byte, 1), kPortClosed);
     std::string error;
     EXPECT_EQ(TcpPrinterPort::Connect("tcp://127.0.0.1:" + std::to_string(unused), &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
+    EXPECT_EQ(TcpPrinterPort::Connect("tcp://127.0.0.1", &error), nullptr);
+    EXPECT_NE(error.find("bad printer address"), std::string::npos) << error;
 }
 
 TEST(TcpPrinterPortAlone, ParsesAddresses) {
