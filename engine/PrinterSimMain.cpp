@@ -30,6 +30,7 @@ void Usage(FILE* out) {
                  "SIGTERM.\n"
                  "\n"
                  "  --port N        TCP port to listen on; 0 (the default) picks a free one\n"
+                 "  --verbose       report every request and its answer on standard error\n"
                  "  --help          this text\n"
                  "\n"
                  "Each SETTING is key=value, also accepted as --key=value or --key value, and\n"
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
+        }
+        if (arg == "--verbose") {
+            printer.SetObserver([](const std::string& event) {
+                std::fprintf(stderr, "printer-sim: %s\n", event.c_str());
+            });
+            continue;
         }
         if (arg == "--port" || arg.rfind("--port=", 0) == 0) {
             const char* value = nullptr;

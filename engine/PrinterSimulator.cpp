@@ -196,17 +196,58 @@ PrinterSimulator::Phase PrinterSimulator::PhaseLocked() const {
     return Phase::kReady;
 }
 
-PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, const Frame& request) {
+void PrinterSimulator::SetObserver(Observer newObserver) {
     std::lock_guard lock(mutex);
-    Phase phase = PhaseLocked();
-    // Configuration is the simulator's own control line, not printer traffic:
-    // it must work while the printer is off, or a printer told never to come
-    // back could not be brought back.
-    if (request.code != kConfigure) {
-        if (phase == Phase::kRestarting || phase == Phase::kDown) return Answer{{}, true};
-        if (connectionEpoch != epoch) return Answer{{}, true};
+    observer = std::move(newObserver);
+}
+
+PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, const Frame& request) {
+    Answer answer;
+    Observer told;
+    {
+        std::lock_guard lock(mutex);
+        told = observer;
+        Phase phase = PhaseLocked();
+        // Configuration is the simulator's own control line, not printer
+        // traffic: it must work while the printer is off, or a printer told
+        // never to come back could not be brought back.
+        if (request.code != kConfigure &&
+            (phase == Phase::kRestarting || phase == Phase::kDown || connectionEpoch != epoch)) {
+            answer.dropConnection = true;
+        } else {
+            answer = HandleLocked(phase, request);
+        }
     }
-    return HandleLocked(phase, request);
+    if (told) told(Describe(request, answer));
+    return answer;
+}
+
+std::string PrinterSimulator::Describe(const Frame& request, const Answer& answer) {
+    static const char* const names[] = {"?",       "open",    "probe",   "status",  "read settings", "write settings",
+                                        "test buzzer", "reset-a", "reset-b", "confirm", "configure"};
+    std::string text = IsKnownCommand(request.code) ? names[request.code] : "unknown request";
+    if (request.code == kWriteSettings && request.payload.size() >= kSettingsSize) {
+        static const char* const hex = "0123456789ABCDEF";
+        text += " ";
+        for (size_t i = 0; i < kSettingsSize; ++i) {
+            text += hex[request.payload[i] >> 4];
+            text += hex[request.payload[i] & 0x0F];
+        }
+    } else if (request.code == kTestBuzzer && !request.payload.empty()) {
+        text += " pattern " + std::to_string(request.payload[0]);
+    } else if (request.code == kConfigure) {
+        text += " " + std::string(request.payload.begin(), request.payload.end());
+    }
+    Frame reply;
+    if (answer.reply.empty() || DecodeFrame(answer.reply, &reply).status != DecodeStatus::kComplete ||
+        reply.payload.empty()) {
+        return text + ": no answer, connection dropped (printer off or restarted)";
+    }
+    static const char* const statuses[] = {"ack", "refused", "busy", "bad request", "failed", "bad frame"};
+    uint8_t status = reply.payload[0];
+    text += std::string(": ") + (status <= kNakBadFrame ? statuses[status] : "?");
+    if (answer.dropConnection) text += ", restarting";
+    return text;
 }
 
 PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame& request) {

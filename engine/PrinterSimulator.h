@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -82,6 +83,12 @@ public:
     uint64_t Epoch() const;
     Answer Handle(uint64_t connectionEpoch, const PrinterProtocol::Frame& request);
 
+    // Told of every request and what became of it, in words (printer-sim
+    // --verbose). Called on the connection's thread without the simulator's
+    // lock, so it may call back into the simulator.
+    using Observer = std::function<void(const std::string& event)>;
+    void SetObserver(Observer newObserver);
+
 private:
     struct Faults {
         bool refuseWrite = false;
@@ -100,11 +107,13 @@ private:
         bool refuseTest = false;
     };
 
+    static std::string Describe(const PrinterProtocol::Frame& request, const Answer& answer);
     bool ConfigureLocked(std::string_view setting, std::string* error);
     Phase PhaseLocked() const;
     Answer HandleLocked(Phase phase, const PrinterProtocol::Frame& request);
 
     mutable std::mutex mutex;
+    Observer observer;
     Faults faults;
     Settings settings{};
     std::vector<uint8_t> sounded;

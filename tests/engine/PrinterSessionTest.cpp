@@ -177,3 +177,25 @@ TEST_F(PrinterSessionTest, RestartTimingSurvivesATickWrap) {
     platform::AdvanceVirtualClock(PrinterSimulator::kDefaultReadyMs);
     EXPECT_EQ(printer.CurrentPhase(), PrinterSimulator::Phase::kReady);
 }
+
+// The observer hears of each request and its fate, in words.
+TEST_F(PrinterSessionTest, ObserverHearsEveryRequest) {
+    std::vector<std::string> events;
+    printer.SetObserver([&](const std::string& e) { events.push_back(e); });
+    ASSERT_TRUE(printer.Configure("test=refuse"));
+    PrinterSession session(printer);
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> block(kSettingsBlockSize, 0);
+    block[0] = 0xAB;
+    session.Feed(EncodeFrame(kTestBuzzer, 1, std::vector<uint8_t>{3, 1}), &out);
+    session.Feed(EncodeFrame(kWriteSettings, 2, block), &out);
+    PrinterSession late(printer);
+    late.Feed(EncodeFrame(kProbe, 3, {}), &out);
+    printer.SetObserver(nullptr);
+    late.Feed(EncodeFrame(kProbe, 4, {}), &out);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "test buzzer pattern 3: refused",
+                          "write settings AB000000000000000000000000000000: ack, restarting",
+                          "probe: no answer, connection dropped (printer off or restarted)",
+                      }));
+}

@@ -238,7 +238,7 @@ TEST(TcpPrinterPortAlone, ParsesAddresses) {
 TEST(PrinterSimProgram, HelpExplainsEveryOption) {
     PrinterSimProcess::Output out = PrinterSimProcess::Run({"--help"});
     EXPECT_EQ(out.exitStatus, 0);
-    for (const char* word : {"--port", "127.0.0.1", "write=refuse", "read-fail=N", "readback=differ-tail",
+    for (const char* word : {"--port", "--verbose", "127.0.0.1", "write=refuse", "read-fail=N", "readback=differ-tail",
                              "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0",
                              "reset-a=fail", "reset-b=fail", "confirm=fail", "status=N", "status=fail",
                              "test=refuse", "reset"})
