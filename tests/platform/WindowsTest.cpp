@@ -115,6 +115,53 @@ TEST_F(WindowsTest, ChildrenHaveIdsClassesTextsAndOrder) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
+WNDPROC previousButtonProc = nullptr;
+int subclassedClicks = 0;
+
+LRESULT CALLBACK CountingButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == BM_CLICK) ++subclassedClicks;
+    return CallWindowProcW(previousButtonProc, hwnd, message, wParam, lParam);
+}
+
+// Classes register once; subclassing chains to the previous procedure;
+// re-parenting moves a window between parents; the tree queries follow.
+TEST_F(WindowsTest, ClassesSubclassingAndTreeQueries) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"PlatformTestRecorder";  // taken already, ignoring case too
+    EXPECT_EQ(RegisterClassW(&wc), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    wc.lpszClassName = u"BUTTON";
+    EXPECT_EQ(RegisterClassW(&wc), 0);
+
+    HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    HWND b = Child(parent, RecordingClass(), WS_VISIBLE, 2);
+    HWND c = Child(parent, u"Static", WS_VISIBLE, 3);
+    previousButtonProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(a, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingButtonProc)));
+    ASSERT_NE(previousButtonProc, nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(a, GWLP_WNDPROC)), &CountingButtonProc);
+    subclassedClicks = 0;
+    SendMessageW(a, BM_CLICK, 0, 0);
+    EXPECT_EQ(subclassedClicks, 1);
+    EXPECT_EQ(Commands().size(), 1u);  // the original procedure still notified
+
+    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), a);
+    EXPECT_EQ(GetWindow(b, GW_HWNDLAST), c);
+    EXPECT_TRUE(IsChild(parent, c));
+    EXPECT_EQ(SetParent(c, b), parent);
+    EXPECT_TRUE(IsChild(b, c));
+    EXPECT_TRUE(IsChild(parent, c));  // a grandchild now
+    EXPECT_EQ(GetDlgItem(parent, 3), nullptr);
+    EXPECT_EQ(GetDlgItem(b, 3), c);
+    EXPECT_EQ(SetParent(b, c), nullptr);  // no cycles
+    SetWindowLongPtrW(b, GWLP_USERDATA, 1234);
+    EXPECT_EQ(GetWindowLongPtrW(b, GWLP_USERDATA), 1234);
+    SetWindowLongPtrW(b, GWLP_USERDATA, 0);
+    EXPECT_EQ(SetWindowLongW(c, GWL_ID, 30), 3);
+    EXPECT_EQ(GetDlgItem(b, 30), c);
+}
+
 // A window is visible only when it and every ancestor are shown; ShowWindow
 // and EnableWindow answer the previous state.
 TEST_F(WindowsTest, VisibilityFollowsAncestorsAndCallsAnswerPreviousState) {
