@@ -163,8 +163,12 @@ int32_t CFormViewCtrl::Finalize()
     EngineApi::CloseEngine(&engineHandle);
     while (!pages.empty()) {
         CCommonFormView* page = pages.front();
-        if (page != nullptr && !page->SkipDestroyAtFinalize()) {
-            if (page->GetSafeHwnd() != nullptr && ::IsWindow(page->GetSafeHwnd())) {
+        if (page != nullptr) {
+            if (page->SkipDestroyAtFinalize()) {
+                // The page lives on beyond this list, possibly beyond the
+                // controller: it must not reach back into it when it goes.
+                page->viewCtrl = nullptr;
+            } else if (page->GetSafeHwnd() != nullptr && ::IsWindow(page->GetSafeHwnd())) {
                 // The window owns the page: destroying it deletes the page,
                 // which clears its entry in this list.
                 page->DestroyWindow();

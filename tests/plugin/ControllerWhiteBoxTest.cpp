@@ -33,9 +33,9 @@ struct PageLog {
 class TestPage : public CSingleFormView {
 public:
     TestPage(PageLog& log, bool canLeave, int32_t changed, int32_t menuState = 0, int32_t printerResult = 1,
-             bool failCreate = false)
+             bool failCreate = false, bool skipDestroy = false)
         : log_(log), canLeave_(canLeave), changed_(changed), menuState_(menuState), printerResult_(printerResult),
-          failCreate_(failCreate)
+          failCreate_(failCreate), skipDestroy_(skipDestroy)
     {
     }
     ~TestPage() override { log_.deleted = true; }
@@ -66,6 +66,7 @@ public:
     void LoadSettings() override { ++log_.loads; }
     int32_t GetMenuState() override { return menuState_; }
     int32_t ReadPrinterSettings() override { return printerResult_; }
+    bool SkipDestroyAtFinalize() override { return skipDestroy_; }
 
 private:
     PageLog& log_;
@@ -74,6 +75,7 @@ private:
     int32_t menuState_;
     int32_t printerResult_;
     bool failCreate_;
+    bool skipDestroy_;
 };
 
 struct PageSetup {
@@ -82,6 +84,7 @@ struct PageSetup {
     int32_t menuState = 0;
     int32_t printerResult = 1;
     bool failCreate = false;
+    bool skipDestroy = false;
     bool nullEntry = false;  // a null element in the list instead of a page
 };
 
@@ -101,7 +104,7 @@ public:
             const PageSetup& s = setups_[i];
             pages.push_back(s.nullEntry ? nullptr
                                         : new TestPage(logs_[i], s.canLeave, s.changed, s.menuState,
-                                                       s.printerResult, s.failCreate));
+                                                       s.printerResult, s.failCreate, s.skipDestroy));
         }
     }
     void OnPageShown() override { ++pageShown; }
@@ -274,6 +277,25 @@ TEST_F(ControllerWhiteBox, PageWithoutWindow)
     EXPECT_EQ(ctrl.Finalize(), 0);
     EXPECT_TRUE(logs[0].deleted);
     EXPECT_TRUE(ctrl.pages.empty());
+}
+
+// A page that asks to be kept is taken off the list but not destroyed, and no
+// longer points back at the controller, which may go before its window does.
+TEST_F(ControllerWhiteBox, PageKeptAtFinalizeOutlivesTheController)
+{
+    TestController& ctrl = Make({PageSetup{.skipDestroy = true}});
+    ASSERT_EQ(Initialize(), 0);
+    CCommonFormView* page = ctrl.GetActivePage();
+    ASSERT_NE(page, nullptr);
+    HWND window = page->GetSafeHwnd();
+    EXPECT_EQ(ctrl.Finalize(), 0);
+    EXPECT_TRUE(ctrl.pages.empty());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(logs[0].deleted);
+    EXPECT_EQ(page->viewCtrl, nullptr);
+    controller.reset();
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(logs[0].deleted);
 }
 
 // The page windows take the container's style plus the child bit and 0x400,
