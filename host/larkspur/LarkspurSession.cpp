@@ -1,6 +1,11 @@
 #include "host/larkspur/LarkspurSession.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
@@ -108,6 +113,20 @@ bool LarkspurSession::Start(std::string& error) {
         error = "cannot keep the data file " + dataPath + ": " + folderError;
         return false;
     }
+    // Two utilities on one data file would each overwrite what the other
+    // stored; the second one is turned away instead.
+    std::string lockPath = dataPath + ".lock";
+    lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+        error = "cannot create the lock file " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno == EWOULDBLOCK ? "another larkspur is using the data file " + dataPath +
+                                           "; close it first, or name another file with --data"
+                                     : "cannot lock " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
     PluginDataManager::FileStatus loaded = host->DataManager().LoadFromFile(dataPath);
     if (loaded.result == PluginDataManager::FileResult::NotFound) {
         firstRun = true;
@@ -174,6 +193,10 @@ void LarkspurSession::Shutdown() {
     host.reset();
     tcpPort.reset();
     batchSave.reset();
+    if (lockFd >= 0) {
+        ::close(lockFd);  // releases the lock
+        lockFd = -1;
+    }
 }
 
 int32_t LarkspurSession::ChangeMenuState(int32_t type) {

@@ -10,8 +10,9 @@
 //   from the options; our own batch-save manager in the context, whose
 //   document the export and import commands bind to files;
 //   the printer port: the in-process simulator, or a TCP connection;
-//   the data file loaded into the data manager (a damaged file is refused and
-//   left alone; a missing one means a first run);
+//   the data file locked (FILE.lock, so a second utility on the same file is
+//   turned away) and loaded into the data manager (a damaged file is refused
+//   and left alone; a missing one means a first run);
 //   the plug-in loaded by path with its exports resolved by name;
 //   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
 //   the file had none; FORMVIEWDLL_Initialize; on a first run
@@ -156,6 +157,7 @@ private:
     bool initialized = false;
     bool firstRun = false;
     bool dataReady = false;  // the data file was loaded, or there was none
+    int lockFd = -1;         // holds the lock on FILE.lock while the session runs
     std::vector<uint8_t> savedBytes;
     MessageBoxHandler messageBoxHandler;
     ProgressListener progressListener;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -388,6 +390,17 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
     ProcessResult noModule = RunScript(dir.File("b.dat"), "record\n", {"--module", dir.File("nothing.so")});
     EXPECT_EQ(noModule.exitStatus, 1) << Describe(noModule);
     EXPECT_NE(noModule.err.find("cannot load the plug-in"), std::string::npos) << noModule.err;
+
+    // A data file in use by another utility (its lock held) is not touched.
+    std::string shared = dir.File("shared.dat");
+    int lock = open((shared + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    ProcessResult busy = RunScript(shared, "record\n");
+    close(lock);
+    EXPECT_EQ(busy.exitStatus, 1) << Describe(busy);
+    EXPECT_NE(busy.err.find("another larkspur is using the data file"), std::string::npos) << busy.err;
+    EXPECT_FALSE(FileExists(shared));
 
     TempFolder emptyLang;
     ProcessResult noTexts = RunScript(dir.File("c.dat"), "record\n", {"--lang-dir", emptyLang.Path()});
