@@ -331,6 +331,28 @@ TEST(LarkspurScript, PrinterOverTcp) {
     EXPECT_FALSE(FileExists(dir.File("other.dat")));
 }
 
+// The host context carries the options: with mode word 4 the page offers no
+// buzzer test and "Set" stores without writing to the printer.
+TEST(LarkspurScript, ModeWordReachesThePage) {
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "click 1002\n"
+                                "select 1008 0\n"
+                                "tree\n"
+                                "set\n"
+                                "record\n",
+                                {"--mode-word", "4", "--interface-kind", "4", "--interface-name", "Wi-Fi"});
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_NE(r.out.find("1029 Button \"Play\" hidden"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1028 ComboBox \"Pattern A\" hidden"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1008 ComboBox \"Does not sound\" shown enabled"), std::string::npos) << r.out;
+    EXPECT_TRUE(HasLine(r, "set: stored")) << Describe(r);
+    EXPECT_TRUE(ProgressValues(r).empty()) << "no printer traffic\n" << Describe(r);
+    std::string record = After(r, "record: ");
+    EXPECT_EQ(Word(record, kBuzzerSelect), 1u) << record;
+    EXPECT_EQ(Word(record, kAutoCutCount), 0u) << record;
+}
+
 // The language of the page: Japanese from its file, printed as UTF-8; a
 // language without a file falls back to English with the plug-in's notice.
 TEST(LarkspurScript, LanguagesAndTheEnglishFallback) {

@@ -155,6 +155,51 @@ TEST(PageRenderer, DrawsShownControlsOnly) {
     EXPECT_EQ(extent.height, 6);
 }
 
+TEST(WindowSnapshot, KindsFromClassAndStyle) {
+    static const struct {
+        const char16_t* className;
+        DWORD style;
+        ControlKind kind;
+    } cases[] = {
+        {u"Button", BS_AUTORADIOBUTTON | WS_GROUP, ControlKind::RadioButton},
+        {u"BUTTON", BS_RADIOBUTTON, ControlKind::RadioButton},
+        {u"Button", BS_AUTOCHECKBOX, ControlKind::CheckBox},
+        {u"Button", BS_GROUPBOX, ControlKind::GroupBox},
+        {u"Button", BS_PUSHBUTTON | WS_TABSTOP, ControlKind::PushButton},
+        {u"Button", BS_DEFPUSHBUTTON, ControlKind::PushButton},
+        {u"combobox", CBS_DROPDOWNLIST | WS_VSCROLL, ControlKind::ComboBox},
+        {u"Static", SS_LEFT, ControlKind::StaticText},
+        {u"Buttons", 0, ControlKind::Other},
+        {u"Edit", 0, ControlKind::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KindOf(c.className, c.style), c.kind);
+}
+
+TEST(WindowSnapshot, TreeLines) {
+    WindowInfo radio;
+    radio.id = 1002;
+    radio.depth = 1;
+    radio.className = u"Button";
+    radio.text = u"Optional \"Buzzer\"";
+    radio.kind = ControlKind::RadioButton;
+    radio.shown = true;
+    radio.enabled = true;
+    radio.check = BST_CHECKED;
+    EXPECT_EQ(FormatTreeLine(radio), "  1002 Button \"Optional \\\"Buzzer\\\"\" shown enabled checked");
+
+    WindowInfo combo;
+    combo.id = 1014;
+    combo.depth = 1;
+    combo.className = u"ComboBox";
+    combo.kind = ControlKind::ComboBox;
+    combo.items = {{u"Once", 1}, {u"Continuously", 65535}};
+    combo.selection = 1;
+    EXPECT_EQ(FormatTreeLine(combo),
+              "  1014 ComboBox \"\" hidden disabled selection=1 data=65535 \"Continuously\" items=2");
+    combo.selection = CB_ERR;
+    EXPECT_EQ(FormatTreeLine(combo), "  1014 ComboBox \"\" hidden disabled selection=none items=2");
+}
+
 TEST(DataFilePath, FollowsTheBaseDirectoryRules) {
     static const struct {
         const char* xdg;
