@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>  // before win32.h: its UTF-16 wcstol must come after the standard one
+#include <type_traits>
 
 #include "platform/win32.h"
 
@@ -41,7 +42,8 @@ inline constexpr int32_t kNotReady = -64;      // printer state not in ReadyStat
 // page's CEngineCommCtrl. Callee-pops on 32-bit x86, so the engine can call it.
 int32_t WINAPI NotifyProgress(int32_t percent, void* context);
 
-static_assert(sizeof(EngineProgressCallback) == sizeof(&NotifyProgress));
+// The engine takes it as its callback type: same arguments, same convention.
+static_assert(std::is_same_v<decltype(&NotifyProgress), EngineProgressCallback>);
 
 class CEngineCommCtrl {
 public:
