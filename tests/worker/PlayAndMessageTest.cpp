@@ -1,5 +1,6 @@
 // "Play" end to end, and the texts of the page's two messages: from the
 // language file of the host's language, or built in when the file lacks them.
+#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,9 @@ struct PlayCase {
     std::vector<uint8_t> sounded;
     std::vector<std::u16string> boxes;
 };
+
+// Failure messages name the case.
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayCaseTest : public WorkerHostTest, public ::testing::WithParamInterface<PlayCase> {};
 

@@ -2,6 +2,7 @@
 // the plug-in writes through the real engine module to the printer simulator,
 // waits for the restart under the host's progress dialog, reads back and
 // stores. Every wait runs on the virtual clock.
+#include <ostream>
 #include <chrono>
 #include <thread>
 
@@ -87,6 +88,9 @@ struct FailureCase {
     bool workerStored;  // the worker reached its store (only the unreadable exit code)
 };
 
+// Failure messages name the case.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<FailureCase> FailureCases() {
     const auto restartWait = Join({{40}, DefaultFirstWait()});
     return {
@@ -171,6 +175,9 @@ struct ReconnectCase {
     bool succeeds;
 };
 
+// Failure messages name the case.
+void PrintTo(const ReconnectCase& c, std::ostream* os) { *os << c.name; }
+
 class ReconnectTest : public WorkerHostTest, public ::testing::WithParamInterface<ReconnectCase> {};
 
 TEST_P(ReconnectTest, UnusablePortAfterTheRestartGoesOnToTheReadyWait) {
@@ -234,6 +241,9 @@ struct PortFlagsCase {
     int32_t flagB;
     uint32_t opens;  // Open calls during one "Set"
 };
+
+// Failure messages name the case.
+void PrintTo(const PortFlagsCase& c, std::ostream* os) { *os << c.name; }
 
 class PortFlagsTest : public WorkerHostTest, public ::testing::WithParamInterface<PortFlagsCase> {};
 
@@ -316,6 +326,9 @@ struct CalendarCase {
     std::vector<int32_t> readReports;
 };
 
+// Failure messages name the case.
+void PrintTo(const CalendarCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadBackClockTest : public WorkerHostTest, public ::testing::WithParamInterface<CalendarCase> {};
 
 TEST_P(ReadBackClockTest, BoundsTheReadBackOnTheCalendarClock) {
@@ -360,6 +373,9 @@ struct InterfaceCase {
     std::u16string interfaceName;
     bool longWaits;
 };
+
+// Failure messages name the case.
+void PrintTo(const InterfaceCase& c, std::ostream* os) { *os << c.name; }
 
 class InterfaceTimingTest : public WorkerHostTest, public ::testing::WithParamInterface<InterfaceCase> {};
 

@@ -4,6 +4,7 @@
 // the CEngineCommCtrl fields directly. Everything else is real: the host's
 // windows and progress dialog, the printer port, the simulator and the engine
 // module (loaded by the plug-in code by name, by ordinal).
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -177,6 +178,9 @@ struct TimingCase {
     uint64_t readBackSleptMs;           // initial wait plus intervals
 };
 
+// Failure messages name the case.
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
 class VerifyTimingTest : public WorkerWhiteBoxTest, public ::testing::WithParamInterface<TimingCase> {};
 
 TEST_P(VerifyTimingTest, ReadBackFollowsTheTiming) {
@@ -216,6 +220,9 @@ struct ResultCase {
     int32_t result;
     bool messageOne;
 };
+
+// Failure messages name the case.
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteResultTest : public WorkerWhiteBoxTest, public ::testing::WithParamInterface<ResultCase> {};
 
