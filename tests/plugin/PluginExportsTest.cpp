@@ -333,6 +333,23 @@ TEST_F(PluginExports, ShowingReloadsEveryTime)
     EXPECT_EQ(host->Finalize(), 0);
 }
 
+// A host that hands over no windows gets its page without a window: the
+// plug-in does not crash, reports the page as having no parent, and
+// finalises cleanly.
+TEST_F(PluginExports, InitializeWithoutWindows)
+{
+    EXPECT_EQ(X().Initialize(nullptr, nullptr, &host->Context()), 0);
+    EXPECT_EQ(PageWindowCount(), 0);
+    EXPECT_NE(X().GetActiveView(), nullptr);
+    EXPECT_EQ(host->ChangeMenuState(2), 0);
+    EXPECT_EQ(host->ChangeMenuState(3), 0);
+    EXPECT_EQ(host->ChangeMenuState(1), 0);
+    EXPECT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), 0);
+    EXPECT_EQ(X().CallFunction(49, 0), 1);
+    EXPECT_EQ(host->Finalize(), 0);
+    EXPECT_EQ(X().GetActiveView(), nullptr);
+}
+
 // Unknown menu-state types change nothing.
 TEST_F(PluginExports, UnknownMenuState)
 {
