@@ -637,23 +637,23 @@ private:
         if (session.PageShown()) {
             CellRect extent = PageExtent(snapshot, metrics);
             // Scroll so that the focused control, and an open list below it,
-            // are in view on a short terminal.
-            int offset = 0;
-            if (extent.height > pageRows) {
-                HWND target = openCombo ? openCombo : focus;
-                const WindowInfo* w = Find(target);
-                if (w) {
-                    CellRect r = ToCellRect(w->rect, metrics, w->kind);
-                    int bottom = r.row + (openCombo ? OpenListHeight(w->items.size()) + 1 : 1);
-                    if (bottom > pageRows) offset = bottom - pageRows;
-                }
+            // are in view on a small terminal.
+            int offset = 0, offsetX = 0;
+            HWND target = openCombo ? openCombo : focus;
+            const WindowInfo* w = Find(target);
+            if (w && (extent.height > pageRows || extent.width + kPageLeft > columns)) {
+                CellRect r = ToCellRect(w->rect, metrics, w->kind);
+                int bottom = r.row + (openCombo ? OpenListHeight(w->items.size()) + 1 : 1);
+                if (bottom > pageRows) offset = bottom - pageRows;
+                int right = kPageLeft + r.column + std::max(r.width, 8);
+                if (right > columns) offsetX = right - columns + 1;
             }
             CellCanvas page(std::max(pageRows, 1), columns);
             RenderState state;
             state.focus = focus;
             state.openCombo = openCombo;
             state.openIndex = openIndex;
-            RenderPage(snapshot, metrics, state, page, -offset, kPageLeft);
+            RenderPage(snapshot, metrics, state, page, -offset, kPageLeft - offsetX);
             for (int r = 0; r < page.Rows(); ++r) {
                 for (int c = 0; c < columns; ++c) {
                     const Cell& cell = page.At(r, c);
