@@ -55,6 +55,7 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
     runs.fetch_add(1);
     lastParameter.store(parameter);
     lastRunSawThreadEnd.store(false);
+    lastEventSet.store(false);
     if (block) {
         lastOne.store(block->one);
         lastHundred.store(block->hundred);
@@ -81,6 +82,8 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
         }
         lastRunSawThreadEnd.store(usable && ended());
     }
+    HANDLE event = (block && block->progressEvent) ? *block->progressEvent : nullptr;
+    lastEventSet.store(event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0);
     DestroyCurrent();
     return 0;
 }

@@ -73,6 +73,9 @@ public:
     LPARAM LastRunParameter() const { return lastParameter.load(); }
     int32_t LastBlockOne() const { return lastOne.load(); }
     int32_t LastBlockHundred() const { return lastHundred.load(); }
+    // Whether the block's progress event was set when the last Run ended
+    // (the plug-in sets it at every report).
+    bool LastRunEventSet() const { return lastEventSet.load(); }
     // The worker thread's priority when the last Run began
     // (THREAD_PRIORITY_ERROR_RETURN when it could not be read).
     int LastThreadPriority() const { return lastPriority.load(); }
@@ -94,4 +97,5 @@ private:
     std::atomic<int32_t> lastOne{0};
     std::atomic<int32_t> lastHundred{0};
     std::atomic<int> lastPriority{THREAD_PRIORITY_ERROR_RETURN};
+    std::atomic<bool> lastEventSet{false};
 };

@@ -44,6 +44,7 @@ TEST_F(SetFlowTest, SucceedsAtFirstReadStoresAndKeepsSavedCopy) {
     EXPECT_EQ(Progress().LastBlockOne(), 1);
     EXPECT_EQ(Progress().LastBlockHundred(), 100);
     EXPECT_EQ(Progress().LastThreadPriority(), THREAD_PRIORITY_BELOW_NORMAL);
+    EXPECT_TRUE(Progress().LastRunEventSet());
     EXPECT_EQ(Progress().Handle(), nullptr);
 
     // Nothing left behind: lock free, thread and event handles closed.
@@ -153,6 +154,10 @@ TEST_P(SetFailureTest, ShowsTheMessageTheTableGivesAndStoresNothing) {
     }
     EXPECT_EQ(Printer().AcceptedWrites(), c.acceptedWrites);
     EXPECT_EQ(Progress().RunCount(), c.dialogRan ? 1 : 0);
+    // The event is set by the reports: a worker that reported set it.
+    if (c.dialogRan) {
+        EXPECT_EQ(Progress().LastRunEventSet(), !c.progress.empty());
+    }
     EXPECT_EQ(WordsOf(Stored()), c.workerStored ? kEditedWords : kDefaultWords);
     EXPECT_TRUE(LockFreeForOthers(host->PrinterLock()));
     EXPECT_EQ(platform::RunningThreadCount(), threadsBefore);
