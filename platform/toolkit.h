@@ -8,8 +8,9 @@
 // - Ownership: a CWnd does not own its window unless it is a view; destroying
 //   a window calls PostNcDestroy on its CWnd as the last message, and
 //   CFormView's PostNcDestroy deletes the view ("destroying the window deletes
-//   the page"). Deleting a CWnd whose window still exists destroys the window
-//   without calling PostNcDestroy on the dying object.
+//   the page"). Deleting a CWnd whose window still exists unbinds it and, on
+//   the window's own thread, destroys the window without calling
+//   PostNcDestroy on the dying object.
 // - CWnd::FromHandle answers the attached object or a wrapper that the layer
 //   owns and deletes when the window is destroyed.
 // - Thread affinity: a CWnd is used on the thread that owns its window. The
