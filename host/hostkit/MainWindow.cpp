@@ -65,7 +65,15 @@ LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
     auto* state = reinterpret_cast<int32_t*>(wParam);
     if (!state) return 0;
     int32_t answer = -1;
-    if (!printerPort || printerPort->GetStatus(&answer) != 0) answer = -1;
+    if (printerPort) {
+        // A "Set" that failed after the printer's restart leaves the port
+        // closed (the plug-in closes it to wait for the printer and gives up
+        // before reopening it). The host owns the connection, so it opens it
+        // again before it answers; otherwise every later "Set" would find the
+        // printer "not ready" until the program restarts.
+        if (!printerPort->IsOpen()) (void)printerPort->Open(0);
+        if (printerPort->GetStatus(&answer) != 0) answer = -1;
+    }
     *state = answer;
     return 0;
 }

@@ -1,7 +1,8 @@
 // MainWindow: the reference host's main window, a real platform window that
 // answers the messages the plug-in sends to its host:
 //   UWM_GET_PRINTER_STATE  writes the port's GetStatus state into *wParam
-//                          (-1 when the query fails or no port is attached);
+//                          (-1 when the query fails or no port is attached),
+//                          opening the port first when it is closed;
 //   UWM_CREATE_PROGRESS    forwarded to the progress hooks (0 without them);
 //   UWM_RUN_PROGRESS       forwarded to the progress hooks, which run the host's
 //                          modal progress loop until the worker thread ends;

@@ -6,6 +6,7 @@
 #include "engine/PrinterSimulator.h"
 #include "formview/HostMessages.h"
 #include "host/hostkit/Host.h"
+#include "host/hostkit/SimPrinterPort.h"
 #include "platform/platform.h"
 
 namespace {
@@ -50,6 +51,21 @@ TEST_F(HostWindowsTest, PrinterStateComesFromThePort) {
         EXPECT_EQ(AskPrinterState(), c.state);
     }
     EXPECT_EQ(host->Main().PrinterStateQueries(), static_cast<int>(std::size(cases)));
+}
+
+// A port the plug-in left closed is opened again before the state is asked.
+TEST_F(HostWindowsTest, ClosedPortIsReopenedForTheStateQuery) {
+    host->Port()->Close();
+    ASSERT_EQ(host->SimPort().IsOpen(), 0);
+    EXPECT_EQ(AskPrinterState(), 0);
+    EXPECT_NE(host->SimPort().IsOpen(), 0);
+
+    // A port that cannot be opened answers as a failed query.
+    host->Port()->Close();
+    std::string error;
+    ASSERT_TRUE(host->Printer().Configure("open-fail=1", &error)) << error;
+    EXPECT_EQ(AskPrinterState(), -1);
+    EXPECT_EQ(AskPrinterState(), 0) << "the next query opens it";
 }
 
 TEST_F(HostWindowsTest, NoPortAnswersMinusOne) {

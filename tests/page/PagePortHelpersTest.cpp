@@ -84,4 +84,24 @@ TEST_F(PagePortHelpersTest, FailedReconnectShowsTheApplicationsCommunicationErro
     }
 }
 
+// A "Set" whose printer never came back leaves the port closed; the host
+// opens it again when the next "Set" asks for the printer's state, so that
+// one succeeds once the printer is back.
+TEST_F(PagePortHelpersTest, SetAfterAPrinterThatDidNotComeBackSucceeds) {
+    StartShowing(MakeRecord(1, 1, 1, 1, 1, 1, 2, 1));
+    Choose(IDC_COMBO_ERROR_COUNT, 0xFFFF);
+    Configure("restart=never");
+    ClickSet();
+    ASSERT_EQ(host->MessageBoxes().Count(), 1u);
+    EXPECT_EQ(host->MessageBoxes().Boxes()[0].text, u"Failed to change settings.");
+    EXPECT_EQ(StoredRecord().errorCount, 1);
+
+    Configure("restart=normal");
+    host->MessageBoxes().Clear();
+    ClickSet();
+    EXPECT_EQ(host->MessageBoxes().Count(), 0u);
+    EXPECT_EQ(StoredRecord().errorCount, 0xFFFF);
+    EXPECT_EQ(Page()->IsSettingChanged(), 0);
+}
+
 }  // namespace
