@@ -276,19 +276,41 @@ TEST(LarkspurScript, FailingPrinterShowsTheMessage) {
     EXPECT_EQ(ProgressValues(r), (std::vector<int>{40, 100})) << Describe(r);
 }
 
-// A printer that does not come back after the write: the flow waits it out on
-// the virtual clock, reports failure, stores nothing.
-TEST(LarkspurScript, PrinterThatNeverComesBack) {
-    TempFolder dir;
-    ProcessResult r = RunScript(dir.File("buzzer.dat"),
-                                "printer restart=never\n"
-                                "click 1002\n"
-                                "set\n"
-                                "record\n");
-    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
-    EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
-    EXPECT_TRUE(HasLine(r, "set: not stored")) << Describe(r);
-    EXPECT_EQ(After(r, "record: "), kDefaultRecord);
+// Each way the printer can fail a "Set" shows its message box (the
+// communication error comes from the worker thread) and stores nothing.
+TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
+    static const struct {
+        const char* setting;
+        const char* message;
+        bool workerRan;  // false when the printer is not ready before the write
+    } cases[] = {
+        {"readback=differ", "message: Larkspur Utility: Failed to change settings.", true},
+        {"restart=never", "message: Larkspur Utility: Failed to change settings.", true},
+        {"read-fail=40", "message: Larkspur Utility: Failed to change settings.", true},
+        {"open-fail=25", "message: Larkspur Utility: Communication error.", true},
+        {"status=fail", "message: Larkspur Utility: Failed to change settings.", false},
+        {"status=16", "message: Larkspur Utility: Failed to change settings.", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                    std::string("printer ") + c.setting + "\nclick 1002\nset\nrecord\n");
+        ASSERT_EQ(r.exitStatus, 0) << c.setting << "\n" << Describe(r);
+        std::vector<std::string> messages;
+        for (const std::string& line : r.OutLines())
+            if (line.rfind("message: ", 0) == 0) messages.push_back(line);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.setting << "\n" << Describe(r);
+        EXPECT_TRUE(HasLine(r, "set: not stored")) << c.setting << "\n" << Describe(r);
+        EXPECT_EQ(After(r, "record: "), kDefaultRecord) << c.setting;
+        std::vector<int> progress = ProgressValues(r);
+        if (c.workerRan) {
+            ASSERT_FALSE(progress.empty()) << c.setting;
+            EXPECT_EQ(progress.front(), 40) << c.setting;
+            EXPECT_EQ(progress.back(), 100) << c.setting;
+        } else {
+            EXPECT_TRUE(progress.empty()) << c.setting << "\n" << Describe(r);
+        }
+    }
 }
 
 // A printer in another process over TCP: printer-sim on the loopback
@@ -492,11 +514,17 @@ TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     TempFolder dir;
     std::string data = dir.File("buzzer.dat");
     Tmux tmux;
-    std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + kProgram + " --clock virtual --lang-dir " +
-                          kLangDir + " --data " + data;
+    // Italian has no language file: the plug-in says so in a message box and
+    // shows the English texts.
+    std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + kProgram + " --clock virtual --lang 0410" +
+                          " --lang-dir " + kLangDir + " --data " + data;
     ProcessResult started = tmux.Run({"-u", "new-session", "-d", "-s", "lark", "-x", "110", "-y", "40", command});
     ASSERT_EQ(started.exitStatus, 0) << Describe(started);
     std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("Displaying the screen in English.", screen)) << screen;
+    EXPECT_NE(screen.find("[ OK ]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Larkspur Utility"), std::string::npos) << screen;
+    tmux.Keys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
     EXPECT_NE(screen.find("First run"), std::string::npos) << screen;
     EXPECT_EQ(screen.find("When an error occurs:"), std::string::npos) << "rows hidden while disabled\n" << screen;
@@ -521,6 +549,19 @@ TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     EXPECT_NE(screen.find("When drawer 1 is driven:"), std::string::npos) << screen;
     EXPECT_TRUE(ShowsButton(screen, "Play")) << screen;
     EXPECT_FALSE(ShowsButton(screen, "Set")) << "the Set button stays hidden\n" << screen;
+
+    // The menu exports the settings into a JSON file named on the status line.
+    std::string json = dir.File("exported.json");
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("Export settings to a JSON file", screen)) << screen;
+    tmux.Keys({"2"});
+    ASSERT_TRUE(tmux.WaitFor("Export the settings to the JSON file:", screen)) << screen;
+    tmux.Keys({"C-u"});
+    tmux.Keys({"-l", json});
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Exported the settings to " + json + ".", screen)) << screen;
+    EXPECT_NE(ReadFileText(json).find("\"PulseCommand1Count\": \"NotSound\""), std::string::npos)
+        << ReadFileText(json);
 
     // q leaves the page and quits; the terminal is given back.
     tmux.Keys({"q"});
