@@ -760,7 +760,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         session.SetProgressListener([&front](int32_t percent) { front.OnProgress(percent); });
         front.SetStatus("Starting...");
         if (!session.Start(error)) {
-            session.SetMessageBoxHandler({});
+            session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });
             session.Shutdown();
             TerminalGuard::Restore();
             std::fprintf(stderr, "larkspur: %s\n", error.c_str());

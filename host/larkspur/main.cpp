@@ -19,6 +19,8 @@ int RunScript(const larkspur::LarkspurOptions& options) {
     runner.Install();
     std::string error;
     if (!session.Start(error)) {
+        // Shut down while the runner, which answers any last box, still exists.
+        session.Shutdown();
         std::fprintf(stderr, "larkspur: %s\n", error.c_str());
         return larkspur::kExitStartFailed;
     }
