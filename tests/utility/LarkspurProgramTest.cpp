@@ -313,6 +313,34 @@ TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
     }
 }
 
+// "Play" sounds the chosen pattern; a printer that refuses the test gets the
+// page's message, and the stored settings are never touched by a test.
+TEST(LarkspurScript, PlayTheBuzzerTest) {
+    TempFolder dir;
+    ProcessResult r = RunScript(dir.File("buzzer.dat"),
+                                "click 1029\n"
+                                "click 1002\n"
+                                "select 1028 3\n"
+                                "click 1029\n"
+                                "printer test=refuse\n"
+                                "click 1029\n"
+                                "record\n");
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "error: control 1029 is hidden")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "select 1028 3: item 2 \"Pattern C\"")) << Describe(r);
+    std::vector<std::string> lines = r.OutLines();
+    std::vector<std::string> afterRefuse(std::find(lines.begin(), lines.end(), "printer test=refuse: done"), lines.end());
+    std::vector<std::string> messages;
+    for (const std::string& line : lines)
+        if (line.rfind("message: ", 0) == 0) messages.push_back(line);
+    EXPECT_EQ(messages, std::vector<std::string>{"message: Larkspur Utility: Cannot communicate with the printer."})
+        << Describe(r);
+    ASSERT_GE(afterRefuse.size(), 3u) << Describe(r);
+    EXPECT_EQ(afterRefuse[1], messages.front()) << "the message belongs to the refused test";
+    EXPECT_EQ(After(r, "record: "), kDefaultRecord);
+    EXPECT_TRUE(ProgressValues(r).empty());
+}
+
 // A printer in another process over TCP: printer-sim on the loopback
 // interface, told to restart at once so that the virtual clock of the
 // utility need not wait for it. Settings of the printer travel over the
