@@ -23,11 +23,6 @@ namespace larkspur {
 
 namespace {
 
-// The plug-in's function codes the utility uses.
-constexpr int32_t kCodeBatchExport = 32;
-constexpr int32_t kCodeBatchImport = 48;
-constexpr int32_t kCodeReload = 49;
-
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;

@@ -409,7 +409,7 @@ private:
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ReadPrinterSettings();
         if (r == 1) {
-            session.CallFunction(49, 0);
+            session.CallFunction(kCodeReload, 0);
             SetStatus(session.Record() != before
                           ? "Read the settings from the batch-save store; they are stored and shown."
                           : "Read the settings from the batch-save store; they match the stored ones.");
@@ -420,14 +420,14 @@ private:
     }
 
     void Reload() {
-        session.CallFunction(49, 0);
+        session.CallFunction(kCodeReload, 0);
         focus = nullptr;
         SetStatus("Reloaded the page from the stored settings.");
     }
 
     void Commit() {
         std::vector<uint8_t> before = session.Record();
-        int32_t r = session.CallFunction(50, 0);
+        int32_t r = session.CallFunction(kCodeCommit, 0);
         if (r != 1) {
             SetStatus("Commit answered " + std::to_string(r) + ".");
         } else {
