@@ -28,6 +28,12 @@ constexpr const char16_t* kBoxWindowClass = u"LarkspurFrontEnd";
 constexpr int kTickMs = 100;
 constexpr int kPageTop = 2;
 constexpr int kPageLeft = 2;
+// FORMVIEWDLL_ChangeMenuState(1) when the user answered the leave question
+// with No, and (2) when the page was shown.
+constexpr int32_t kStayedOnPage = -5;
+constexpr int32_t kPageShown = 1;
+// The page's batch-save results for success.
+constexpr int32_t kBatchOk = 1;
 
 std::u32string U32(const std::string& utf8) { return ToCodePoints(platform::Utf8ToUtf16(utf8)); }
 
@@ -349,7 +355,7 @@ private:
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ChangeMenuState(MenuState::kLeave);
         bool saved = session.Record() != before;
-        if (r == -5) {
+        if (r == kStayedOnPage) {
             SetStatus("You chose to stay on the page.");
         } else if (r == 0) {
             SetStatus(saved ? "Left the page; the edited settings are stored." : "Left the page; nothing had changed.");
@@ -370,7 +376,7 @@ private:
 
     void ShowPage() {
         int32_t r = session.ChangeMenuState(MenuState::kShow);
-        SetStatus(r == 1 ? "The page is shown with the stored settings."
+        SetStatus(r == kPageShown ? "The page is shown with the stored settings."
                          : "Showing the page answered " + std::to_string(r) + ".");
         focus = nullptr;
     }
@@ -382,7 +388,7 @@ private:
         int32_t result = 0;
         std::string error;
         if (session.Export(*file, result, error)) {
-            SetStatus(result == 1 ? "Exported the settings to " + *file + "."
+            SetStatus(result == kBatchOk ? "Exported the settings to " + *file + "."
                                   : "Export answered " + std::to_string(result) + "; " + *file + " was saved.");
         } else {
             SetStatus("Export failed: " + error);
@@ -397,7 +403,7 @@ private:
         std::string error;
         if (!session.ImportAndShow(*file, result, error)) {
             SetStatus("Import failed: " + error);
-        } else if (result == 1) {
+        } else if (result == kBatchOk) {
             SetStatus("Imported the settings from " + *file + "; they are stored and shown.");
         } else {
             SetStatus(*file + " does not hold every buzzer setting (result " + std::to_string(result) +
@@ -408,7 +414,7 @@ private:
     void ReadPrinterSettings() {
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ReadPrinterSettings();
-        if (r == 1) {
+        if (r == kBatchOk) {
             session.CallFunction(kCodeReload, 0);
             SetStatus(session.Record() != before
                           ? "Read the settings from the batch-save store; they are stored and shown."
@@ -428,7 +434,7 @@ private:
     void Commit() {
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.CallFunction(kCodeCommit, 0);
-        if (r != 1) {
+        if (r != kBatchOk) {
             SetStatus("Commit answered " + std::to_string(r) + ".");
         } else {
             SetStatus(session.Record() != before ? "Committed: the edited settings are stored."
