@@ -244,11 +244,13 @@ struct ThreadObject : KernelObject {
 
 void Fail(DWORD error) { SetLastErrorValue(error); }
 
-// Starts the OS thread of a thread object. Lock held.
-void StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
+// Starts the OS thread of a thread object; false when the system has no
+// thread to give. Lock held.
+bool StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
     t->phase = ThreadPhase::Running;
     ++K().runningCreatedThreads;
-    std::thread([t]() {
+    try {
+        std::thread([t]() {
         AdoptThreadId(t->id);
         CurrentThread();
         DWORD code = t->start(t->parameter);
@@ -262,7 +264,13 @@ void StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
         t->signalled = true;
         t->NotifyWaitersLocked();
         --K().runningCreatedThreads;
-    }).detach();
+        }).detach();
+    } catch (...) {
+        t->phase = ThreadPhase::Suspended;
+        --K().runningCreatedThreads;
+        return false;
+    }
+    return true;
 }
 
 template <typename T>
@@ -455,8 +463,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
         Fail(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    if (t->suspendCount == 0 && !StartThreadLocked(t)) {
+        RemoveHandleLocked(h);
+        Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (lpThreadId) *lpThreadId = t->id;
-    if (t->suspendCount == 0) StartThreadLocked(t);
     SetLastErrorValue(ERROR_SUCCESS);
     return h;
 }
@@ -480,7 +492,11 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
     DWORD previous = t->suspendCount;
     if (previous > 0) {
         --t->suspendCount;
-        if (t->suspendCount == 0 && t->phase == ThreadPhase::Suspended) StartThreadLocked(t);
+        if (t->suspendCount == 0 && t->phase == ThreadPhase::Suspended && !StartThreadLocked(t)) {
+            t->suspendCount = previous;
+            Fail(ERROR_NOT_ENOUGH_MEMORY);
+            return (DWORD)-1;
+        }
     }
     return previous;
 }

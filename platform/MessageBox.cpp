@@ -48,17 +48,22 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
     DWORD caller = GetCurrentThreadId();
     std::atomic<bool> done{false};
     int answer = 0;
-    std::thread helper([&]() {
-        int result = 0;
-        try {
-            result = (*presenter)(hWnd, text, caption, uType);
-        } catch (...) {
-            result = 0;  // a presenter that fails shows nothing
-        }
-        answer = result;
-        done.store(true);
-        platform::WakeThread(caller);
-    });
+    std::thread helper;
+    try {
+        helper = std::thread([&]() {
+            int result = 0;
+            try {
+                result = (*presenter)(hWnd, text, caption, uType);
+            } catch (...) {
+                result = 0;  // a presenter that fails shows nothing
+            }
+            answer = result;
+            done.store(true);
+            platform::WakeThread(caller);
+        });
+    } catch (...) {
+        return 0;  // no thread to present the box on: it cannot be shown
+    }
     // A WM_QUIT that arrives meanwhile waits for the box to close, then goes
     // back to the outer loop.
     bool quit = false;
