@@ -239,6 +239,32 @@ TEST_F(WindowsTest, FocusAndActiveWindow) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// State changes tell the window: WM_SHOWWINDOW and WM_ENABLE only on a
+// change, WM_KILLFOCUS to the old focus and WM_SETFOCUS to the new one.
+TEST_F(WindowsTest, StateChangesNotifyTheWindow) {
+    HWND a = Child(parent, RecordingClass(), WS_VISIBLE, 1);
+    HWND b = Child(parent, RecordingClass(), WS_VISIBLE, 2);
+    Recorder ra, rb;
+    SetWindowLongPtrW(a, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&ra));
+    SetWindowLongPtrW(b, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&rb));
+    ShowWindow(a, SW_SHOW);  // no change
+    ShowWindow(a, SW_HIDE);
+    EnableWindow(a, TRUE);  // no change
+    EnableWindow(a, FALSE);
+    EnableWindow(a, TRUE);
+    SetFocus(a);
+    SetFocus(b);
+    EXPECT_EQ(ra.messages, (std::vector<UINT>{WM_SHOWWINDOW, WM_ENABLE, WM_ENABLE, WM_SETFOCUS, WM_KILLFOCUS}));
+    EXPECT_EQ(ra.params[0].first, static_cast<WPARAM>(FALSE));
+    EXPECT_EQ(ra.params[1].first, static_cast<WPARAM>(FALSE));
+    EXPECT_EQ(ra.params[2].first, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(reinterpret_cast<HWND>(ra.params[4].first), b);
+    EXPECT_EQ(rb.messages, (std::vector<UINT>{WM_SETFOCUS}));
+    EXPECT_EQ(reinterpret_cast<HWND>(rb.params[0].first), a);
+    SetWindowLongPtrW(a, GWLP_USERDATA, 0);
+    SetWindowLongPtrW(b, GWLP_USERDATA, 0);
+}
+
 // Destroying a window sends WM_DESTROY, destroys its children, then sends
 // WM_NCDESTROY; all the handles are invalid afterwards.
 TEST_F(WindowsTest, DestroyOrderAndInvalidHandles) {
