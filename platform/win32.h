@@ -660,7 +660,9 @@ DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedStrin
                                        LPCWSTR lpFileName);
 BOOL WINAPI PathFileExistsW(LPCWSTR pszPath);
 // A bare name (no "/" or "\") is looked up beside the calling module, then
-// beside the program; ".so" is added when the name has no extension. Runs the
+// beside the program; ".so" is added when the name has no extension. The
+// calling module is the one holding the return address, so a wrapper that
+// tail-calls LoadLibraryW looks up beside its own caller instead. Runs the
 // module's attach hook (its application's InitInstance) on first load.
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 // Resolves through the module's export table only: by name, or by ordinal

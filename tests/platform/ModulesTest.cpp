@@ -3,6 +3,8 @@
 // as the module's only dynamic symbol, and the module-exports command.
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -79,6 +81,38 @@ TEST(ModulesTest, AttachAndDetachHooksRunOnceWithReferenceCounting) {
     FreeLibrary(c);
 }
 
+// A bare name is looked up beside the module that asks, before the program's
+// folder: copies of the modules in another folder find each other there.
+TEST(ModulesTest, BareNamesAreFoundBesideTheCallingModule) {
+    char pattern[] = "/tmp/platform-modules-XXXXXX";
+    std::string dir = mkdtemp(pattern);
+    std::string original = TEST_MODULE1_PATH;
+    std::string bin = original.substr(0, original.rfind('/'));
+    for (const char* name : {"platform_test_module1.so", "platform_test_module2.so"}) {
+        std::ifstream in(bin + "/" + name, std::ios::binary);
+        std::ofstream(dir + "/" + name, std::ios::binary) << in.rdbuf();
+    }
+    HMODULE first = LoadLibraryW(platform::Utf8ToUtf16(dir + "/platform_test_module1.so").c_str());
+    ASSERT_NE(first, nullptr);
+    using LoadFn = HMODULE(WINAPI*)(LPCWSTR);
+    auto loadSibling = reinterpret_cast<LoadFn>(GetProcAddress(first, "TestModule_LoadSibling"));
+    ASSERT_NE(loadSibling, nullptr);
+    HMODULE sibling = loadSibling(u"platform_test_module2");
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::ModulePath(sibling)).substr(0, dir.size()), dir);
+    // The program itself finds the one beside it.
+    HMODULE mine = LoadLibraryW(u"platform_test_module2");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_NE(mine, sibling);
+    EXPECT_EQ(platform::Utf16ToUtf8(platform::ModulePath(mine)).substr(0, bin.size()), bin);
+    FreeLibrary(mine);
+    FreeLibrary(sibling);
+    FreeLibrary(first);
+    std::remove((dir + "/platform_test_module1.so").c_str());
+    std::remove((dir + "/platform_test_module2.so").c_str());
+    rmdir(dir.c_str());
+}
+
 TEST(ModulesTest, LoadFailures) {
     SetLastError(0);
     EXPECT_EQ(LoadLibraryW(u"platform_no_such_module"), nullptr);
@@ -134,10 +168,11 @@ TEST(ModulesTest, ModuleExportsListsTheTable) {
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(output,
               "1 TestModule_Number\n2 TestModule_AppIsOwn\n3 TestModule_App\n4 TestModule_InitCount\n"
-              "5 TestModule_SetExitCounter\n6 TestModule_CreateForm\n0 _TestModule_Add@8\n9\n");
+              "5 TestModule_SetExitCounter\n6 TestModule_CreateForm\n0 _TestModule_Add@8\n"
+              "10 TestModule_LoadSibling\n9\n");
     HMODULE m = LoadLibraryW(u"platform_test_module2");
     auto exports = platform::ListModuleExports(m);
-    ASSERT_EQ(exports.size(), 8u);
+    ASSERT_EQ(exports.size(), 9u);
     EXPECT_EQ(exports[6].name, "_TestModule_Add@8");
     FreeLibrary(m);
 }

@@ -84,6 +84,17 @@ HWND WINAPI TestModule_CreateForm(HWND parent) {
     return form->m_hWnd;
 }
 
+volatile int siblingLoads = 0;
+
+// A module loading another by a bare name finds it beside itself first. (The
+// count after the call keeps it from being a tail call, which would make the
+// caller of this function look like the caller of LoadLibraryW.)
+HMODULE WINAPI TestModule_LoadSibling(LPCWSTR name) {
+    HMODULE module = LoadLibraryW(name);
+    siblingLoads = siblingLoads + 1;
+    return module;
+}
+
 int WINAPI TestModule_Add(int a, int b) { return a + b; }
 
 int WINAPI TestModule_OrdinalOnly() { return 77; }
@@ -98,5 +109,6 @@ PLATFORM_EXPORT(4, "TestModule_InitCount", TestModule_InitCount)
 PLATFORM_EXPORT(5, "TestModule_SetExitCounter", TestModule_SetExitCounter)
 PLATFORM_EXPORT(6, "TestModule_CreateForm", TestModule_CreateForm)
 PLATFORM_EXPORT(0, "_TestModule_Add@8", TestModule_Add)
+PLATFORM_EXPORT(10, "TestModule_LoadSibling", TestModule_LoadSibling)
 PLATFORM_EXPORT_ORDINAL(9, TestModule_OrdinalOnly)
 PLATFORM_END_EXPORTS()
