@@ -65,7 +65,15 @@ TEST(ModulesTest, AttachAndDetachHooksRunOnceWithReferenceCounting) {
     EXPECT_TRUE(FreeLibrary(b));
     EXPECT_EQ(exits, 0);
     char16_t name[512];
-    EXPECT_GT(GetModuleFileNameW(a, name, 512), 0u);
+    DWORD length = GetModuleFileNameW(a, name, 512);
+    EXPECT_EQ(std::u16string(name), platform::ModulePath(a));
+    EXPECT_EQ(length, platform::ModulePath(a).size());
+    // Too small a buffer: truncated, terminated, the size answered.
+    char16_t small[8];
+    EXPECT_EQ(GetModuleFileNameW(a, small, 8), 8u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::u16string(small), platform::ModulePath(a).substr(0, 7));
+    EXPECT_GT(GetModuleFileNameW(nullptr, name, 512), 0u);  // the program
     EXPECT_EQ(platform::ModulePath(a).substr(platform::ModulePath(a).rfind(u'/') + 1), u"platform_test_module1.so");
     EXPECT_EQ(platform::FindModuleDialogTemplate(a, 10)->count, 3u);
     EXPECT_TRUE(FreeLibrary(a));
