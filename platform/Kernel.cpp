@@ -582,6 +582,21 @@ int WINAPI GetThreadPriority(HANDLE hThread) {
     return t->priority;
 }
 
+// Looks up every handle of a wait. False, with the last error set, when one
+// is not an object that can be waited on.
+static bool LookupWaitablesLocked(DWORD count, const HANDLE* handles,
+                                  std::vector<std::shared_ptr<KernelObject>>& objects) {
+    for (DWORD i = 0; i < count; ++i) {
+        auto o = LookupHandleLocked(handles[i]);
+        if (!o || !IsWaitable(*o)) {
+            Fail(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        objects.push_back(std::move(o));
+    }
+    return true;
+}
+
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
     return WaitForMultipleObjects(1, &hHandle, FALSE, dwMilliseconds);
 }
@@ -594,14 +609,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     ThreadState* self = CurrentThread();
     std::unique_lock<std::mutex> lock(KernelLock());
     std::vector<std::shared_ptr<KernelObject>> objects;
-    for (DWORD i = 0; i < nCount; ++i) {
-        auto o = LookupHandleLocked(lpHandles[i]);
-        if (!o || !IsWaitable(*o)) {
-            Fail(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(o);
-    }
+    if (!LookupWaitablesLocked(nCount, lpHandles, objects)) return WAIT_FAILED;
     if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0, true);
     // All at once: wait until every object is signalled, then take them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
@@ -643,14 +651,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
     ThreadState* self = CurrentThread();
     std::unique_lock<std::mutex> lock(KernelLock());
     std::vector<std::shared_ptr<KernelObject>> objects;
-    for (DWORD i = 0; i < nCount; ++i) {
-        auto o = LookupHandleLocked(pHandles[i]);
-        if (!o || !IsWaitable(*o)) {
-            Fail(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(o);
-    }
+    if (!LookupWaitablesLocked(nCount, pHandles, objects)) return WAIT_FAILED;
     // Input kinds this layer has no source for (keys, mouse, timers, paint)
     // never wake the wait.
     return WaitLocked(lock, self, objects, dwMilliseconds, dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE),
