@@ -220,6 +220,27 @@ int32_t BatchSaveDocument::Fail(int32_t result, std::string message) const
     return result;
 }
 
+int32_t BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
+                                    std::string_view notTextNote, const Json** found) const
+{
+    const Json* node = &root;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const auto member = node->find(segments[i]);
+        if (member == node->end())
+            return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
+        node = &*member;
+        if (i + 1 < segments.size() && !node->is_object())
+            return Fail(BatchSaveResult::kNoSuchKey,
+                        std::string(keyPath) + ": no such key (" + Quoted(segments[i]) + " holds " +
+                            node->type_name() + ", not an object)");
+    }
+    if (!node->is_string())
+        return Fail(BatchSaveResult::kNotText, std::string(keyPath) + ": holds " + node->type_name() +
+                                                   ", not text" + std::string(notTextNote));
+    *found = node;
+    return BatchSaveResult::kOk;
+}
+
 int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) const
 {
     value.clear();
@@ -227,20 +248,9 @@ int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) con
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
             return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
-        const Json* node = &root;
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const auto member = node->find(segments[i]);
-            if (member == node->end())
-                return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
-            node = &*member;
-            if (i + 1 < segments.size() && !node->is_object())
-                return Fail(BatchSaveResult::kNoSuchKey,
-                            std::string(keyPath) + ": no such key (" + Quoted(segments[i]) + " holds " +
-                                node->type_name() + ", not an object)");
-        }
-        if (!node->is_string())
-            return Fail(BatchSaveResult::kNotText,
-                        std::string(keyPath) + ": holds " + node->type_name() + ", not text");
+        const Json* node = nullptr;
+        if (const int32_t found = FindText(keyPath, segments, "", &node); found != BatchSaveResult::kOk)
+            return found;
         value = node->get_ref<const std::string&>();
         return BatchSaveResult::kOk;
     } catch (const std::bad_alloc&) {
@@ -257,21 +267,12 @@ int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value)
             return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
         if (!IsUtf8(value))
             return Fail(BatchSaveResult::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
-        Json* node = &root;
-        for (size_t i = 0; i < segments.size(); ++i) {
-            const auto member = node->find(segments[i]);
-            if (member == node->end())
-                return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
-            node = &*member;
-            if (i + 1 < segments.size() && !node->is_object())
-                return Fail(BatchSaveResult::kNoSuchKey,
-                            std::string(keyPath) + ": no such key (" + Quoted(segments[i]) + " holds " +
-                                node->type_name() + ", not an object)");
-        }
-        if (!node->is_string())
-            return Fail(BatchSaveResult::kNotText,
-                        std::string(keyPath) + ": holds " + node->type_name() + ", not text; left unchanged");
-        *node = std::string(value);
+        const Json* found = nullptr;
+        if (const int32_t result = FindText(keyPath, segments, "; left unchanged", &found);
+            result != BatchSaveResult::kOk)
+            return result;
+        // The node lies inside root, which this non-const member may change.
+        *const_cast<Json*>(found) = std::string(value);
         return BatchSaveResult::kOk;
     } catch (const std::bad_alloc&) {
         return Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": out of memory");

@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -75,6 +76,10 @@ public:
     int32_t Fail(int32_t result, std::string message) const;
 
 private:
+    // Finds the text value at the key path for Get and Set: kOk with *node
+    // set, or the failure (notTextNote ends the message of a non-text value).
+    int32_t FindText(std::string_view keyPath, const std::vector<std::string>& segments,
+                     std::string_view notTextNote, const nlohmann::ordered_json** node) const;
 
     nlohmann::ordered_json root;
     mutable std::string lastError;
