@@ -19,11 +19,9 @@ public:
     virtual int32_t GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize,
                              uint32_t* requiredSize) = 0;
     // Stores the value of an existing key: 1.
-    virtual int32_t SetValue(const char* key, uint32_t keyLength, const char* value,
-                             uint32_t valueLength) = 0;
+    virtual int32_t SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) = 0;
     // Adds the key with its value: 1.
-    virtual int32_t AddValue(const char* key, uint32_t keyLength, const char* value,
-                             uint32_t valueLength) = 0;
+    virtual int32_t AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) = 0;
 
 protected:
     ~BatchSaveData() = default;

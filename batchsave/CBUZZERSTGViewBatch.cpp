@@ -54,82 +54,60 @@ const Keys::PulseCommand2Pattern kPulse2Pattern;
 const Keys::PulseCommand2Count kPulse2Count;
 
 const SettingKey kSettingKeys[] = {
-    {kSelect, &BuzzerSettingData::buzzerSelect},
-    {kErrorCount, &BuzzerSettingData::errorCount},
-    {kAutoCutPattern, &BuzzerSettingData::autoCutPattern},
-    {kAutoCutCount, &BuzzerSettingData::autoCutCount},
-    {kPulse1Pattern, &BuzzerSettingData::pulse1Pattern},
-    {kPulse1Count, &BuzzerSettingData::pulse1Count},
-    {kPulse2Pattern, &BuzzerSettingData::pulse2Pattern},
-    {kPulse2Count, &BuzzerSettingData::pulse2Count},
+    {kSelect, &BuzzerSettingData::buzzerSelect},           {kErrorCount, &BuzzerSettingData::errorCount},
+    {kAutoCutPattern, &BuzzerSettingData::autoCutPattern}, {kAutoCutCount, &BuzzerSettingData::autoCutCount},
+    {kPulse1Pattern, &BuzzerSettingData::pulse1Pattern},   {kPulse1Count, &BuzzerSettingData::pulse1Count},
+    {kPulse2Pattern, &BuzzerSettingData::pulse2Pattern},   {kPulse2Count, &BuzzerSettingData::pulse2Count},
 };
 
 // The value name of buzzerSelect 0; with it the export writes no other key.
 constexpr const char* kSelectNone = "Invalid";
 
-uint32_t Length(const std::string& text)
-{
-    return static_cast<uint32_t>(text.size());
-}
+uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 
 // Borrows the host's store the first time a batch operation finds a manager.
 // Only a loan the host confirms with 1 is kept: a pointer that comes with a
 // failure is not the host's promise of a store, and it is not given back.
-void ObtainBatchStore(CBUZZERSTGView& page)
-{
+void ObtainBatchStore(CBUZZERSTGView& page) {
     if (page.hostContext == nullptr || page.hostContext->batchSaveMgr == nullptr || page.batchSaveStore != nullptr)
         return;
     BatchSaveStore* store = nullptr;
-    if (page.hostContext->batchSaveMgr->AcquireStore(kStoreMode, &store) == kOk)
-        page.batchSaveStore = store;
+    if (page.hostContext->batchSaveMgr->AcquireStore(kStoreMode, &store) == kOk) page.batchSaveStore = store;
 }
 
 }  // namespace
 
-int32_t CBUZZERSTGView::ReadSettingValue(BatchSaveData* data, const std::string& key, std::string& value)
-{
+int32_t CBUZZERSTGView::ReadSettingValue(BatchSaveData* data, const std::string& key, std::string& value) {
     value.clear();
-    if (data == nullptr)
-        return kNoStore;
+    if (data == nullptr) return kNoStore;
     uint32_t requiredSize = 0;
     int32_t result = data->GetValue(key.data(), Length(key), nullptr, 0, &requiredSize);
-    if (result != kBatchSaveBufferTooSmall)
-        return result;  // 1 here leaves the value empty
+    if (result != kBatchSaveBufferTooSmall) return result;  // 1 here leaves the value empty
     // A size of 0 cannot hold even the zero byte: the key takes its default.
-    if (requiredSize == 0)
-        return kBatchSaveBufferTooSmall;
+    if (requiredSize == 0) return kBatchSaveBufferTooSmall;
     // Such a text can equal no value name, so the field becomes 0 as a full
     // read would give; nothing is allocated for it.
-    if (requiredSize > kMaxValueBytes)
-        return kOk;
+    if (requiredSize > kMaxValueBytes) return kOk;
     const uint32_t bufferSize = requiredSize;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]());
-    if (!buffer)
-        return kOutOfMemory;
+    if (!buffer) return kOutOfMemory;
     result = data->GetValue(key.data(), Length(key), buffer.get(), bufferSize, &requiredSize);
-    if (result == kOk)
-        value.assign(buffer.get(), ::strnlen(buffer.get(), bufferSize));
+    if (result == kOk) value.assign(buffer.get(), ::strnlen(buffer.get(), bufferSize));
     return result;
 }
 
 int32_t CBUZZERSTGView::WriteSettingValue(const std::string& value, BatchSaveStore* store, int32_t mode,
-                                          const std::string& key)
-{
-    if (store == nullptr)
-        return kNoStore;
+                                          const std::string& key) {
+    if (store == nullptr) return kNoStore;
     BatchSaveData* data = nullptr;
     const int32_t opened = store->OpenData(mode, &data);
-    if (opened != kOk)
-        return opened;
-    if (data == nullptr)
-        return kNoStore;
-    if (data->SetValue(key.data(), Length(key), value.data(), Length(value)) == kOk)
-        return kOk;
+    if (opened != kOk) return opened;
+    if (data == nullptr) return kNoStore;
+    if (data->SetValue(key.data(), Length(key), value.data(), Length(value)) == kOk) return kOk;
     return data->AddValue(key.data(), Length(key), value.data(), Length(value));
 }
 
-int32_t CBUZZERSTGView::RestoreSettingKeys()
-{
+int32_t CBUZZERSTGView::RestoreSettingKeys() {
     try {
         int32_t lookup = kNoStore;
         int32_t selectLookup = kNoStore;
@@ -142,11 +120,9 @@ int32_t CBUZZERSTGView::RestoreSettingKeys()
             } else {
                 BatchSaveData* data = nullptr;
                 lookup = batchSaveStore->OpenData(kReadMode, &data);
-                if (lookup == kOk)
-                    lookup = ReadSettingValue(data, keyPath, value);
+                if (lookup == kOk) lookup = ReadSettingValue(data, keyPath, value);
             }
-            if (lookup != kOk)
-                value = setting.key.GetDefaultValueName();
+            if (lookup != kOk) value = setting.key.GetDefaultValueName();
             currentData.*setting.field = static_cast<uint16_t>(setting.key.ToValueCode(value));
             if (&setting.key == &kSelect) {
                 selectLookup = lookup;
@@ -155,24 +131,21 @@ int32_t CBUZZERSTGView::RestoreSettingKeys()
         }
         // The export writes only Select when no buzzer sounds; that document
         // is complete, and reading it back must count as found.
-        if (selectLookup == kOk && selectText == kSelectNone)
-            return kOk;
+        if (selectLookup == kOk && selectText == kSelectNone) return kOk;
         return lookup;
     } catch (const std::exception&) {
         return kOutOfMemory;
     }
 }
 
-int32_t CBUZZERSTGView::StoreSettingKeys(int32_t mode)
-{
+int32_t CBUZZERSTGView::StoreSettingKeys(int32_t mode) {
     try {
         for (const SettingKey& setting : kSettingKeys) {
             const uint32_t code = currentData.*setting.field;  // widened without sign
             // A failed write does not stop the ones after it.
             WriteSettingValue(setting.key.ToValueName(static_cast<int32_t>(code)), batchSaveStore, mode,
                               setting.key.GetKey());
-            if (&setting.key == &kSelect && currentData.buzzerSelect == BuzzerSelect::kNone)
-                break;
+            if (&setting.key == &kSelect && currentData.buzzerSelect == BuzzerSelect::kNone) break;
         }
     } catch (const std::exception&) {
         // The keys written so far stay; the export reports success as the
@@ -181,8 +154,7 @@ int32_t CBUZZERSTGView::StoreSettingKeys(int32_t mode)
     return kOk;
 }
 
-int32_t CBUZZERSTGView::BatchExport()
-{
+int32_t CBUZZERSTGView::BatchExport() {
     ObtainBatchStore(*this);
     // The whole record, so that a page never shown exports what the data
     // manager holds rather than its zeroed fields.
@@ -190,20 +162,14 @@ int32_t CBUZZERSTGView::BatchExport()
     return StoreSettingKeys(kWriteMode);
 }
 
-int32_t CBUZZERSTGView::OnBatchExport(int32_t unused)
-{
-    return BatchExport();
-}
+int32_t CBUZZERSTGView::OnBatchExport(int32_t unused) { return BatchExport(); }
 
-int32_t CBUZZERSTGView::BatchCommit()
-{
-    if (IsSettingChanged() != 0)
-        return SaveSettings();
+int32_t CBUZZERSTGView::BatchCommit() {
+    if (IsSettingChanged() != 0) return SaveSettings();
     return kOk;
 }
 
-int32_t CBUZZERSTGView::BatchImport(int32_t unused)
-{
+int32_t CBUZZERSTGView::BatchImport(int32_t unused) {
     // An import before any export or read still reads the host's store,
     // rather than taking every default and letting the next commit store
     // them over the user's settings.
@@ -212,20 +178,17 @@ int32_t CBUZZERSTGView::BatchImport(int32_t unused)
     return kOk;
 }
 
-int32_t CBUZZERSTGView::ReadPrinterSettings()
-{
+int32_t CBUZZERSTGView::ReadPrinterSettings() {
     ObtainBatchStore(*this);
     // Start from the stored record, so that its header and further words are
     // written back as they are, also by a page that was never shown.
     ReadOwnPluginData(&currentData, kBuzzerSettingDataSize);  // no entry: the record stays
     const int32_t restored = RestoreSettingKeys();
-    if (restored == kOk)
-        WriteOwnPluginData(&currentData, kBuzzerSettingDataSize);
+    if (restored == kOk) WriteOwnPluginData(&currentData, kBuzzerSettingDataSize);
     return restored;
 }
 
-void CBUZZERSTGView::ReleaseBatchStore()
-{
+void CBUZZERSTGView::ReleaseBatchStore() {
     if (hostContext != nullptr && hostContext->batchSaveMgr != nullptr && batchSaveStore != nullptr)
         hostContext->batchSaveMgr->ReleaseStore(kStoreMode);
     batchSaveStore = nullptr;

@@ -17,27 +17,22 @@ constexpr ValueRow kPatternTable[] = {
 };
 
 template <size_t N>
-std::string NameOf(const ValueRow (&table)[N], int32_t code)
-{
+std::string NameOf(const ValueRow (&table)[N], int32_t code) {
     for (const ValueRow& row : table)
-        if (row.code == code)
-            return std::string(row.name);
+        if (row.code == code) return std::string(row.name);
     return std::string();
 }
 
 // Whole, byte-for-byte, case-sensitive: string_view equality compares the
 // lengths too, and nothing is trimmed or folded.
 template <size_t N>
-int32_t CodeOf(const ValueRow (&table)[N], std::string_view name)
-{
+int32_t CodeOf(const ValueRow (&table)[N], std::string_view name) {
     for (const ValueRow& row : table)
-        if (row.name == name)
-            return row.code;
+        if (row.name == name) return row.code;
     return 0;
 }
 
-std::string KeyPath(std::string_view leaf)
-{
+std::string KeyPath(std::string_view leaf) {
     std::string key(kRootSegment);
     key += kKeySeparator;
     key += kGroupSegment;
@@ -48,8 +43,8 @@ std::string KeyPath(std::string_view leaf)
 
 }  // namespace
 
-#define JSONKEY_BUZZER_SETTING_IMPL(ClassName, table)                                            \
-    std::string ClassName::GetKey() const { return KeyPath(kLeaf); }                             \
+#define JSONKEY_BUZZER_SETTING_IMPL(ClassName, table)                                           \
+    std::string ClassName::GetKey() const { return KeyPath(kLeaf); }                            \
     std::string ClassName::ToValueName(int32_t code) const { return NameOf(table, code); }      \
     int32_t ClassName::ToValueCode(std::string_view name) const { return CodeOf(table, name); } \
     std::string ClassName::GetDefaultValueName() const { return ToValueName(kDefaultCode); }

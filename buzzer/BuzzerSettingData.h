@@ -17,8 +17,7 @@
 
 #include "plugin/PluginData.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "the record is copied byte for byte as little-endian words");
+static_assert(std::endian::native == std::endian::little, "the record is copied byte for byte as little-endian words");
 
 struct BuzzerSettingData {
     PluginDataHeader header;  // dataType 0x1000A, version 0x00010000, dataSize 64
@@ -30,7 +29,7 @@ struct BuzzerSettingData {
     uint16_t pulse1Count;
     uint16_t pulse2Pattern;
     uint16_t pulse2Count;
-    uint16_t furtherWords[8]; // carried only
+    uint16_t furtherWords[8];  // carried only
 };
 
 inline constexpr uint32_t kBuzzerSettingDataSize = 64;

@@ -32,10 +32,9 @@ enum EngineOrdinal : WORD {
     kOrdinalTestBuzzer = 8,
 };
 
-using OpenEngineFn = EngineHandle(WINAPI*)(PrinterPort* port);                // 0 = failure
-using CloseEngineFn = int32_t(WINAPI*)(EngineHandle* handle);                  // clears it; ignores 0
-using SetProgressCallbackFn = int32_t(WINAPI*)(EngineHandle handle, EngineProgressCallback callback,
-                                               void* context);
+using OpenEngineFn = EngineHandle(WINAPI*)(PrinterPort* port);  // 0 = failure
+using CloseEngineFn = int32_t(WINAPI*)(EngineHandle* handle);   // clears it; ignores 0
+using SetProgressCallbackFn = int32_t(WINAPI*)(EngineHandle handle, EngineProgressCallback callback, void* context);
 using ClearProgressCallbackFn = int32_t(WINAPI*)(EngineHandle handle);
 using ReadBuzzerSettingsFn = int32_t(WINAPI*)(EngineHandle handle, uint8_t* block);   // 36 bytes; 1 = read
 using WriteBuzzerSettingsFn = int32_t(WINAPI*)(EngineHandle handle, uint8_t* block);  // 36 bytes; 1 = written

@@ -66,9 +66,8 @@ void CBUZZERSTGView::EmptyComboBoxes() {
     // The language texts add every item at the end of its box, so the boxes
     // must start empty. The boxes that are hidden in the template are never
     // filled and stay as they are.
-    CComboBox* const boxes[] = {&comboPulse1Count,    &comboPulse2Count,    &comboErrorCount,
-                                &comboAutoCutCount,   &comboAutoCutPattern, &comboPulse1Pattern,
-                                &comboPulse2Pattern,  &comboTestPattern};
+    CComboBox* const boxes[] = {&comboPulse1Count,    &comboPulse2Count,   &comboErrorCount,    &comboAutoCutCount,
+                                &comboAutoCutPattern, &comboPulse1Pattern, &comboPulse2Pattern, &comboTestPattern};
     for (CComboBox* box : boxes) {
         if (!box->GetSafeHwnd()) continue;
         while (box->GetCount() > 0) box->DeleteString(0);
@@ -123,10 +122,10 @@ bool CBUZZERSTGView::IsStoreOnlyMode() const { return hostContext && hostContext
 void CBUZZERSTGView::ShowEventRows(bool show) {
     const int command = show ? SW_SHOW : SW_HIDE;
     if (CWnd* group = GetDlgItem(IDC_GROUP_EVENTS)) group->ShowWindow(command);
-    CWnd* const rows[] = {&labelError,         &labelAutoCut,       &labelPulse1,        &labelPulse2,
-                          &labelBuzzerTest,    &comboErrorCount,    &comboAutoCutCount,  &comboPulse1Count,
-                          &comboPulse2Count,   &comboAutoCutPattern, &comboPulse1Pattern, &comboPulse2Pattern,
-                          &comboTestPattern,   &buttonPlay};
+    CWnd* const rows[] = {&labelError,       &labelAutoCut,        &labelPulse1,        &labelPulse2,
+                          &labelBuzzerTest,  &comboErrorCount,     &comboAutoCutCount,  &comboPulse1Count,
+                          &comboPulse2Count, &comboAutoCutPattern, &comboPulse1Pattern, &comboPulse2Pattern,
+                          &comboTestPattern, &buttonPlay};
     for (CWnd* window : rows)
         if (window->GetSafeHwnd()) window->ShowWindow(command);
     // In store-only mode the page offers no buzzer test, whatever the rows do.

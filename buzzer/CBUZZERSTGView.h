@@ -72,11 +72,11 @@ public:
     void OnInitialUpdate() override;
 
     // Page-base hooks.
-    int32_t IsSettingChanged() override;    // gathers, then 1 when the 64 bytes differ from the saved copy
-    int32_t WriteSettings() override;       // "Set": write, verify, store (CBUZZERSTGViewWrite.cpp)
-    int32_t SaveSettings() override;        // store without printer traffic, tell the host; always 1
-    void LoadSettings() override;           // data manager -> both records -> controls
-    int32_t ReadPrinterSettings() override; // batch store -> record -> data manager (CBUZZERSTGViewBatch.cpp)
+    int32_t IsSettingChanged() override;     // gathers, then 1 when the 64 bytes differ from the saved copy
+    int32_t WriteSettings() override;        // "Set": write, verify, store (CBUZZERSTGViewWrite.cpp)
+    int32_t SaveSettings() override;         // store without printer traffic, tell the host; always 1
+    void LoadSettings() override;            // data manager -> both records -> controls
+    int32_t ReadPrinterSettings() override;  // batch store -> record -> data manager (CBUZZERSTGViewBatch.cpp)
 
     // IBatchSave (CBUZZERSTGViewBatch.cpp).
     int32_t BatchExport() override;
@@ -112,46 +112,46 @@ public:
     void ReleaseBatchStore();
 
     // Control objects, in this order.
-    CRadioButtonItem radioDisableBuzzer;    // 1001
-    CRadioButtonItem radioOptionBuzzer;     // 1002
-    CRadioButtonItem radioInternalBuzzer;   // 1016
-    CStatic labelPulse1;                     // 1006
-    CComboBox comboPulse1Count;             // 1009
-    CStatic labelPulse2;                     // 1007
-    CComboBox comboPulse2Count;             // 1010
-    CStatic labelError;                      // 1004
-    CComboBox comboErrorCount;              // 1014
-    CComboBox comboErrorPattern;            // 1017 (never emptied, read or shown)
-    CStatic labelAutoCut;                    // 1005
-    CComboBox comboAutoCutCount;            // 1008
-    CComboBox comboAutoCutPattern;          // 1018
-    CStatic labelPaperEnd;                   // 1021 (never shown)
-    CComboBox comboPaperEndCount;           // 1022 (never shown)
-    CComboBox comboPaperEndPattern;         // 1023 (never shown)
-    CStatic labelPowerOn;                    // 1024 (never shown)
-    CComboBox comboPowerOnCount;            // 1025 (never shown)
-    CComboBox comboPowerOnPattern;          // 1026 (never shown)
-    CComboBox comboPulse1Pattern;           // 1019
-    CComboBox comboPulse2Pattern;           // 1020
-    CStatic labelBuzzerTest;                 // 1027
-    CComboBox comboTestPattern;             // 1028 (the test pattern, not stored)
-    CButton buttonPlay;                     // 1029
-    CButton buttonSet;                      // 1015 (hidden for the page's life)
+    CRadioButtonItem radioDisableBuzzer;   // 1001
+    CRadioButtonItem radioOptionBuzzer;    // 1002
+    CRadioButtonItem radioInternalBuzzer;  // 1016
+    CStatic labelPulse1;                   // 1006
+    CComboBox comboPulse1Count;            // 1009
+    CStatic labelPulse2;                   // 1007
+    CComboBox comboPulse2Count;            // 1010
+    CStatic labelError;                    // 1004
+    CComboBox comboErrorCount;             // 1014
+    CComboBox comboErrorPattern;           // 1017 (never emptied, read or shown)
+    CStatic labelAutoCut;                  // 1005
+    CComboBox comboAutoCutCount;           // 1008
+    CComboBox comboAutoCutPattern;         // 1018
+    CStatic labelPaperEnd;                 // 1021 (never shown)
+    CComboBox comboPaperEndCount;          // 1022 (never shown)
+    CComboBox comboPaperEndPattern;        // 1023 (never shown)
+    CStatic labelPowerOn;                  // 1024 (never shown)
+    CComboBox comboPowerOnCount;           // 1025 (never shown)
+    CComboBox comboPowerOnPattern;         // 1026 (never shown)
+    CComboBox comboPulse1Pattern;          // 1019
+    CComboBox comboPulse2Pattern;          // 1020
+    CStatic labelBuzzerTest;               // 1027
+    CComboBox comboTestPattern;            // 1028 (the test pattern, not stored)
+    CButton buttonPlay;                    // 1029
+    CButton buttonSet;                     // 1015 (hidden for the page's life)
 
-    BuzzerSettingData currentData{};        // what the controls edit
-    BuzzerSettingData savedData{};          // what was last loaded or stored
+    BuzzerSettingData currentData{};  // what the controls edit
+    BuzzerSettingData savedData{};    // what was last loaded or stored
     int32_t radioIndex = BuzzerRadio::kDisable;
     BatchSaveStore* batchSaveStore = nullptr;
-    HostContext* hostContext = nullptr;     // from the controller at the initial update
+    HostContext* hostContext = nullptr;  // from the controller at the initial update
 
 protected:
     // Message-map handlers.
-    void OnSetCommand();                    // 1015 clicked (CBUZZERSTGViewWrite.cpp)
-    void OnBuzzerSelect();                  // 1001, 1016, 1002 clicked
-    void OnPulse1CountChange();             // 1009 selection changed
-    void OnPulse2CountChange();             // 1010 selection changed
-    void OnAutoCutCountChange();            // 1008 selection changed
-    void OnPlay();                          // 1029 clicked (CBUZZERSTGViewWrite.cpp)
+    void OnSetCommand();          // 1015 clicked (CBUZZERSTGViewWrite.cpp)
+    void OnBuzzerSelect();        // 1001, 1016, 1002 clicked
+    void OnPulse1CountChange();   // 1009 selection changed
+    void OnPulse2CountChange();   // 1010 selection changed
+    void OnAutoCutCountChange();  // 1008 selection changed
+    void OnPlay();                // 1029 clicked (CBUZZERSTGViewWrite.cpp)
 
     // The enable rule of a row: the pattern box is enabled only while the count
     // box has a selection whose data is not 0.

@@ -7,8 +7,7 @@ namespace EngineApi {
 namespace {
 
 template <typename Fn>
-Fn Resolve(HMODULE module, WORD ordinal)
-{
+Fn Resolve(HMODULE module, WORD ordinal) {
     return reinterpret_cast<Fn>(GetProcAddress(module, MAKEINTRESOURCEA(ordinal)));
 }
 
@@ -20,20 +19,17 @@ Fn Resolve(HMODULE module, WORD ordinal)
 // The module loader takes its own lock, and Unload runs while the loader
 // holds it (inside the plug-in's detach), so this lock is never held across a
 // call into the loader: that would order the two locks both ways.
-std::mutex& StateLock()
-{
+std::mutex& StateLock() {
     static std::mutex lock;
     return lock;
 }
 Functions loadedFunctions;
 bool loadAttempted = false;
 
-Functions LoadFunctions()
-{
+Functions LoadFunctions() {
     Functions f;
     HMODULE m = LoadLibraryW(reinterpret_cast<LPCWSTR>(kEngineModuleName));
-    if (m == nullptr)
-        return f;
+    if (m == nullptr) return f;
     f.module = m;
     f.openEngine = Resolve<OpenEngineFn>(m, kOrdinalOpenEngine);
     f.closeEngine = Resolve<CloseEngineFn>(m, kOrdinalCloseEngine);
@@ -47,12 +43,10 @@ Functions LoadFunctions()
 
 }  // namespace
 
-const Functions& Get()
-{
+const Functions& Get() {
     {
         std::lock_guard<std::mutex> guard(StateLock());
-        if (loadAttempted)
-            return loadedFunctions;
+        if (loadAttempted) return loadedFunctions;
     }
     Functions fresh = LoadFunctions();
     {
@@ -64,14 +58,12 @@ const Functions& Get()
         }
     }
     // Another thread published its load first; give back this reference.
-    if (fresh.module != nullptr)
-        FreeLibrary(fresh.module);
+    if (fresh.module != nullptr) FreeLibrary(fresh.module);
     std::lock_guard<std::mutex> guard(StateLock());
     return loadedFunctions;
 }
 
-void Unload()
-{
+void Unload() {
     Functions old;
     {
         std::lock_guard<std::mutex> guard(StateLock());
@@ -79,77 +71,62 @@ void Unload()
         loadedFunctions = Functions{};
         loadAttempted = false;
     }
-    if (old.module != nullptr)
-        FreeLibrary(old.module);
+    if (old.module != nullptr) FreeLibrary(old.module);
 }
 
-bool IsAvailable()
-{
+bool IsAvailable() {
     const Functions& f = Get();
-    return f.module != nullptr && f.openEngine && f.closeEngine && f.setProgressCallback &&
-           f.clearProgressCallback && f.readBuzzerSettings && f.writeBuzzerSettings && f.testBuzzer;
+    return f.module != nullptr && f.openEngine && f.closeEngine && f.setProgressCallback && f.clearProgressCallback &&
+           f.readBuzzerSettings && f.writeBuzzerSettings && f.testBuzzer;
 }
 
-EngineHandle OpenEngine(PrinterPort* port)
-{
+EngineHandle OpenEngine(PrinterPort* port) {
     const Functions& f = Get();
     return f.openEngine != nullptr ? f.openEngine(port) : 0;
 }
 
-void CloseEngine(EngineHandle* handle)
-{
-    if (handle == nullptr || *handle == 0)
-        return;
+void CloseEngine(EngineHandle* handle) {
+    if (handle == nullptr || *handle == 0) return;
     const Functions& f = Get();
-    if (f.closeEngine != nullptr)
-        f.closeEngine(handle);
+    if (f.closeEngine != nullptr) f.closeEngine(handle);
     // The plug-in treats any nonzero handle as open; whatever the engine did,
     // this one is closed now.
     *handle = 0;
 }
 
-void SetProgressCallback(EngineHandle handle, EngineProgressCallback callback, void* context)
-{
+void SetProgressCallback(EngineHandle handle, EngineProgressCallback callback, void* context) {
     const Functions& f = Get();
-    if (f.setProgressCallback != nullptr)
-        f.setProgressCallback(handle, callback, context);
+    if (f.setProgressCallback != nullptr) f.setProgressCallback(handle, callback, context);
 }
 
-void ClearProgressCallback(EngineHandle handle)
-{
+void ClearProgressCallback(EngineHandle handle) {
     const Functions& f = Get();
-    if (f.clearProgressCallback != nullptr)
-        f.clearProgressCallback(handle);
+    if (f.clearProgressCallback != nullptr) f.clearProgressCallback(handle);
 }
 
-int32_t ReadBuzzerSettings(EngineHandle handle, uint8_t* block)
-{
+int32_t ReadBuzzerSettings(EngineHandle handle, uint8_t* block) {
     const Functions& f = Get();
     return f.readBuzzerSettings != nullptr ? f.readBuzzerSettings(handle, block) : kEngineUnavailable;
 }
 
-int32_t WriteBuzzerSettings(EngineHandle handle, uint8_t* block)
-{
+int32_t WriteBuzzerSettings(EngineHandle handle, uint8_t* block) {
     const Functions& f = Get();
     return f.writeBuzzerSettings != nullptr ? f.writeBuzzerSettings(handle, block) : kEngineUnavailable;
 }
 
-int32_t TestBuzzer(EngineHandle handle, uint8_t* block)
-{
+int32_t TestBuzzer(EngineHandle handle, uint8_t* block) {
     const Functions& f = Get();
     return f.testBuzzer != nullptr ? f.testBuzzer(handle, block) : kEngineUnavailable;
 }
 
-void FillSettingsBlock(const BuzzerSettingData& record, uint8_t (&block)[kEngineSettingsBlockSize])
-{
+void FillSettingsBlock(const BuzzerSettingData& record, uint8_t (&block)[kEngineSettingsBlockSize]) {
     std::memset(block, 0, sizeof block);
     std::memcpy(block, reinterpret_cast<const uint8_t*>(&record) + kBuzzerSettingsOffset, kBuzzerSettingsBytes);
     const uint32_t marker = kEngineBlockMarker;
     std::memcpy(block + kBuzzerSettingsBytes, &marker, sizeof marker);
 }
 
-void FillTestBlock(uint8_t pattern, uint8_t (&block)[kEngineTestBlockSize])
-{
+void FillTestBlock(uint8_t pattern, uint8_t (&block)[kEngineTestBlockSize]) {
     block[0] = pattern;
     block[1] = 1;
 }

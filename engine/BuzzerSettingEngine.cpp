@@ -104,8 +104,10 @@ int32_t Run(EngineHandle handle, uint8_t command, std::span<const uint8_t> paylo
         ExchangeResult r = Exchange(channel, command, sequence, payload, kEngineReplyTimeoutMs);
         result = r.result;
         if (result == kEngineSuccess && replyOut) {
-            if (r.data.size() == replySize) std::memcpy(replyOut, r.data.data(), replySize);
-            else result = kEngineBadReply;
+            if (r.data.size() == replySize)
+                std::memcpy(replyOut, r.data.data(), replySize);
+            else
+                result = kEngineBadReply;
         }
     }
     Report(*engine, 100);
@@ -150,19 +152,17 @@ int32_t WINAPI SetProgressCallback(EngineHandle handle, EngineProgressCallback c
     }
 }
 
-int32_t WINAPI ClearProgressCallback(EngineHandle handle) {
-    return SetProgressCallback(handle, nullptr, nullptr);
-}
+int32_t WINAPI ClearProgressCallback(EngineHandle handle) { return SetProgressCallback(handle, nullptr, nullptr); }
 
 int32_t WINAPI ReadBuzzerSettings(EngineHandle handle, uint8_t* block) {
     if (!block) return kEngineBadArgument;
     try {
         // The printer echoes bytes 16..35 as it holds them; the caller compares.
         uint8_t reply[kEngineSettingsBlockSize];
-        int32_t r = Run(handle, PrinterProtocol::kReadSettings,
-                        std::span<const uint8_t>(block + PrinterProtocol::kSettingsSize,
-                                                 PrinterProtocol::kSettingsTailSize),
-                        reply, sizeof reply);
+        int32_t r =
+            Run(handle, PrinterProtocol::kReadSettings,
+                std::span<const uint8_t>(block + PrinterProtocol::kSettingsSize, PrinterProtocol::kSettingsTailSize),
+                reply, sizeof reply);
         if (r == kEngineSuccess) std::memcpy(block, reply, sizeof reply);
         return r;
     } catch (...) {
@@ -183,8 +183,8 @@ int32_t WINAPI WriteBuzzerSettings(EngineHandle handle, uint8_t* block) {
 int32_t WINAPI TestBuzzer(EngineHandle handle, uint8_t* block) {
     if (!block) return kEngineBadArgument;
     try {
-        return Run(handle, PrinterProtocol::kTestBuzzer, std::span<const uint8_t>(block, kEngineTestBlockSize),
-                   nullptr, 0);
+        return Run(handle, PrinterProtocol::kTestBuzzer, std::span<const uint8_t>(block, kEngineTestBlockSize), nullptr,
+                   0);
     } catch (...) {
         return kEngineInternalError;
     }

@@ -23,8 +23,8 @@ inline constexpr int32_t kEngineInternalError = -110;  // out of memory or anoth
 
 // Results of the printer port's transport slots (0..7) and of FrameChannel.
 inline constexpr int32_t kPortOk = 0;
-inline constexpr int32_t kPortTimeout = 1;   // Receive: nothing arrived in time
-inline constexpr int32_t kPortClosed = -1;   // not open, dropped by the peer, or an I/O error
+inline constexpr int32_t kPortTimeout = 1;  // Receive: nothing arrived in time
+inline constexpr int32_t kPortClosed = -1;  // not open, dropped by the peer, or an I/O error
 
 // How long the engine waits for a whole reply. The wait is in real time: it
 // bounds a wait for bytes from another process, which no virtual clock governs.

@@ -7,12 +7,17 @@ using namespace PrinterProtocol;
 
 int32_t ResultOfStatus(Status status) {
     switch (status) {
-    case kAck: return kEngineSuccess;
-    case kNakRefused: return kEngineRefused;
-    case kNakBusy: return kEngineBusy;
-    case kNakBadRequest:
-    case kNakBadFrame: return kEngineRejected;
-    case kNakFailed: return kEnginePrinterFailed;
+        case kAck:
+            return kEngineSuccess;
+        case kNakRefused:
+            return kEngineRefused;
+        case kNakBusy:
+            return kEngineBusy;
+        case kNakBadRequest:
+        case kNakBadFrame:
+            return kEngineRejected;
+        case kNakFailed:
+            return kEnginePrinterFailed;
     }
     return kEngineBadReply;
 }
@@ -64,8 +69,8 @@ ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence
                 return out;
             }
             int expected = AckDataSize(command);
-            out.result = (expected >= 0 && out.data.size() == static_cast<size_t>(expected)) ? kEngineSuccess
-                                                                                              : kEngineBadReply;
+            out.result =
+                (expected >= 0 && out.data.size() == static_cast<size_t>(expected)) ? kEngineSuccess : kEngineBadReply;
             return out;
         }
 

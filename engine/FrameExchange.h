@@ -36,13 +36,13 @@ protected:
 };
 
 struct ExchangeResult {
-    int32_t result = kEngineCommFailed;  // kEngineSuccess for an ack of the right length
+    int32_t result = kEngineCommFailed;                            // kEngineSuccess for an ack of the right length
     PrinterProtocol::Status status = PrinterProtocol::kNakFailed;  // the printer's status, when a reply came
-    std::vector<uint8_t> data;           // the reply's data (after the status byte), ack or nak
+    std::vector<uint8_t> data;  // the reply's data (after the status byte), ack or nak
 };
 
 // Maps a printer's nak status to the engine's result.
 int32_t ResultOfStatus(PrinterProtocol::Status status);
 
-ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence,
-                        std::span<const uint8_t> payload, uint32_t timeoutMs);
+ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence, std::span<const uint8_t> payload,
+                        uint32_t timeoutMs);

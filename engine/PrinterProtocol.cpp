@@ -2,9 +2,7 @@
 
 namespace PrinterProtocol {
 
-bool IsKnownCommand(uint8_t code) {
-    return code >= kOpen && code <= kConfigure;
-}
+bool IsKnownCommand(uint8_t code) { return code >= kOpen && code <= kConfigure; }
 
 uint16_t Crc16(std::span<const uint8_t> bytes) {
     uint16_t crc = 0xFFFF;
@@ -68,17 +66,22 @@ DecodeResult DecodeFrame(std::span<const uint8_t> bytes, Frame* frame) {
 
 int AckDataSize(uint8_t command) {
     switch (command) {
-    case kOpen: return 1;
-    case kStatus: return 4;
-    case kReadSettings: return static_cast<int>(kSettingsBlockSize);
-    case kProbe:
-    case kWriteSettings:
-    case kTestBuzzer:
-    case kResetA:
-    case kResetB:
-    case kConfirm:
-    case kConfigure: return 0;
-    default: return -1;
+        case kOpen:
+            return 1;
+        case kStatus:
+            return 4;
+        case kReadSettings:
+            return static_cast<int>(kSettingsBlockSize);
+        case kProbe:
+        case kWriteSettings:
+        case kTestBuzzer:
+        case kResetA:
+        case kResetB:
+        case kConfirm:
+        case kConfigure:
+            return 0;
+        default:
+            return -1;
     }
 }
 

@@ -62,8 +62,8 @@ inline constexpr size_t kMaxPayload = 250;  // keeps a whole frame within 256 by
 inline constexpr size_t kMaxFrame = kHeaderSize + kMaxPayload + kTrailerSize;
 
 inline constexpr size_t kSettingsBlockSize = 36;
-inline constexpr size_t kSettingsSize = 16;     // the printer's own bytes
-inline constexpr size_t kSettingsTailSize = 20; // bytes 16..35, echoed
+inline constexpr size_t kSettingsSize = 16;      // the printer's own bytes
+inline constexpr size_t kSettingsTailSize = 20;  // bytes 16..35, echoed
 inline constexpr size_t kTestBlockSize = 2;
 
 enum Command : uint8_t {
@@ -84,11 +84,11 @@ bool IsKnownCommand(uint8_t code);
 
 enum Status : uint8_t {
     kAck = 0x00,
-    kNakRefused = 0x01,    // the printer will not do it (write or test refused, open refused)
-    kNakBusy = 0x02,       // not ready yet (restarting, settling)
-    kNakBadRequest = 0x03, // unknown command or a payload of the wrong length or value
-    kNakFailed = 0x04,     // the printer tried and failed (read, reset, confirm, status)
-    kNakBadFrame = 0x05,   // the request frame's checksum did not match
+    kNakRefused = 0x01,     // the printer will not do it (write or test refused, open refused)
+    kNakBusy = 0x02,        // not ready yet (restarting, settling)
+    kNakBadRequest = 0x03,  // unknown command or a payload of the wrong length or value
+    kNakFailed = 0x04,      // the printer tried and failed (read, reset, confirm, status)
+    kNakBadFrame = 0x05,    // the request frame's checksum did not match
 };
 
 struct Frame {
@@ -116,8 +116,7 @@ uint16_t Crc16(std::span<const uint8_t> bytes);
 std::vector<uint8_t> EncodeFrame(uint8_t code, uint8_t sequence, std::span<const uint8_t> payload);
 
 // A reply frame: `status` and `data` form its payload. Empty when too long.
-std::vector<uint8_t> EncodeReply(uint8_t command, uint8_t sequence, Status status,
-                                 std::span<const uint8_t> data = {});
+std::vector<uint8_t> EncodeReply(uint8_t command, uint8_t sequence, Status status, std::span<const uint8_t> data = {});
 
 // Decodes the frame at the front of `bytes`; `frame` is written only for
 // kComplete (and, for kBadChecksum, gets the code and sequence so a receiver can

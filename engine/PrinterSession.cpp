@@ -18,7 +18,8 @@ PrinterSession::State PrinterSession::Feed(std::span<const uint8_t> bytes, std::
         }
         at += d.consumed;
         if (d.status == DecodeStatus::kBadChecksum) {
-            std::vector<uint8_t> nak = EncodeReply(static_cast<uint8_t>(frame.code & ~kReplyFlag), frame.sequence, kNakBadFrame);
+            std::vector<uint8_t> nak =
+                EncodeReply(static_cast<uint8_t>(frame.code & ~kReplyFlag), frame.sequence, kNakBadFrame);
             replies->insert(replies->end(), nak.begin(), nak.end());
             continue;
         }

@@ -61,9 +61,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--verbose") {
-            printer.SetObserver([](const std::string& event) {
-                std::fprintf(stderr, "printer-sim: %s\n", event.c_str());
-            });
+            printer.SetObserver(
+                [](const std::string& event) { std::fprintf(stderr, "printer-sim: %s\n", event.c_str()); });
             continue;
         }
         if (arg == "--port" || arg.rfind("--port=", 0) == 0) {

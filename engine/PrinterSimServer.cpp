@@ -1,13 +1,13 @@
 #include "engine/PrinterSimServer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <vector>
 
@@ -52,7 +52,8 @@ bool PrinterSimServer::Listen(uint16_t port, std::string* error) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
-        if (error) *error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + ": " + std::strerror(errno);
+        if (error)
+            *error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return false;
     }
@@ -105,8 +106,7 @@ void PrinterSimServer::ServeConnection(int fd) {
         }
         if (n == 0) return;  // the client closed
         replies.clear();
-        PrinterSession::State state =
-            session.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), &replies);
+        PrinterSession::State state = session.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), &replies);
         if (!replies.empty() && !SendAll(fd, replies)) return;
         if (state == PrinterSession::State::kDropped) return;
     }

@@ -83,15 +83,17 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
         return true;
     }
     size_t eq = setting.find('=');
-    if (eq == std::string_view::npos)
-        return Fail(error, "expected key=value, got \"" + std::string(setting) + "\"");
+    if (eq == std::string_view::npos) return Fail(error, "expected key=value, got \"" + std::string(setting) + "\"");
     std::string_view key = Trim(setting.substr(0, eq));
     std::string_view value = Trim(setting.substr(eq + 1));
     auto bad = [&] { return Fail(error, "bad value \"" + std::string(value) + "\" for " + std::string(key)); };
     auto choice = [&](std::string_view yes, std::string_view no, bool* flag) {
-        if (value == yes) *flag = true;
-        else if (value == no) *flag = false;
-        else return bad();
+        if (value == yes)
+            *flag = true;
+        else if (value == no)
+            *flag = false;
+        else
+            return bad();
         return true;
     };
 
@@ -103,10 +105,14 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
         if (!ParseUnsigned(value, &n)) return bad();
         f.readFailures = n;
     } else if (key == "readback") {
-        if (value == "differ") f.readback = Faults::Readback::kDiffer;
-        else if (value == "differ-tail") f.readback = Faults::Readback::kDifferTail;
-        else if (value == "same") f.readback = Faults::Readback::kSame;
-        else return bad();
+        if (value == "differ")
+            f.readback = Faults::Readback::kDiffer;
+        else if (value == "differ-tail")
+            f.readback = Faults::Readback::kDifferTail;
+        else if (value == "same")
+            f.readback = Faults::Readback::kSame;
+        else
+            return bad();
     } else if (key == "restart") {
         if (!choice("never", "normal", &f.restartNever)) return false;
     } else if (key == "restart-ms") {
@@ -223,8 +229,9 @@ PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, cons
 }
 
 std::string PrinterSimulator::Describe(const Frame& request, const Answer& answer) {
-    static const char* const names[] = {"?",       "open",    "probe",   "status",  "read settings", "write settings",
-                                        "test buzzer", "reset-a", "reset-b", "confirm", "configure"};
+    static const char* const names[] = {
+        "?",           "open",    "probe",   "status",  "read settings", "write settings",
+        "test buzzer", "reset-a", "reset-b", "confirm", "configure"};
     std::string text = IsKnownCommand(request.code) ? names[request.code] : "unknown request";
     if (request.code == kWriteSettings && request.payload.size() >= kSettingsSize) {
         static const char* const hex = "0123456789ABCDEF";
@@ -260,80 +267,80 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
     const bool settling = phase == Phase::kSettling;
 
     switch (code) {
-    case kOpen: {
-        if (payload.size() != 1) return reply(kNakBadRequest);
-        if (faults.openFailures > 0) {
-            --faults.openFailures;
-            return reply(kNakRefused);
+        case kOpen: {
+            if (payload.size() != 1) return reply(kNakBadRequest);
+            if (faults.openFailures > 0) {
+                --faults.openFailures;
+                return reply(kNakRefused);
+            }
+            uint8_t available = faults.available ? 1 : 0;
+            return reply(kAck, std::span<const uint8_t>(&available, 1));
         }
-        uint8_t available = faults.available ? 1 : 0;
-        return reply(kAck, std::span<const uint8_t>(&available, 1));
-    }
-    case kProbe:
-        if (!payload.empty()) return reply(kNakBadRequest);
-        return reply(kAck);
-    case kStatus: {
-        if (!payload.empty()) return reply(kNakBadRequest);
-        if (faults.failStatus) return reply(kNakFailed);
-        int32_t state = settling ? kStateNotReady : faults.state;
-        uint32_t u = static_cast<uint32_t>(state);
-        uint8_t data[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                           static_cast<uint8_t>(u >> 24)};
-        return reply(kAck, data);
-    }
-    case kReadSettings: {
-        if (payload.size() != kSettingsTailSize) return reply(kNakBadRequest);
-        ++readRequests;
-        if (settling) return reply(kNakBusy);
-        if (faults.readFailures > 0) {
-            --faults.readFailures;
-            return reply(kNakFailed);
+        case kProbe:
+            if (!payload.empty()) return reply(kNakBadRequest);
+            return reply(kAck);
+        case kStatus: {
+            if (!payload.empty()) return reply(kNakBadRequest);
+            if (faults.failStatus) return reply(kNakFailed);
+            int32_t state = settling ? kStateNotReady : faults.state;
+            uint32_t u = static_cast<uint32_t>(state);
+            uint8_t data[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                               static_cast<uint8_t>(u >> 24)};
+            return reply(kAck, data);
         }
-        uint8_t block[kSettingsBlockSize];
-        std::memcpy(block, settings.data(), kSettingsSize);
-        std::memcpy(block + kSettingsSize, payload.data(), kSettingsTailSize);
-        if (faults.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
-        if (faults.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
-        return reply(kAck, block);
-    }
-    case kWriteSettings: {
-        if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
-        if (settling) return reply(kNakBusy);
-        if (faults.refuseWrite) return reply(kNakRefused);
-        std::memcpy(settings.data(), payload.data(), kSettingsSize);
-        ++acceptedWrites;
-        // The printer stores the settings and restarts: this connection closes
-        // after the acknowledgement and every other one is dropped.
-        ++epoch;
-        restartPending = true;
-        restartStartTick = GetTickCount();
-        Answer a = reply(kAck);
-        a.dropConnection = true;
-        return a;
-    }
-    case kTestBuzzer: {
-        if (payload.size() != kTestBlockSize || payload[0] < 1 || payload[0] > 5 || payload[1] != 1)
+        case kReadSettings: {
+            if (payload.size() != kSettingsTailSize) return reply(kNakBadRequest);
+            ++readRequests;
+            if (settling) return reply(kNakBusy);
+            if (faults.readFailures > 0) {
+                --faults.readFailures;
+                return reply(kNakFailed);
+            }
+            uint8_t block[kSettingsBlockSize];
+            std::memcpy(block, settings.data(), kSettingsSize);
+            std::memcpy(block + kSettingsSize, payload.data(), kSettingsTailSize);
+            if (faults.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
+            if (faults.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
+            return reply(kAck, block);
+        }
+        case kWriteSettings: {
+            if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
+            if (settling) return reply(kNakBusy);
+            if (faults.refuseWrite) return reply(kNakRefused);
+            std::memcpy(settings.data(), payload.data(), kSettingsSize);
+            ++acceptedWrites;
+            // The printer stores the settings and restarts: this connection closes
+            // after the acknowledgement and every other one is dropped.
+            ++epoch;
+            restartPending = true;
+            restartStartTick = GetTickCount();
+            Answer a = reply(kAck);
+            a.dropConnection = true;
+            return a;
+        }
+        case kTestBuzzer: {
+            if (payload.size() != kTestBlockSize || payload[0] < 1 || payload[0] > 5 || payload[1] != 1)
+                return reply(kNakBadRequest);
+            if (settling) return reply(kNakBusy);
+            if (faults.refuseTest) return reply(kNakRefused);
+            sounded.push_back(payload[0]);
+            return reply(kAck);
+        }
+        case kResetA:
+            return reply(faults.failResetA ? kNakFailed : kAck);
+        case kResetB:
+            return reply(faults.failResetB ? kNakFailed : kAck);
+        case kConfirm:
+            return reply(faults.failConfirm ? kNakFailed : kAck);
+        case kConfigure: {
+            std::string text(payload.begin(), payload.end());
+            std::string error;
+            if (ConfigureLocked(text, &error)) return reply(kAck);
+            if (error.size() > kMaxPayload - 1) error.resize(kMaxPayload - 1);
+            return reply(kNakBadRequest,
+                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(error.data()), error.size()));
+        }
+        default:
             return reply(kNakBadRequest);
-        if (settling) return reply(kNakBusy);
-        if (faults.refuseTest) return reply(kNakRefused);
-        sounded.push_back(payload[0]);
-        return reply(kAck);
-    }
-    case kResetA:
-        return reply(faults.failResetA ? kNakFailed : kAck);
-    case kResetB:
-        return reply(faults.failResetB ? kNakFailed : kAck);
-    case kConfirm:
-        return reply(faults.failConfirm ? kNakFailed : kAck);
-    case kConfigure: {
-        std::string text(payload.begin(), payload.end());
-        std::string error;
-        if (ConfigureLocked(text, &error)) return reply(kAck);
-        if (error.size() > kMaxPayload - 1) error.resize(kMaxPayload - 1);
-        return reply(kNakBadRequest,
-                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(error.data()), error.size()));
-    }
-    default:
-        return reply(kNakBadRequest);
     }
 }

@@ -38,8 +38,8 @@ class PrinterSimulator {
 public:
     static constexpr uint32_t kDefaultRestartMs = 3000;
     static constexpr uint32_t kDefaultReadyMs = 600;
-    static constexpr int32_t kDefaultState = 0;     // ready
-    static constexpr int32_t kStateNotReady = 1;    // reported while settling after a restart
+    static constexpr int32_t kDefaultState = 0;   // ready
+    static constexpr int32_t kStateNotReady = 1;  // reported while settling after a restart
 
     enum class Phase {
         kReady,
@@ -52,8 +52,8 @@ public:
 
     // What the printer does with one request of a connection.
     struct Answer {
-        std::vector<uint8_t> reply;  // encoded reply frame; empty when none is sent
-        bool dropConnection = false; // the printer closes the connection (after the reply, if any)
+        std::vector<uint8_t> reply;   // encoded reply frame; empty when none is sent
+        bool dropConnection = false;  // the printer closes the connection (after the reply, if any)
     };
 
     PrinterSimulator();

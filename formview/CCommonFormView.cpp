@@ -141,8 +141,7 @@ void CCommonFormView::OnInitialUpdate() {
     const HostContext* context = GetHostContext();
     const std::u16string directory = ReadHostText(context, HostTextField::LanguageDir);
     const int32_t languageId = context ? static_cast<int32_t>(context->languageId) : 0;
-    if (appTexts.SelectLangFile(directory, languageId, kEnglishLanguageId) >= 0)
-        appTexts.LoadLangRes(kAppTextsName);
+    if (appTexts.SelectLangFile(directory, languageId, kEnglishLanguageId) >= 0) appTexts.LoadLangRes(kAppTextsName);
     LoadPageTexts();
 }
 

@@ -39,15 +39,15 @@ class PrinterPort;
 namespace FormViewResult {
 inline constexpr int32_t kOk = 1;
 inline constexpr int32_t kPortOpened = 0;
-inline constexpr int32_t kNoFileAtAll = -1;         // LoadPageTexts: neither language file exists
+inline constexpr int32_t kNoFileAtAll = -1;  // LoadPageTexts: neither language file exists
 inline constexpr int32_t kNoControllerReconnect = -24;
 inline constexpr int32_t kNoController = -25;
-inline constexpr int32_t kCommunicationError = -60; // already shown to the user
+inline constexpr int32_t kCommunicationError = -60;  // already shown to the user
 inline constexpr int32_t kNotReady = -64;
 inline constexpr int32_t kNotBack = -66;
 inline constexpr int32_t kPortUnusable = -68;
-inline constexpr int32_t kNoTextShown = 2;          // ShowWarning with a null text
-inline constexpr int32_t kNoSuchItem = -1;          // SelectComboItemByData
+inline constexpr int32_t kNoTextShown = 2;  // ShowWarning with a null text
+inline constexpr int32_t kNoSuchItem = -1;  // SelectComboItemByData
 }  // namespace FormViewResult
 
 // What SelectLangFile answers, as LoadPageTexts sees it.
@@ -58,15 +58,14 @@ inline constexpr int32_t kNone = -1;
 }  // namespace LangFileChoice
 
 inline constexpr uint32_t kEnglishLanguageId = 0x0409;
-inline constexpr int32_t kPageWindowId = 10;         // child id of a page window
-inline constexpr UINT kPageTemplateId = 10;          // dialog template of every page
+inline constexpr int32_t kPageWindowId = 10;  // child id of a page window
+inline constexpr UINT kPageTemplateId = 10;   // dialog template of every page
 inline constexpr const char16_t* kWarningCaption = u"Larkspur Utility";
 inline constexpr const char16_t* kPageTextsName = u"QUORLBUZZERSTG_DLL";
 inline constexpr const char16_t* kAppTextsName = u"QUORL_APP";
 inline constexpr int32_t kAppCommunicationErrorId = 5;  // message of appTexts
 inline constexpr const char16_t* kCommunicationErrorText = u"Communication error.";
-inline constexpr const char16_t* kNoLanguageFileText =
-    u"Could not find the required files.\nClosing application.";
+inline constexpr const char16_t* kNoLanguageFileText = u"Could not find the required files.\nClosing application.";
 inline constexpr const char16_t* kEnglishFallbackText =
     u"Could not find the required files.\nDisplaying the screen in English.";
 
@@ -79,24 +78,24 @@ public:
     CCommonFormView& operator=(const CCommonFormView&) = delete;
 
     // The hooks through which the controller drives a page, in slot order.
-    virtual int32_t IsSettingChanged();                  // 1: base 0
-    virtual bool CanLeave();                             // 2: base true
-    virtual int32_t WriteSettings();                     // 3: base 1
-    virtual int32_t SaveSettings();                      // 4: base 1
-    virtual void LoadSettings();                         // 5: base nothing
-    virtual int32_t ReadPrinterSettings();               // 6: base 1
-    virtual int32_t GetVerifyTiming(CommTiming* timing); // 7: null -> 0; else 1
-    virtual int32_t GetMenuState();                      // 8: base 0
-    virtual bool SkipDestroyAtFinalize();                // 9: base false
+    virtual int32_t IsSettingChanged();                   // 1: base 0
+    virtual bool CanLeave();                              // 2: base true
+    virtual int32_t WriteSettings();                      // 3: base 1
+    virtual int32_t SaveSettings();                       // 4: base 1
+    virtual void LoadSettings();                          // 5: base nothing
+    virtual int32_t ReadPrinterSettings();                // 6: base 1
+    virtual int32_t GetVerifyTiming(CommTiming* timing);  // 7: null -> 0; else 1
+    virtual int32_t GetMenuState();                       // 8: base 0
+    virtual bool SkipDestroyAtFinalize();                 // 9: base false
     // 10-13: SetPluginData / GetPluginData on the host's PluginDataMgr.
     // Results are those of the data manager operations (0 or -1); -1 also when
     // the page has no controller or the host no data manager.
-    virtual int32_t WritePluginDataOfType(uint32_t type, void* record, uint32_t size);   // 10
-    virtual int32_t WriteOwnPluginData(void* record, uint32_t size);                     // 11
-    virtual int32_t ReadPluginDataOfType(uint32_t type, void* buffer, uint32_t maxSize); // 12
-    virtual int32_t ReadOwnPluginData(void* buffer, uint32_t maxSize);                   // 13
-    virtual int32_t GetRestartTiming(CommTiming* timing);// 14: null -> 0; else 1
-    virtual void CloseApplication();                     // 15: posts WM_CLOSE to the main window
+    virtual int32_t WritePluginDataOfType(uint32_t type, void* record, uint32_t size);    // 10
+    virtual int32_t WriteOwnPluginData(void* record, uint32_t size);                      // 11
+    virtual int32_t ReadPluginDataOfType(uint32_t type, void* buffer, uint32_t maxSize);  // 12
+    virtual int32_t ReadOwnPluginData(void* buffer, uint32_t maxSize);                    // 13
+    virtual int32_t GetRestartTiming(CommTiming* timing);                                 // 14: null -> 0; else 1
+    virtual void CloseApplication();  // 15: posts WM_CLOSE to the main window
 
     // Loads "QUORL_APP" into appTexts, then the page's own texts.
     void OnInitialUpdate() override;
@@ -132,9 +131,9 @@ public:
 
     // Fields, in this order (the controller and the worker reach them).
     CEngineCommCtrl commCtrl;
-    CLangResInfoMgr pageTexts;     // "QUORLBUZZERSTG_DLL"
+    CLangResInfoMgr pageTexts;  // "QUORLBUZZERSTG_DLL"
     CFormViewCtrl* viewCtrl = nullptr;
-    CLangResInfoMgr appTexts;      // "QUORL_APP"
+    CLangResInfoMgr appTexts;  // "QUORL_APP"
     int32_t windowId = kPageWindowId;
     int32_t englishNoticeShown = 0;
 

@@ -31,9 +31,9 @@ class CCommonFormView;
 
 // RunWorker's own results; any other result is the routine's exit code.
 namespace EngineCommResult {
-inline constexpr int32_t kNoExitCode = -24;    // resume failed (thread terminated) or exit code unreadable
+inline constexpr int32_t kNoExitCode = -24;        // resume failed (thread terminated) or exit code unreadable
 inline constexpr int32_t kNoWindowOrThread = -25;  // no main window, no progress window, no thread
-inline constexpr int32_t kNotReady = -64;      // printer state not in ReadyStates
+inline constexpr int32_t kNotReady = -64;          // printer state not in ReadyStates
 }  // namespace EngineCommResult
 
 // The progress callback: sends UWM_SET_PROGRESS with percent to
@@ -62,11 +62,11 @@ public:
     int32_t RunWorker(CCommonFormView* page, void* parameter);
 
     // Fields, in this order.
-    HWND progressWnd = nullptr;                 // host's progress window during a run; 0 otherwise
+    HWND progressWnd = nullptr;                      // host's progress window during a run; 0 otherwise
     LPTHREAD_START_ROUTINE threadRoutine = nullptr;  // set by the page before RunWorker
-    DWORD threadId = 0;                         // last worker thread
-    HANDLE threadHandle = nullptr;              // last worker thread (closed after the run)
-    HANDLE progressEvent = nullptr;             // event of the last run (closed after the run)
-    EngineProgressCallback progressCallback;    // NotifyProgress
-    EngineHandle engineHandle = 0;              // the controller's engine handle, copied in
+    DWORD threadId = 0;                              // last worker thread
+    HANDLE threadHandle = nullptr;                   // last worker thread (closed after the run)
+    HANDLE progressEvent = nullptr;                  // event of the last run (closed after the run)
+    EngineProgressCallback progressCallback;         // NotifyProgress
+    EngineHandle engineHandle = 0;                   // the controller's engine handle, copied in
 };

@@ -6,9 +6,9 @@
 
 #include "platform/win32.h"
 
-inline constexpr UINT UWM_CREATE_PROGRESS = WM_USER + 100;    // 1124 -> progress window handle, 0 = none
-inline constexpr UINT UWM_RUN_PROGRESS = WM_USER + 101;       // 1125, wParam = ProgressWaitBlock*, lParam = worker parameter
-inline constexpr UINT UWM_SET_PROGRESS = WM_USER + 103;       // 1127, wParam = percent, to the progress window
+inline constexpr UINT UWM_CREATE_PROGRESS = WM_USER + 100;  // 1124 -> progress window handle, 0 = none
+inline constexpr UINT UWM_RUN_PROGRESS = WM_USER + 101;  // 1125, wParam = ProgressWaitBlock*, lParam = worker parameter
+inline constexpr UINT UWM_SET_PROGRESS = WM_USER + 103;  // 1127, wParam = percent, to the progress window
 inline constexpr UINT UWM_GET_PRINTER_STATE = WM_USER + 201;  // 1225, wParam = int32_t* state
 inline constexpr UINT UWM_SETTINGS_SAVED = WM_USER + 2001;    // 3025
 

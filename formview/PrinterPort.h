@@ -24,31 +24,31 @@ public:
     // delivered). Purge drops bytes received and not yet read. IsOpen: 1 while
     // the connection is usable. After the printer restarts, all of them fail
     // until Open succeeds again.
-    virtual int32_t Send(const uint8_t* data, uint32_t length) = 0;                 // 0
+    virtual int32_t Send(const uint8_t* data, uint32_t length) = 0;  // 0
     virtual int32_t Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received,
-                            uint32_t timeoutMs) = 0;                                 // 1
-    virtual int32_t Purge() = 0;                                                     // 2
-    virtual int32_t IsOpen() = 0;                                                    // 3
-    virtual int32_t Reserved4() { return -1; }                                       // 4
-    virtual int32_t Reserved5() { return -1; }                                       // 5
-    virtual int32_t Reserved6() { return -1; }                                       // 6
-    virtual int32_t Reserved7() { return -1; }                                       // 7
+                            uint32_t timeoutMs) = 0;  // 1
+    virtual int32_t Purge() = 0;                      // 2
+    virtual int32_t IsOpen() = 0;                     // 3
+    virtual int32_t Reserved4() { return -1; }        // 4
+    virtual int32_t Reserved5() { return -1; }        // 5
+    virtual int32_t Reserved6() { return -1; }        // 6
+    virtual int32_t Reserved7() { return -1; }        // 7
     // 8..10: what the plug-in calls.
-    virtual int32_t Open(int32_t flag) = 0;                                          // 8: 0 = opened
-    virtual void Close() = 0;                                                        // 9
-    virtual int32_t GetStatus(int32_t* state) = 0;                                   // 10: 0 = written
+    virtual int32_t Open(int32_t flag) = 0;         // 8: 0 = opened
+    virtual void Close() = 0;                       // 9
+    virtual int32_t GetStatus(int32_t* state) = 0;  // 10: 0 = written
 
     using DeviceFn = int32_t(WINAPI*)(void* deviceInfo);
     using ConfirmFn = int32_t(WINAPI*)();
 
-    INT_PTR available = 0;      // nonzero when the function members may be called
+    INT_PTR available = 0;  // nonzero when the function members may be called
     INT_PTR hostSlots1[3] = {};
     DeviceFn resetA = nullptr;  // first preparation step of a reconnect; 0 = success
     DeviceFn resetB = nullptr;  // second preparation step; 0 = success
     INT_PTR hostSlots2[8] = {};
-    ConfirmFn confirm = nullptr; // after a successful open during a reconnect; 0 = success
+    ConfirmFn confirm = nullptr;  // after a successful open during a reconnect; 0 = success
     INT_PTR hostSlots3[4] = {};
-    DeviceFn probe = nullptr;   // while waiting for the printer to come back; 0 = back
+    DeviceFn probe = nullptr;  // while waiting for the printer to come back; 0 = back
 
 protected:
     ~PrinterPort() = default;

@@ -4,5 +4,4 @@
 
 #include "langres/CLangInfoBase.h"
 
-class CCaptionResInfo : public CLangInfoBase {
-};
+class CCaptionResInfo : public CLangInfoBase {};

@@ -9,5 +9,5 @@ public:
     // 1 when the control named by `id` in `parent` is a "ComboBox".
     int IsValidCtrl(HWND parent) const override;
 
-    int32_t itemData = -1; // -1 when the entry's data part was not a number
+    int32_t itemData = -1;  // -1 when the entry's data part was not a number
 };

@@ -31,8 +31,8 @@ public:
     // empty class name or no parent.
     virtual int IsCtrlClass(HWND parent, const char16_t* className) const;
 
-    std::u16string name; // the entry's whole key
-    int32_t id = -1;     // text id, or the control identifier
-    std::u16string text; // after reference and escape rewriting
-    int32_t extra = -1;  // optional last number; -1 when absent or invalid
+    std::u16string name;  // the entry's whole key
+    int32_t id = -1;      // text id, or the control identifier
+    std::u16string text;  // after reference and escape rewriting
+    int32_t extra = -1;   // optional last number; -1 when absent or invalid
 };

@@ -33,10 +33,10 @@
 #include "platform/win32.h"
 
 // ResolveCommonRef: what became of the text.
-inline constexpr int kRefNotReference = 0; // left as it was
-inline constexpr int kRefResolved = 1;     // now the common text
-inline constexpr int kRefMissing = -1;     // the common id has no record: now empty
-inline constexpr int kRefMalformed = -3;   // names CMN_STR/CMN_MSG badly: left as written
+inline constexpr int kRefNotReference = 0;  // left as it was
+inline constexpr int kRefResolved = 1;      // now the common text
+inline constexpr int kRefMissing = -1;      // the common id has no record: now empty
+inline constexpr int kRefMalformed = -3;    // names CMN_STR/CMN_MSG badly: left as written
 
 // The lookup of one string or message by id. Answers kLangOk (0) with `text`
 // set to the record's text when `list` holds a record at `id`;

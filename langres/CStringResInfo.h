@@ -4,5 +4,4 @@
 
 #include "langres/CLangInfoBase.h"
 
-class CStringResInfo : public CLangInfoBase {
-};
+class CStringResInfo : public CLangInfoBase {};

@@ -58,8 +58,7 @@ inline constexpr uint32_t kSectionLinearGrowthLimit = 2080;
 // kLangBadArgument: empty or null section or path, or a null out-parameter.
 // kLangNotFound: the section is missing or empty (buffer null, size 0).
 // kLangOutOfMemory: no memory for the buffer (buffer null, size 0).
-int ReadSection(const char16_t* section, const char16_t* path, size_t* size,
-                std::unique_ptr<char16_t[]>* buffer);
+int ReadSection(const char16_t* section, const char16_t* path, size_t* size, std::unique_ptr<char16_t[]>* buffer);
 
 // Splits at the first "=": 1 when both key and value are non-empty, else 0
 // (the outputs then hold what the split gave, possibly empty). Null outputs
@@ -85,18 +84,14 @@ std::u16string RewriteEscapes(std::u16string_view text);
 // walk stops at an empty entry or after `size` characters. Calls
 // visit(std::u16string_view entry) for each entry in order.
 template <typename Visit>
-void WalkSectionEntries(const char16_t* buffer, size_t size, Visit&& visit)
-{
-    if (buffer == nullptr)
-        return;
+void WalkSectionEntries(const char16_t* buffer, size_t size, Visit&& visit) {
+    if (buffer == nullptr) return;
     const std::u16string_view all(buffer, size);
     size_t pos = 0;
     while (pos < all.size()) {
         size_t end = all.find(u'\0', pos);
-        if (end == std::u16string_view::npos)
-            end = all.size();
-        if (end == pos)
-            return;
+        if (end == std::u16string_view::npos) end = all.size();
+        if (end == pos) return;
         visit(all.substr(pos, end - pos));
         pos = end + 1;
     }

@@ -1,79 +1,71 @@
 #include "langres/LangSectionKind.h"
 
-std::u16string_view LangSectionWord(LangSectionKind kind)
-{
+std::u16string_view LangSectionWord(LangSectionKind kind) {
     switch (kind) {
-    case LangSectionKind::CommonStrings:
-    case LangSectionKind::CommonMessages:
-        return {};
-    case LangSectionKind::PageStrings:
-        return u"STR";
-    case LangSectionKind::PageMessages:
-        return u"MSG";
-    case LangSectionKind::Captions:
-        return u"CAP";
-    case LangSectionKind::ComboItems:
-        return u"CMB";
-    case LangSectionKind::ListCtrlItems:
-        return u"LSTCTRL";
+        case LangSectionKind::CommonStrings:
+        case LangSectionKind::CommonMessages:
+            return {};
+        case LangSectionKind::PageStrings:
+            return u"STR";
+        case LangSectionKind::PageMessages:
+            return u"MSG";
+        case LangSectionKind::Captions:
+            return u"CAP";
+        case LangSectionKind::ComboItems:
+            return u"CMB";
+        case LangSectionKind::ListCtrlItems:
+            return u"LSTCTRL";
     }
     return {};
 }
 
-std::u16string LangSectionName(LangSectionKind kind, std::u16string_view pageName)
-{
-    if (kind == LangSectionKind::CommonStrings)
-        return std::u16string(kCommonStringsSection);
-    if (kind == LangSectionKind::CommonMessages)
-        return std::u16string(kCommonMessagesSection);
+std::u16string LangSectionName(LangSectionKind kind, std::u16string_view pageName) {
+    if (kind == LangSectionKind::CommonStrings) return std::u16string(kCommonStringsSection);
+    if (kind == LangSectionKind::CommonMessages) return std::u16string(kCommonMessagesSection);
     std::u16string name(pageName);
     name += u'_';
     name += LangSectionWord(kind);
     return name;
 }
 
-const char* LangSectionKindName(LangSectionKind kind)
-{
+const char* LangSectionKindName(LangSectionKind kind) {
     switch (kind) {
-    case LangSectionKind::CommonStrings:
-        return "common strings";
-    case LangSectionKind::CommonMessages:
-        return "common messages";
-    case LangSectionKind::PageStrings:
-        return "page strings";
-    case LangSectionKind::PageMessages:
-        return "page messages";
-    case LangSectionKind::Captions:
-        return "captions";
-    case LangSectionKind::ComboItems:
-        return "combo items";
-    case LangSectionKind::ListCtrlItems:
-        return "list-control items";
+        case LangSectionKind::CommonStrings:
+            return "common strings";
+        case LangSectionKind::CommonMessages:
+            return "common messages";
+        case LangSectionKind::PageStrings:
+            return "page strings";
+        case LangSectionKind::PageMessages:
+            return "page messages";
+        case LangSectionKind::Captions:
+            return "captions";
+        case LangSectionKind::ComboItems:
+            return "combo items";
+        case LangSectionKind::ListCtrlItems:
+            return "list-control items";
     }
     return "unknown";
 }
 
-LangPartRule LangPartsRequired(LangSectionKind kind)
-{
+LangPartRule LangPartsRequired(LangSectionKind kind) {
     switch (kind) {
-    case LangSectionKind::Captions:
-        return {1, false, 2};
-    case LangSectionKind::ComboItems:
-        return {2, false, 3};
-    case LangSectionKind::ListCtrlItems:
-        return {4, false, 5};
-    default:
-        return {1, true, 1};
+        case LangSectionKind::Captions:
+            return {1, false, 2};
+        case LangSectionKind::ComboItems:
+            return {2, false, 3};
+        case LangSectionKind::ListCtrlItems:
+            return {4, false, 5};
+        default:
+            return {1, true, 1};
     }
 }
 
-bool LangKindIsIdIndexed(LangSectionKind kind)
-{
+bool LangKindIsIdIndexed(LangSectionKind kind) {
     return kind == LangSectionKind::CommonStrings || kind == LangSectionKind::CommonMessages ||
            kind == LangSectionKind::PageStrings || kind == LangSectionKind::PageMessages;
 }
 
-bool LangKindResolvesReferences(LangSectionKind kind)
-{
+bool LangKindResolvesReferences(LangSectionKind kind) {
     return kind != LangSectionKind::CommonStrings && kind != LangSectionKind::CommonMessages;
 }

@@ -8,13 +8,13 @@
 #include <string_view>
 
 enum class LangSectionKind : int {
-    CommonStrings = 0,  // "CMN_STR", id-indexed
-    CommonMessages = 1, // "CMN_MSG", id-indexed
-    PageStrings = 2,    // "<page>_STR", id-indexed
-    PageMessages = 3,   // "<page>_MSG", id-indexed
-    Captions = 4,       // "<page>_CAP", appended in file order
-    ComboItems = 5,     // "<page>_CMB", appended in file order
-    ListCtrlItems = 6,  // "<page>_LSTCTRL", appended in file order
+    CommonStrings = 0,   // "CMN_STR", id-indexed
+    CommonMessages = 1,  // "CMN_MSG", id-indexed
+    PageStrings = 2,     // "<page>_STR", id-indexed
+    PageMessages = 3,    // "<page>_MSG", id-indexed
+    Captions = 4,        // "<page>_CAP", appended in file order
+    ComboItems = 5,      // "<page>_CMB", appended in file order
+    ListCtrlItems = 6,   // "<page>_LSTCTRL", appended in file order
 };
 
 inline constexpr std::u16string_view kCommonStringsSection = u"CMN_STR";
@@ -38,7 +38,7 @@ const char* LangSectionKindName(LangSectionKind kind);
 struct LangPartRule {
     int minimumParts;
     bool exact;
-    int partsRead; // parts beyond these are ignored
+    int partsRead;  // parts beyond these are ignored
 };
 LangPartRule LangPartsRequired(LangSectionKind kind);
 

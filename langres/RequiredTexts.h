@@ -14,15 +14,15 @@
 
 // How the page uses a control.
 enum class PageControlUse {
-    Shown,       // shown on the page (within the event rows when the buzzer is on)
-    HiddenByPage,// hidden at the initial update for the page's whole life
-    NeverShown,  // hidden in the template and never shown by the page
+    Shown,         // shown on the page (within the event rows when the buzzer is on)
+    HiddenByPage,  // hidden at the initial update for the page's whole life
+    NeverShown,    // hidden in the template and never shown by the page
 };
 
 struct PageControlInfo {
     int32_t id;
-    std::u16string_view className;      // "Button", "Static", "ComboBox"
-    std::u16string_view templateCaption; // empty for combo boxes and the group box
+    std::u16string_view className;        // "Button", "Static", "ComboBox"
+    std::u16string_view templateCaption;  // empty for combo boxes and the group box
     PageControlUse use;
 };
 
@@ -64,26 +64,22 @@ const PageControlInfo* FindBuzzerPageControl(int32_t id);
 bool BuzzerControlNeedsCaption(const PageControlInfo& control);
 
 // Item data the page reads as setting codes.
-inline constexpr int32_t kErrorCountData[] = {0, 1, 0xFFFF}; // does not sound, once, continuously
-inline constexpr int32_t kCountData[] = {0, 1};              // does not sound, once
-inline constexpr int32_t kPatternData[] = {1, 2, 3, 4, 5};   // patterns A to E
+inline constexpr int32_t kErrorCountData[] = {0, 1, 0xFFFF};  // does not sound, once, continuously
+inline constexpr int32_t kCountData[] = {0, 1};               // does not sound, once
+inline constexpr int32_t kPatternData[] = {1, 2, 3, 4, 5};    // patterns A to E
 
 struct RequiredComboItems {
     int32_t id;
     std::string_view purpose;
-    std::span<const int32_t> data; // every value must have an item; no other value is usable
-    bool zeroAllowed;              // data 0 accepted besides (the test box: "Play" then does nothing)
+    std::span<const int32_t> data;  // every value must have an item; no other value is usable
+    bool zeroAllowed;               // data 0 accepted besides (the test box: "Play" then does nothing)
 };
 
 inline constexpr RequiredComboItems kBuzzerPageCombos[] = {
-    {1014, "error count", kErrorCountData, false},
-    {1008, "automatic cut count", kCountData, false},
-    {1009, "drawer 1 count", kCountData, false},
-    {1010, "drawer 2 count", kCountData, false},
-    {1018, "automatic cut pattern", kPatternData, false},
-    {1019, "drawer 1 pattern", kPatternData, false},
-    {1020, "drawer 2 pattern", kPatternData, false},
-    {1028, "test pattern", kPatternData, true},
+    {1014, "error count", kErrorCountData, false},        {1008, "automatic cut count", kCountData, false},
+    {1009, "drawer 1 count", kCountData, false},          {1010, "drawer 2 count", kCountData, false},
+    {1018, "automatic cut pattern", kPatternData, false}, {1019, "drawer 1 pattern", kPatternData, false},
+    {1020, "drawer 2 pattern", kPatternData, false},      {1028, "test pattern", kPatternData, true},
 };
 
 const RequiredComboItems* FindBuzzerPageCombo(int32_t id);

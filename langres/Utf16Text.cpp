@@ -4,8 +4,7 @@
 
 namespace {
 
-void AppendUtf16(std::u16string& out, uint32_t codePoint)
-{
+void AppendUtf16(std::u16string& out, uint32_t codePoint) {
     if (codePoint >= 0x10000) {
         codePoint -= 0x10000;
         out += static_cast<char16_t>(0xD800 + (codePoint >> 10));
@@ -15,8 +14,7 @@ void AppendUtf16(std::u16string& out, uint32_t codePoint)
     }
 }
 
-void AppendUtf8(std::string& out, uint32_t codePoint)
-{
+void AppendUtf8(std::string& out, uint32_t codePoint) {
     if (codePoint < 0x80) {
         out += static_cast<char>(codePoint);
     } else if (codePoint < 0x800) {
@@ -36,10 +34,9 @@ void AppendUtf8(std::string& out, uint32_t codePoint)
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
-} // namespace
+}  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view utf8)
-{
+std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     size_t i = 0;
@@ -89,8 +86,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view utf16)
-{
+std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {

@@ -23,7 +23,6 @@ bool IsCheckable(DWORD type) {
            type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON;
 }
 
-
 // The other auto radio buttons of hwnd's group: the group runs from the
 // nearest WS_GROUP sibling at or before hwnd up to the next WS_GROUP sibling.
 std::vector<HWND> OtherAutoRadiosLocked(Window* self) {
@@ -43,8 +42,7 @@ std::vector<HWND> OtherAutoRadiosLocked(Window* self) {
         Window* w = LookupWindowLocked(siblings[i]);
         if (!w) continue;
         if (i > start && (w->style & WS_GROUP)) break;
-        if (w != self && EqualsIgnoreAsciiCase(w->cls->name, u"Button") &&
-            ButtonType(w->style) == BS_AUTORADIOBUTTON)
+        if (w != self && EqualsIgnoreAsciiCase(w->cls->name, u"Button") && ButtonType(w->style) == BS_AUTORADIOBUTTON)
             result.push_back(siblings[i]);
     }
     return result;
@@ -210,8 +208,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case CB_DELETESTRING: {
             if (!valid(index)) return CB_ERR;
             items.erase(items.begin() + index);
-            if (w->curSel == index) w->curSel = CB_ERR;
-            else if (w->curSel > index) --w->curSel;
+            if (w->curSel == index)
+                w->curSel = CB_ERR;
+            else if (w->curSel > index)
+                --w->curSel;
             return static_cast<LRESULT>(items.size());
         }
         case CB_GETCOUNT:

@@ -251,19 +251,19 @@ bool StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
     ++K().runningCreatedThreads;
     try {
         std::thread([t]() {
-        AdoptThreadId(t->id);
-        CurrentThread();
-        DWORD code = t->start(t->parameter);
-        // A thread's windows end with it; then its queue goes, so that nobody
-        // sends to it once its handle says it has ended.
-        DestroyThreadWindows();
-        RetireCurrentThread();
-        std::lock_guard<std::mutex> guard(KernelLock());
-        t->exitCode = code;
-        t->phase = ThreadPhase::Ended;
-        t->signalled = true;
-        t->NotifyWaitersLocked();
-        --K().runningCreatedThreads;
+            AdoptThreadId(t->id);
+            CurrentThread();
+            DWORD code = t->start(t->parameter);
+            // A thread's windows end with it; then its queue goes, so that nobody
+            // sends to it once its handle says it has ended.
+            DestroyThreadWindows();
+            RetireCurrentThread();
+            std::lock_guard<std::mutex> guard(KernelLock());
+            t->exitCode = code;
+            t->phase = ThreadPhase::Ended;
+            t->signalled = true;
+            t->NotifyWaitersLocked();
+            --K().runningCreatedThreads;
         }).detach();
     } catch (...) {
         t->phase = ThreadPhase::Suspended;
@@ -342,8 +342,7 @@ BOOL WakeThread(DWORD threadId) {
 void PumpSentMessages() {
     ThreadState* self = CurrentThread();
     std::unique_lock<std::mutex> lock(KernelLock());
-    while (HandleOneSentLocked(lock, self)) {
-    }
+    while (HandleOneSentLocked(lock, self)) {}
 }
 
 size_t PendingSentMessages(DWORD threadId) {
@@ -414,8 +413,10 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
     e->signalled = bInitialState != FALSE;
     std::lock_guard<std::mutex> guard(KernelLock());
     HANDLE h = AddHandleLocked(e);
-    if (!h) Fail(ERROR_NOT_ENOUGH_MEMORY);
-    else SetLastErrorValue(ERROR_SUCCESS);
+    if (!h)
+        Fail(ERROR_NOT_ENOUGH_MEMORY);
+    else
+        SetLastErrorValue(ERROR_SUCCESS);
     return h;
 }
 
@@ -624,8 +625,10 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
             break;
         }
         if (dwMilliseconds == 0) break;
-        if (dwMilliseconds == INFINITE) self->cv.wait(lock);
-        else if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout) dwMilliseconds = 0;
+        if (dwMilliseconds == INFINITE)
+            self->cv.wait(lock);
+        else if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout)
+            dwMilliseconds = 0;
     }
     for (auto& o : objects) {
         auto& w = o->waiters;
@@ -654,8 +657,8 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
     if (!LookupWaitablesLocked(nCount, pHandles, objects)) return WAIT_FAILED;
     // Input kinds this layer has no source for (keys, mouse, timers, paint)
     // never wake the wait.
-    return WaitLocked(lock, self, objects, dwMilliseconds, dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE),
-                      true);
+    return WaitLocked(lock, self, objects, dwMilliseconds,
+                      dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE), true);
 }
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {

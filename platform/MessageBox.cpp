@@ -29,8 +29,10 @@ std::shared_ptr<MessageBoxPresenter>& CurrentPresenter() {
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
     std::lock_guard<std::mutex> guard(PresenterLock());
-    if (presenter) CurrentPresenter() = std::make_shared<MessageBoxPresenter>(std::move(presenter));
-    else CurrentPresenter().reset();
+    if (presenter)
+        CurrentPresenter() = std::make_shared<MessageBoxPresenter>(std::move(presenter));
+    else
+        CurrentPresenter().reset();
 }
 
 }  // namespace platform

@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& e : platform::ListModuleExports(module)) {
-        if (e.name.empty()) std::printf("%u\n", static_cast<unsigned>(e.ordinal));
-        else std::printf("%u %s\n", static_cast<unsigned>(e.ordinal), e.name.c_str());
+        if (e.name.empty())
+            std::printf("%u\n", static_cast<unsigned>(e.ordinal));
+        else
+            std::printf("%u %s\n", static_cast<unsigned>(e.ordinal), e.name.c_str());
     }
     FreeLibrary(module);
     return 0;

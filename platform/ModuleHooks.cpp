@@ -27,8 +27,7 @@ void DefaultModuleDetach(ModuleState* state) {
     if (app) {
         try {
             app->ExitInstance();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     state->module = nullptr;
 }

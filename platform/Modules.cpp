@@ -227,8 +227,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     if (m->table && m->table->detach) {
         try {
             m->table->detach(m->table->state);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     platform::Loaded().erase(m->path);
     {

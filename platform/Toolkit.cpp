@@ -43,8 +43,8 @@ struct CWndAccess {
         tlsCreating = nullptr;
         w->m_hWnd = hwnd;
         platform::detail::SetWindowCWnd(hwnd, w);
-        w->m_pfnSuper = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+        w->m_pfnSuper =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     }
 
     static void OnFreed(void* cwnd, void* wrapper) {
@@ -214,8 +214,8 @@ HWND CWnd::Detach() {
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (!Attach(hWnd)) return FALSE;
-    WNDPROC old = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    WNDPROC old =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     m_pfnSuper = old == &AfxWndProc ? nullptr : old;
     return TRUE;
 }
@@ -240,10 +240,10 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
     HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
     CWnd* outer = tlsCreating;
     tlsCreating = this;
-    HWND h = CreateWindowExW(dwExStyle, lpszClassName ? lpszClassName : platform::detail::kToolkitWindowClass,
-                             lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                             rect.bottom - rect.top, parent,
-                             reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), nullptr, lpParam);
+    HWND h =
+        CreateWindowExW(dwExStyle, lpszClassName ? lpszClassName : platform::detail::kToolkitWindowClass,
+                        lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                        parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), nullptr, lpParam);
     // The hook took this object if the window came to exist at all.
     tlsCreating = outer;
     return h != nullptr;
@@ -383,8 +383,7 @@ BOOL CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     CWnd* control = FromHandlePermanent(child);
     if (control && control != this) {
         LRESULT brush = 0;
-        if (control->DispatchFromMap(kReflectedCtlColor, 0, 0, reinterpret_cast<WPARAM>(&dc), kind, &brush) &&
-            brush) {
+        if (control->DispatchFromMap(kReflectedCtlColor, 0, 0, reinterpret_cast<WPARAM>(&dc), kind, &brush) && brush) {
             *pResult = brush;
             dc.Detach();
             return TRUE;
@@ -550,8 +549,8 @@ int CComboBox::AddString(LPCWSTR lpszString) {
 }
 
 int CComboBox::InsertString(int nIndex, LPCWSTR lpszString) {
-    return m_hWnd ? static_cast<int>(SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(nIndex),
-                                                 reinterpret_cast<LPARAM>(lpszString)))
+    return m_hWnd ? static_cast<int>(
+                        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszString)))
                   : CB_ERR;
 }
 

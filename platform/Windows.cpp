@@ -27,7 +27,7 @@ struct WindowTable {
     std::vector<WindowSlot> slots;
     std::deque<uint32_t> freeSlots;
     size_t live = 0;
-    std::vector<HWND> topLevel;  // creation order
+    std::vector<HWND> topLevel;                                      // creation order
     std::map<std::u16string, std::shared_ptr<WindowClass>> classes;  // key: lower-case name
     ATOM nextAtom = 0xC000;
     CreateHook createHook = nullptr;
@@ -77,8 +77,7 @@ HWND AddWindowLocked(std::unique_ptr<Window> window) {
     WindowSlot& slot = w.slots[index];
     // Window handles are even but not multiples of 4, so that they never
     // equal a kernel handle value.
-    uintptr_t value =
-        (static_cast<uintptr_t>(index + 1) << 16) | ((slot.generation & kWindowGenerationMask) << 2) | 2;
+    uintptr_t value = (static_cast<uintptr_t>(index + 1) << 16) | ((slot.generation & kWindowGenerationMask) << 2) | 2;
     window->handle = reinterpret_cast<HWND>(value);
     slot.window = std::move(window);
     ++w.live;
@@ -413,8 +412,10 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
             SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
-        if (parent) parent->children.push_back(hwnd);
-        else W().topLevel.push_back(hwnd);
+        if (parent)
+            parent->children.push_back(hwnd);
+        else
+            W().topLevel.push_back(hwnd);
         hook = W().createHook;
     }
     if (hook) hook(hwnd);
@@ -579,8 +580,10 @@ HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
     auto& siblings = SiblingsLocked(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hWndChild), siblings.end());
     w->parent = hWndNewParent;
-    if (np) np->children.push_back(hWndChild);
-    else W().topLevel.push_back(hWndChild);
+    if (np)
+        np->children.push_back(hWndChild);
+    else
+        W().topLevel.push_back(hWndChild);
     return old;
 }
 
@@ -685,8 +688,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         Window* w = Need(hWnd);
         if (!w) return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
-        if (show) w->style |= WS_VISIBLE;
-        else w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        if (show)
+            w->style |= WS_VISIBLE;
+        else
+            w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         if (show && !wasVisible) w->needsPaint = true;
     }
     if (show != wasVisible) SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -712,8 +717,10 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
         Window* w = Need(hWnd);
         if (!w) return FALSE;
         wasDisabled = (w->style & WS_DISABLED) != 0;
-        if (bEnable) w->style &= ~static_cast<DWORD>(WS_DISABLED);
-        else w->style |= WS_DISABLED;
+        if (bEnable)
+            w->style &= ~static_cast<DWORD>(WS_DISABLED);
+        else
+            w->style |= WS_DISABLED;
         if (!bEnable) {
             // A disabled window cannot keep the keyboard focus.
             if (ThreadState* owner = FindThreadLocked(w->ownerThread))
@@ -1078,10 +1085,9 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     ThreadState* self = CurrentThread();
     std::unique_lock<std::mutex> lock(KernelLock());
     if (!lpMsg) return FALSE;
-    while (HandleOneSentLocked(lock, self)) {
-    }
+    while (HandleOneSentLocked(lock, self)) {}
     return TakePostedLocked(self, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE
-                                                                                                           : FALSE;
+                                                                                                            : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }

@@ -45,16 +45,16 @@ struct SentMessage {
 struct ThreadState {
     DWORD id = 0;
     bool alive = true;
-    std::condition_variable cv;       // waits of this thread, under KernelLock
-    std::deque<SentMessage*> sent;    // cross-thread sends to handle
-    std::deque<MSG> posted;           // posted messages, in order
+    std::condition_variable cv;     // waits of this thread, under KernelLock
+    std::deque<SentMessage*> sent;  // cross-thread sends to handle
+    std::deque<MSG> posted;         // posted messages, in order
     // Posts counted, and the count when GetMessageW/PeekMessageW last looked:
     // MsgWaitForMultipleObjects wakes for posted messages that are new since.
     uint64_t postCount = 0;
     uint64_t postCountSeen = 0;
     bool quitPosted = false;
     int quitCode = 0;
-    bool wake = false;                // WakeThread
+    bool wake = false;  // WakeThread
     HWND focus = nullptr;
     HWND active = nullptr;
 };

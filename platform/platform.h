@@ -149,9 +149,9 @@ BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate);
 // ready before any static constructor of the module runs.
 struct ModuleResourceList;
 struct ModuleState {
-    void* currentApp;                 // the module's CWinApp, set by its constructor
-    HMODULE module;                   // set at attach; null in a program
-    ModuleResourceList* resources;    // dialog templates registered by the module
+    void* currentApp;               // the module's CWinApp, set by its constructor
+    HMODULE module;                 // set at attach; null in a program
+    ModuleResourceList* resources;  // dialog templates registered by the module
 };
 
 // A block of dialog templates that a module registers at static
@@ -293,29 +293,28 @@ __attribute__((visibility("hidden"))) inline platform::ModuleState platformModul
 #define PLATFORM_BEGIN_EXPORTS() static const ::platform::ExportEntry platformModuleExports_[] = {
 #define PLATFORM_EXPORT(ordinal, name, fn) {(WORD)(ordinal), (name), reinterpret_cast<FARPROC>(&(fn))},
 #define PLATFORM_EXPORT_ORDINAL(ordinal, fn) {(WORD)(ordinal), nullptr, reinterpret_cast<FARPROC>(&(fn))},
-#define PLATFORM_END_EXPORTS()                                                                          \
-    }                                                                                                   \
-    ;                                                                                                   \
-    extern "C" __attribute__((visibility("default"))) const ::platform::ModuleTable                     \
-        PLATFORM_MODULE_TABLE_SYMBOL;                                                                   \
-    extern "C" __attribute__((visibility("default"))) const ::platform::ModuleTable                     \
-        PLATFORM_MODULE_TABLE_SYMBOL = {::platform::kModuleTableMagic,                                  \
-                                        ::platform::kModuleTableVersion,                                \
-                                        platformModuleExports_,                                         \
-                                        sizeof(platformModuleExports_) / sizeof(platformModuleExports_[0]), \
-                                        &platformModuleState,                                           \
-                                        &::platform::DefaultModuleAttach,                               \
-                                        &::platform::DefaultModuleDetach};
+#define PLATFORM_END_EXPORTS()                                                                                       \
+    }                                                                                                                \
+    ;                                                                                                                \
+    extern "C" __attribute__((visibility("default"))) const ::platform::ModuleTable PLATFORM_MODULE_TABLE_SYMBOL;    \
+    extern "C" __attribute__((visibility("default"))) const ::platform::ModuleTable PLATFORM_MODULE_TABLE_SYMBOL = { \
+        ::platform::kModuleTableMagic,                                                                               \
+        ::platform::kModuleTableVersion,                                                                             \
+        platformModuleExports_,                                                                                      \
+        sizeof(platformModuleExports_) / sizeof(platformModuleExports_[0]),                                          \
+        &platformModuleState,                                                                                        \
+        &::platform::DefaultModuleAttach,                                                                            \
+        &::platform::DefaultModuleDetach};
 
 // Registers dialog templates with the calling binary, at static
 // initialisation, e.g. PLATFORM_MODULE_RESOURCES(&kBuzzerDialog, &kOtherDialog)
 // where each argument is the address of a `const platform::DialogTemplate`.
 // May be used in several files of one binary when each use has its own tag:
 //   PLATFORM_MODULE_RESOURCES_TAGGED(page, &kPageTemplate)
-#define PLATFORM_MODULE_RESOURCES_TAGGED(tag, ...)                                                     \
-    static const ::platform::DialogTemplate* const platformModuleDialogs_##tag[] = {__VA_ARGS__};      \
-    static ::platform::ModuleResourceRegistrar platformModuleRegistrar_##tag(                          \
-        &platformModuleState, platformModuleDialogs_##tag,                                             \
+#define PLATFORM_MODULE_RESOURCES_TAGGED(tag, ...)                                                \
+    static const ::platform::DialogTemplate* const platformModuleDialogs_##tag[] = {__VA_ARGS__}; \
+    static ::platform::ModuleResourceRegistrar platformModuleRegistrar_##tag(                     \
+        &platformModuleState, platformModuleDialogs_##tag,                                        \
         sizeof(platformModuleDialogs_##tag) / sizeof(platformModuleDialogs_##tag[0]));
 #define PLATFORM_MODULE_RESOURCES(...) PLATFORM_MODULE_RESOURCES_TAGGED(main, __VA_ARGS__)
 

@@ -83,98 +83,90 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                            \
-protected:                                               \
-    static const AFX_MSGMAP* GetThisMessageMap();        \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                              \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }      \
-    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                      \
-        typedef theClass ThisClass __attribute__((unused));                                 \
-        typedef baseClass TheBaseClass __attribute__((unused));                             \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+        typedef theClass ThisClass __attribute__((unused));                           \
+        typedef baseClass TheBaseClass __attribute__((unused));                       \
         static const AFX_MSGMAP_ENTRY messageEntries_[] = {
-
-#define END_MESSAGE_MAP()                                                                   \
-    {0, 0, 0, 0, nullptr}                                                                   \
-    }                                                                                       \
-    ;                                                                                       \
+#define END_MESSAGE_MAP()                                                                          \
+    { 0, 0, 0, 0, nullptr }                                                                        \
+    }                                                                                              \
+    ;                                                                                              \
     static const AFX_MSGMAP messageMap_ = {&TheBaseClass::GetThisMessageMap, &messageEntries_[0]}; \
-    return &messageMap_;                                                                    \
+    return &messageMap_;                                                                           \
     }
 
 // WM_COMMAND with a notification code from control `id`: void memberFxn().
 // memberFxn is a member pointer, e.g. &CMyView::OnPlay.
-#define ON_CONTROL(code, id, memberFxn)                                                      \
-    {WM_COMMAND, (UINT)(code), (UINT)(id), (UINT)(id),                                     \
-     [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL {                    \
-         (static_cast<ThisClass*>(target_)->*(memberFxn))();                                 \
-         *result_ = 0;                                                                      \
-         return TRUE;                                                                       \
+#define ON_CONTROL(code, id, memberFxn)                                  \
+    {WM_COMMAND, (UINT)(code), (UINT)(id), (UINT)(id),                   \
+     [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL { \
+         (static_cast<ThisClass*>(target_)->*(memberFxn))();             \
+         *result_ = 0;                                                   \
+         return TRUE;                                                    \
      }},
 #define ON_COMMAND(id, memberFxn) ON_CONTROL(0, id, memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 // Notification codes for an id range: void memberFxn(UINT id).
-#define ON_CONTROL_RANGE(code, firstId, lastId, memberFxn)                                   \
-    {WM_COMMAND, (UINT)(code), (UINT)(firstId), (UINT)(lastId),                             \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM, LRESULT* result_) -> BOOL {            \
-         (static_cast<ThisClass*>(target_)->*(memberFxn))((UINT)LOWORD(wParam_));            \
-         *result_ = 0;                                                                      \
-         return TRUE;                                                                       \
+#define ON_CONTROL_RANGE(code, firstId, lastId, memberFxn)                        \
+    {WM_COMMAND, (UINT)(code), (UINT)(firstId), (UINT)(lastId),                   \
+     [](CCmdTarget* target_, WPARAM wParam_, LPARAM, LRESULT* result_) -> BOOL {  \
+         (static_cast<ThisClass*>(target_)->*(memberFxn))((UINT)LOWORD(wParam_)); \
+         *result_ = 0;                                                            \
+         return TRUE;                                                             \
      }},
 // Any message: LRESULT memberFxn(WPARAM, LPARAM).
-#define ON_MESSAGE(message, memberFxn)                                                       \
-    {(UINT)(message), 0, 0, 0,                                                              \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {    \
-         *result_ = (static_cast<ThisClass*>(target_)->*(memberFxn))(wParam_, lParam_);     \
-         return TRUE;                                                                       \
+#define ON_MESSAGE(message, memberFxn)                                                                             \
+    {(UINT)(message), 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL { \
+         *result_ = (static_cast<ThisClass*>(target_)->*(memberFxn))(wParam_, lParam_);                            \
+         return TRUE;                                                                                              \
      }},
 // WM_SIZE: void OnSize(UINT type, int cx, int cy).
-#define ON_WM_SIZE()                                                                         \
-    {WM_SIZE, 0, 0, 0,                                                                      \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {    \
-         static_cast<ThisClass*>(target_)->OnSize((UINT)wParam_, (int)LOWORD(lParam_),      \
-                                                  (int)HIWORD(lParam_));                     \
-         *result_ = 0;                                                                      \
-         return TRUE;                                                                       \
+#define ON_WM_SIZE()                                                                                          \
+    {WM_SIZE, 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {    \
+         static_cast<ThisClass*>(target_)->OnSize((UINT)wParam_, (int)LOWORD(lParam_), (int)HIWORD(lParam_)); \
+         *result_ = 0;                                                                                        \
+         return TRUE;                                                                                         \
      }},
 // WM_DESTROY: void OnDestroy().
-#define ON_WM_DESTROY()                                                                      \
-    {WM_DESTROY, 0, 0, 0,                                                                   \
-     [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL {                    \
-         static_cast<ThisClass*>(target_)->OnDestroy();                                      \
-         *result_ = 0;                                                                      \
-         return TRUE;                                                                       \
+#define ON_WM_DESTROY()                                                                       \
+    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL { \
+         static_cast<ThisClass*>(target_)->OnDestroy();                                       \
+         *result_ = 0;                                                                        \
+         return TRUE;                                                                         \
      }},
 // WM_CLOSE: void OnClose().
-#define ON_WM_CLOSE()                                                                        \
-    {WM_CLOSE, 0, 0, 0,                                                                     \
-     [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL {                    \
-         static_cast<ThisClass*>(target_)->OnClose();                                        \
+#define ON_WM_CLOSE()                                                                       \
+    {WM_CLOSE, 0, 0, 0, [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL { \
+         static_cast<ThisClass*>(target_)->OnClose();                                       \
          *result_ = 0;                                                                      \
          return TRUE;                                                                       \
      }},
 // The parent side of a control-colour request (after the control declined):
 // HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor).
-#define ON_WM_CTLCOLOR()                                                                     \
-    {WM_CTLCOLOR, 0, 0, 0,                                                                  \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {    \
-         const ::toolkit_detail::CtlColorArgs* args_ =                                      \
-             reinterpret_cast<const ::toolkit_detail::CtlColorArgs*>(lParam_);              \
-         *result_ = (LRESULT) static_cast<ThisClass*>(target_)->OnCtlColor(args_->dc, args_->control, \
-                                                                          args_->ctlColor); \
-         return TRUE;                                                                       \
+#define ON_WM_CTLCOLOR()                                                                                         \
+    {WM_CTLCOLOR, 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {   \
+         const ::toolkit_detail::CtlColorArgs* args_ =                                                           \
+             reinterpret_cast<const ::toolkit_detail::CtlColorArgs*>(lParam_);                                   \
+         *result_ =                                                                                              \
+             (LRESULT) static_cast<ThisClass*>(target_)->OnCtlColor(args_->dc, args_->control, args_->ctlColor); \
+         return TRUE;                                                                                            \
      }},
 // The control side: the parent reflects the request to the control first.
 // HBRUSH CtlColor(CDC* dc, UINT ctlColor); a null brush lets the parent
 // colour the control in the default way.
-#define ON_WM_CTLCOLOR_REFLECT()                                                             \
-    {kReflectedCtlColor, 0, 0, 0,                                                           \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {    \
-         *result_ = (LRESULT) static_cast<ThisClass*>(target_)->CtlColor(                    \
-             reinterpret_cast<CDC*>(wParam_), (UINT)lParam_);                               \
-         return TRUE;                                                                       \
+#define ON_WM_CTLCOLOR_REFLECT()                                                                                      \
+    {kReflectedCtlColor, 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL { \
+         *result_ =                                                                                                   \
+             (LRESULT) static_cast<ThisClass*>(target_)->CtlColor(reinterpret_cast<CDC*>(wParam_), (UINT)lParam_);    \
+         return TRUE;                                                                                                 \
      }},
 
 namespace toolkit_detail {
@@ -317,8 +309,8 @@ public:
     // plain window of the toolkit's class.
     virtual BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
-    BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
-                  const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
 
     CWnd* GetDlgItem(int nID) const;
@@ -437,8 +429,8 @@ public:
     // the form-view class) and the template's controls. An empty rectangle
     // gives the template's size. FALSE when the template is not found or a
     // window cannot be made.
-    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, void* pContext = nullptr) override;
 
     // Loads the members into the controls (UpdateData(FALSE)).
     virtual void OnInitialUpdate();

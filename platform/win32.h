@@ -27,9 +27,9 @@
 
 #if defined(_WIN32)
 
-#include <windows.h>
 #include <mmsystem.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #else  // our own declarations
 
@@ -128,7 +128,8 @@ typedef void* HGDIOBJ;
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
 #define HIBYTE(w) ((BYTE)((((DWORD_PTR)(w)) >> 8) & 0xff))
 #define MAKEWORD(a, b) ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b) \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
@@ -508,9 +509,8 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 // Built-in classes: "Button", "ComboBox", "Static" (names match ignoring case).
 // For a child window hMenu carries the child identifier.
-HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X,
-                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam);
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 // Owner thread only. Sends WM_DESTROY, destroys the children, then sends
 // WM_NCDESTROY; the handle is invalid afterwards.
 BOOL WINAPI DestroyWindow(HWND hWnd);
@@ -656,8 +656,7 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex);
 // --- files, modules ----------------------------------------------------------
 // Reads one section of a profile file; the rules are written in
 // platform/ProfileReader.h. "\" and "/" both separate path components.
-DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
-                                       LPCWSTR lpFileName);
+DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName);
 BOOL WINAPI PathFileExistsW(LPCWSTR pszPath);
 // A bare name (no "/" or "\") is looked up beside the calling module, then
 // beside the program; ".so" is added when the name has no extension. The

@@ -14,8 +14,7 @@ namespace {
 inline constexpr int32_t kEnglish = 0x0409;
 inline constexpr int32_t kFunctionNoAction = 6;
 
-void StoreWord(void* record, size_t offset, uint32_t value)
-{
+void StoreWord(void* record, size_t offset, uint32_t value) {
     std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof value);
 }
 
@@ -23,8 +22,7 @@ void StoreWord(void* record, size_t offset, uint32_t value)
 
 CFormViewCtrl::CFormViewCtrl() = default;
 
-CFormViewCtrl::~CFormViewCtrl()
-{
+CFormViewCtrl::~CFormViewCtrl() {
     // CloseEngine ignores a handle of 0, so closing here and again inside
     // Finalize is harmless; Finalize only acts when still initialised.
     EngineApi::CloseEngine(&engineHandle);
@@ -33,25 +31,20 @@ CFormViewCtrl::~CFormViewCtrl()
 
 int32_t CFormViewCtrl::WriteDefaultPluginData(PluginDataType type) { return PluginResult::kPageOk; }
 
-int32_t CFormViewCtrl::GetDependPluginData(int32_t value, int32_t* answer)
-{
+int32_t CFormViewCtrl::GetDependPluginData(int32_t value, int32_t* answer) {
     // This plug-in depends on no other plug-in's data.
-    if (answer != nullptr)
-        *answer = 0;
+    if (answer != nullptr) *answer = 0;
     return PluginResult::kPageOk;
 }
 
-int32_t CFormViewCtrl::CallFunction(int32_t code, int32_t argument)
-{
+int32_t CFormViewCtrl::CallFunction(int32_t code, int32_t argument) {
     return code == kFunctionNoAction ? PluginResult::kPageOk : PluginResult::kUnknownFunction;
 }
 
-int32_t CFormViewCtrl::CheckMenuState()
-{
+int32_t CFormViewCtrl::CheckMenuState() {
     int32_t result = 0;
     for (size_t i = 0; i < pages.size(); ++i)
-        if (CCommonFormView* page = pages[i])
-            result = page->GetMenuState();
+        if (CCommonFormView* page = pages[i]) result = page->GetMenuState();
     return result;
 }
 
@@ -61,10 +54,8 @@ void CFormViewCtrl::OnPageShown() {}
 
 void CFormViewCtrl::CreatePages() {}
 
-void* CFormViewCtrl::FillPluginDataHeader(void* record)
-{
-    if (record == nullptr)
-        return nullptr;
+void* CFormViewCtrl::FillPluginDataHeader(void* record) {
+    if (record == nullptr) return nullptr;
     std::memset(static_cast<uint8_t*>(record) + 4, 0, kPluginDataHeaderSize - 4);
     StoreWord(record, offsetof(PluginDataHeader, signature), kPluginDataSignature);
     StoreWord(record, offsetof(PluginDataHeader, dataType), pluginDataType);
@@ -73,10 +64,8 @@ void* CFormViewCtrl::FillPluginDataHeader(void* record)
     return record;
 }
 
-void* CFormViewCtrl::FillPluginDataHeaderWith(void* record, PluginDataType type, uint32_t version, uint32_t size)
-{
-    if (record == nullptr)
-        return nullptr;
+void* CFormViewCtrl::FillPluginDataHeaderWith(void* record, PluginDataType type, uint32_t version, uint32_t size) {
+    if (record == nullptr) return nullptr;
     std::memset(static_cast<uint8_t*>(record) + offsetof(PluginDataHeader, reserved), 0,
                 sizeof(PluginDataHeader::reserved));
     StoreWord(record, offsetof(PluginDataHeader, signature), kPluginDataSignature);
@@ -86,28 +75,24 @@ void* CFormViewCtrl::FillPluginDataHeaderWith(void* record, PluginDataType type,
     return record;
 }
 
-int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* containerWindow)
-{
+int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* containerWindow) {
     // A null context would crash the first data-manager access, and replacing
     // the context of an initialised controller would leave the page working
     // with another one than the controller; both are refused and the stored
     // context kept. A first call that fails further on still keeps its
     // context, so that a later call can continue.
-    if (context == nullptr || initialized != 0)
-        return PluginResult::kAlreadyDone;
+    if (context == nullptr || initialized != 0) return PluginResult::kAlreadyDone;
     hostContext = context;
 
     const int32_t pre = PreInitialize();
-    if (pre != PluginResult::kOk)
-        return pre;
+    if (pre != PluginResult::kOk) return pre;
 
     containerWnd = containerWindow;
     mainWnd = mainWindow;
 
     if (engineHandle == 0) {
         engineHandle = EngineApi::OpenEngine(hostContext->printerPort);
-        if (engineHandle == 0)
-            return PluginResult::kNoEngine;
+        if (engineHandle == 0) return PluginResult::kNoEngine;
     }
 
     CreatePages();
@@ -123,18 +108,14 @@ int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* 
     return PluginResult::kOk;
 }
 
-int32_t CFormViewCtrl::InitializeEngine(HostContext* context)
-{
-    if (engineHandle != 0)
-        return PluginResult::kOk;
-    if (context == nullptr)
-        return PluginResult::kNoEngine;
+int32_t CFormViewCtrl::InitializeEngine(HostContext* context) {
+    if (engineHandle != 0) return PluginResult::kOk;
+    if (context == nullptr) return PluginResult::kNoEngine;
     engineHandle = EngineApi::OpenEngine(context->printerPort);
     return engineHandle != 0 ? PluginResult::kOk : PluginResult::kNoEngine;
 }
 
-void CFormViewCtrl::CreatePageWindows()
-{
+void CFormViewCtrl::CreatePageWindows() {
     DWORD style = WS_CHILD | kPageWindowExtraStyle;
     RECT rect{0, 0, 0, 0};
     if (containerWnd != nullptr) {
@@ -143,8 +124,7 @@ void CFormViewCtrl::CreatePageWindows()
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         CCommonFormView* page = pages[i];
-        if (page == nullptr)
-            continue;
+        if (page == nullptr) continue;
         page->viewCtrl = this;
         page->commCtrl.engineHandle = engineHandle;
         // A page whose window cannot be made stays in the list, hidden and
@@ -156,10 +136,8 @@ void CFormViewCtrl::CreatePageWindows()
     }
 }
 
-int32_t CFormViewCtrl::Finalize()
-{
-    if (initialized == 0)
-        return PluginResult::kNotInitialized;
+int32_t CFormViewCtrl::Finalize() {
+    if (initialized == 0) return PluginResult::kNotInitialized;
     EngineApi::CloseEngine(&engineHandle);
     while (!pages.empty()) {
         CCommonFormView* page = pages.front();
@@ -182,38 +160,32 @@ int32_t CFormViewCtrl::Finalize()
     return PluginResult::kOk;
 }
 
-void CFormViewCtrl::HidePage(CCommonFormView* page)
-{
+void CFormViewCtrl::HidePage(CCommonFormView* page) {
     page->EnableWindow(FALSE);
     page->ShowWindow(SW_HIDE);
 }
 
-int32_t CFormViewCtrl::LeavePage(CCommonFormView* page)
-{
-    if (page == nullptr)
-        return PluginResult::kNotFound;
+int32_t CFormViewCtrl::LeavePage(CCommonFormView* page) {
+    if (page == nullptr) return PluginResult::kNotFound;
 
     bool everyPageLets = true;
     for (size_t i = 0; i < pages.size(); ++i)
         if (CCommonFormView* p = pages[i])
-            if (!p->CanLeave())
-                everyPageLets = false;
+            if (!p->CanLeave()) everyPageLets = false;
 
     if (everyPageLets) {
         bool changed = false;
         for (size_t i = 0; i < pages.size() && !changed; ++i)
-            if (CCommonFormView* p = pages[i])
-                changed = p->IsSettingChanged() != 0;
-        if (changed)
-            page->SaveSettings();  // its result does not decide whether the page is left
+            if (CCommonFormView* p = pages[i]) changed = p->IsSettingChanged() != 0;
+        if (changed) page->SaveSettings();  // its result does not decide whether the page is left
         HidePage(page);
         return PluginResult::kOk;
     }
 
     std::u16string question;
     commonTexts.JoinMessages(question);
-    const int answer = ::MessageBoxW(page->GetSafeHwnd(), question.c_str(), kPluginBoxCaption,
-                                     MB_YESNO | MB_ICONQUESTION);
+    const int answer =
+        ::MessageBoxW(page->GetSafeHwnd(), question.c_str(), kPluginBoxCaption, MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         HidePage(page);
         return PluginResult::kOk;
@@ -221,15 +193,11 @@ int32_t CFormViewCtrl::LeavePage(CCommonFormView* page)
     return PluginResult::kUserStays;
 }
 
-int32_t CFormViewCtrl::ShowPage(CCommonFormView* page)
-{
-    if (page == nullptr)
-        return 0;
-    if (pagesCreated == 0)
-        page->OnInitialUpdate();
+int32_t CFormViewCtrl::ShowPage(CCommonFormView* page) {
+    if (page == nullptr) return 0;
+    if (pagesCreated == 0) page->OnInitialUpdate();
     CWnd* parent = page->GetParent();
-    if (parent == nullptr)
-        return 0;
+    if (parent == nullptr) return 0;
     RECT client{0, 0, 0, 0};
     parent->GetClientRect(&client);
     page->MoveWindow(client, TRUE);
@@ -242,35 +210,26 @@ int32_t CFormViewCtrl::ShowPage(CCommonFormView* page)
     return PluginResult::kPageOk;
 }
 
-int32_t CFormViewCtrl::FocusPage(CCommonFormView* page)
-{
-    if (page == nullptr || pagesCreated == 0 || page->GetParent() == nullptr)
-        return 0;
+int32_t CFormViewCtrl::FocusPage(CCommonFormView* page) {
+    if (page == nullptr || pagesCreated == 0 || page->GetParent() == nullptr) return 0;
     page->SetFocus();
     return PluginResult::kPageOk;
 }
 
-int32_t CFormViewCtrl::ReadPrinterSettings()
-{
+int32_t CFormViewCtrl::ReadPrinterSettings() {
     int32_t result = PluginResult::kPageOk;
     for (size_t i = 0; i < pages.size(); ++i)
-        if (CCommonFormView* page = pages[i])
-            result = page->ReadPrinterSettings();
+        if (CCommonFormView* page = pages[i]) result = page->ReadPrinterSettings();
     return result;
 }
 
-CCommonFormView* CFormViewCtrl::GetActivePage() const
-{
-    if (pages.empty() || activeIndex < 0 || static_cast<size_t>(activeIndex) >= pages.size())
-        return nullptr;
+CCommonFormView* CFormViewCtrl::GetActivePage() const {
+    if (pages.empty() || activeIndex < 0 || static_cast<size_t>(activeIndex) >= pages.size()) return nullptr;
     return pages[static_cast<size_t>(activeIndex)];
 }
 
-void CFormViewCtrl::ForgetPage(const CCommonFormView* page)
-{
-    if (page == nullptr)
-        return;
+void CFormViewCtrl::ForgetPage(const CCommonFormView* page) {
+    if (page == nullptr) return;
     for (CCommonFormView*& entry : pages)
-        if (entry == page)
-            entry = nullptr;
+        if (entry == page) entry = nullptr;
 }

@@ -45,32 +45,32 @@ public:
     CFormViewCtrl();
     // Closes the engine, then finalises (which closes it again, harmlessly,
     // and removes the pages when still initialised).
-    virtual ~CFormViewCtrl();                                            // 1
+    virtual ~CFormViewCtrl();  // 1
 
     CFormViewCtrl(const CFormViewCtrl&) = delete;
     CFormViewCtrl& operator=(const CFormViewCtrl&) = delete;
 
     // The host asks for its default record of `type`. Base: 1.
-    virtual int32_t WriteDefaultPluginData(PluginDataType type);         // 2
+    virtual int32_t WriteDefaultPluginData(PluginDataType type);  // 2
     // Sets *answer to 0 when answer is not null; value is not used. 1.
-    virtual int32_t GetDependPluginData(int32_t value, int32_t* answer); // 3
+    virtual int32_t GetDependPluginData(int32_t value, int32_t* answer);  // 3
     // Base: code 6 -> 1, any other -> -9995.
-    virtual int32_t CallFunction(int32_t code, int32_t argument);        // 4
+    virtual int32_t CallFunction(int32_t code, int32_t argument);  // 4
     // The last page's GetMenuState, 0 with no page.
-    virtual int32_t CheckMenuState();                                    // 5
+    virtual int32_t CheckMenuState();  // 5
     // A nonzero result makes Initialize fail with it. Base: 0.
-    virtual int32_t PreInitialize();                                     // 6
+    virtual int32_t PreInitialize();  // 6
     // Runs after the active page has been shown. Base: nothing.
-    virtual void OnPageShown();                                          // 7
+    virtual void OnPageShown();  // 7
     // Puts the plug-in's pages into `pages`. Base: nothing.
-    virtual void CreatePages();                                          // 8
+    virtual void CreatePages();  // 8
     // Clears bytes 4-31 and writes the signature and the three plug-in info
     // values; answers record, or null for a null record.
-    virtual void* FillPluginDataHeader(void* record);                    // 9
+    virtual void* FillPluginDataHeader(void* record);  // 9
     // Clears bytes 16-31 and writes the signature, type, version and size;
     // answers record, or null for a null record.
     virtual void* FillPluginDataHeaderWith(void* record, PluginDataType type, uint32_t version,
-                                           uint32_t size);               // 10
+                                           uint32_t size);  // 10
 
     // 0; -3 when already initialised or hostContext is null (the stored
     // context is kept then); -4 when the engine cannot be opened; or the

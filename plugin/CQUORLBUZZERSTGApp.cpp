@@ -10,16 +10,14 @@ static CQUORLBUZZERSTGApp theApp;
 
 CQUORLBUZZERSTGApp::CQUORLBUZZERSTGApp() : CWinApp(u"QUORLBUZZERSTG") {}
 
-CQUORLBUZZERSTGApp::~CQUORLBUZZERSTGApp()
-{
+CQUORLBUZZERSTGApp::~CQUORLBUZZERSTGApp() {
     // A host that never let ExitInstance run (the module was torn down without
     // its detach hook) still must not leak the controller.
     delete viewCtrl;
     viewCtrl = nullptr;
 }
 
-BOOL CQUORLBUZZERSTGApp::InitInstance()
-{
+BOOL CQUORLBUZZERSTGApp::InitInstance() {
     CWinApp::InitInstance();
     try {
         viewCtrl = new CBUZZERSTGViewCtrl();
@@ -29,8 +27,7 @@ BOOL CQUORLBUZZERSTGApp::InitInstance()
     return TRUE;
 }
 
-int CQUORLBUZZERSTGApp::ExitInstance()
-{
+int CQUORLBUZZERSTGApp::ExitInstance() {
     CWinApp::ExitInstance();
     CBUZZERSTGViewCtrl* ctrl = viewCtrl;
     viewCtrl = nullptr;
@@ -44,8 +41,7 @@ int CQUORLBUZZERSTGApp::ExitInstance()
     return 0;
 }
 
-CBUZZERSTGViewCtrl* FindViewCtrl()
-{
+CBUZZERSTGViewCtrl* FindViewCtrl() {
     auto* app = DYNAMIC_DOWNCAST(CQUORLBUZZERSTGApp, AfxGetApp());
     return app != nullptr ? app->viewCtrl : nullptr;
 }

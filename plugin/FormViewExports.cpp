@@ -20,12 +20,10 @@ namespace {
 // Runs `body` with the controller, or answers `missing` when there is none or
 // anything escapes.
 template <typename Result, typename Body>
-Result WithController(Result missing, Body&& body) noexcept
-{
+Result WithController(Result missing, Body&& body) noexcept {
     try {
         CBUZZERSTGViewCtrl* ctrl = FindViewCtrl();
-        if (ctrl == nullptr)
-            return missing;
+        if (ctrl == nullptr) return missing;
         return body(*ctrl);
     } catch (...) {
         return missing;
@@ -36,55 +34,46 @@ Result WithController(Result missing, Body&& body) noexcept
 
 extern "C" {
 
-int32_t WINAPI FORMVIEWDLL_Initialize(HWND mainWindow, HWND containerWindow, HostContext* context)
-{
+int32_t WINAPI FORMVIEWDLL_Initialize(HWND mainWindow, HWND containerWindow, HostContext* context) {
     return WithController(PluginResult::kNotFound, [&](CBUZZERSTGViewCtrl& ctrl) {
         return ctrl.Initialize(context, CWnd::FromHandle(mainWindow), CWnd::FromHandle(containerWindow));
     });
 }
 
-int32_t WINAPI FORMVIEWDLL_InitializeEngine(HostContext* context)
-{
+int32_t WINAPI FORMVIEWDLL_InitializeEngine(HostContext* context) {
     return WithController(PluginResult::kNotFound,
                           [&](CBUZZERSTGViewCtrl& ctrl) { return ctrl.InitializeEngine(context); });
 }
 
-int32_t WINAPI FORMVIEWDLL_Finalize()
-{
+int32_t WINAPI FORMVIEWDLL_Finalize() {
     return WithController(PluginResult::kOk, [](CBUZZERSTGViewCtrl& ctrl) { return ctrl.Finalize(); });
 }
 
-void* WINAPI FORMVIEWDLL_GetActiveView()
-{
-    return WithController(static_cast<void*>(nullptr), [](CBUZZERSTGViewCtrl& ctrl) -> void* {
-        return ctrl.GetActivePage();
-    });
+void* WINAPI FORMVIEWDLL_GetActiveView() {
+    return WithController(static_cast<void*>(nullptr),
+                          [](CBUZZERSTGViewCtrl& ctrl) -> void* { return ctrl.GetActivePage(); });
 }
 
-int32_t WINAPI FORMVIEWDLL_ChangeMenuState(int32_t type)
-{
+int32_t WINAPI FORMVIEWDLL_ChangeMenuState(int32_t type) {
     return WithController(PluginResult::kNotFound, [&](CBUZZERSTGViewCtrl& ctrl) {
         CCommonFormView* page = ctrl.GetActivePage();
-        if (page == nullptr)
-            return PluginResult::kNotFound;
+        if (page == nullptr) return PluginResult::kNotFound;
         switch (type) {
-        case MenuState::kLeave:
-            return ctrl.LeavePage(page);
-        case MenuState::kShow:
-            return ctrl.ShowPage(page);
-        case MenuState::kFocus:
-            return ctrl.FocusPage(page);
-        default:
-            return PluginResult::kNotFound;
+            case MenuState::kLeave:
+                return ctrl.LeavePage(page);
+            case MenuState::kShow:
+                return ctrl.ShowPage(page);
+            case MenuState::kFocus:
+                return ctrl.FocusPage(page);
+            default:
+                return PluginResult::kNotFound;
         }
     });
 }
 
-int32_t WINAPI FORMVIEWDLL_GetPluginInfo(PluginInfo* info)
-{
+int32_t WINAPI FORMVIEWDLL_GetPluginInfo(PluginInfo* info) {
     // The record pointer is checked before the controller.
-    if (info == nullptr)
-        return PluginResult::kNullOutput;
+    if (info == nullptr) return PluginResult::kNullOutput;
     return WithController(PluginResult::kNotFound, [&](CBUZZERSTGViewCtrl& ctrl) {
         info->dataType = ctrl.pluginDataType;
         info->version = ctrl.pluginVersion;
@@ -93,33 +82,27 @@ int32_t WINAPI FORMVIEWDLL_GetPluginInfo(PluginInfo* info)
     });
 }
 
-int32_t WINAPI FORMVIEWDLL_ReadPrinterSettings()
-{
-    return WithController(PluginResult::kNotFound,
-                          [](CBUZZERSTGViewCtrl& ctrl) { return ctrl.ReadPrinterSettings(); });
+int32_t WINAPI FORMVIEWDLL_ReadPrinterSettings() {
+    return WithController(PluginResult::kNotFound, [](CBUZZERSTGViewCtrl& ctrl) { return ctrl.ReadPrinterSettings(); });
 }
 
-int32_t WINAPI FORMVIEWDLL_SetDefaltDataToPluginDataMgr(uint32_t dataType)
-{
+int32_t WINAPI FORMVIEWDLL_SetDefaltDataToPluginDataMgr(uint32_t dataType) {
     return WithController(PluginResult::kNotFound,
                           [&](CBUZZERSTGViewCtrl& ctrl) { return ctrl.WriteDefaultPluginData(dataType); });
 }
 
-int32_t WINAPI FORMVIEWDLL_GetDependPluginData(int32_t value, int32_t* answer)
-{
+int32_t WINAPI FORMVIEWDLL_GetDependPluginData(int32_t value, int32_t* answer) {
     return WithController(PluginResult::kNotFound,
                           [&](CBUZZERSTGViewCtrl& ctrl) { return ctrl.GetDependPluginData(value, answer); });
 }
 
-int32_t WINAPI FORMVIEWDLL_CallFunction(int32_t code, int32_t argument)
-{
+int32_t WINAPI FORMVIEWDLL_CallFunction(int32_t code, int32_t argument) {
     return WithController(PluginResult::kOk,
                           [&](CBUZZERSTGViewCtrl& ctrl) { return ctrl.CallFunction(code, argument); });
 }
 
 // Exported only under its decorated name.
-int32_t WINAPI FORMVIEWDLL_CheckMenuState()
-{
+int32_t WINAPI FORMVIEWDLL_CheckMenuState() {
     return WithController(PluginResult::kOk, [](CBUZZERSTGViewCtrl& ctrl) { return ctrl.CheckMenuState(); });
 }
 

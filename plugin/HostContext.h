@@ -23,23 +23,23 @@ class BatchSaveMgr;
 
 #pragma pack(push, 1)
 struct HostContext {
-    uint32_t languageId;                 // 0x0000
-    char16_t languageCode[260];          // 0x0004 (520 bytes)
-    int32_t interfaceKind;               // 0x020C
-    uint8_t deviceInfo[0x0628 - 0x0210]; // 0x0210, the host's printer description
-    int32_t portFlagA;                   // 0x0628
+    uint32_t languageId;                  // 0x0000
+    char16_t languageCode[260];           // 0x0004 (520 bytes)
+    int32_t interfaceKind;                // 0x020C
+    uint8_t deviceInfo[0x0628 - 0x0210];  // 0x0210, the host's printer description
+    int32_t portFlagA;                    // 0x0628
     uint8_t reserved1[0x0E68 - 0x062C];
-    char16_t interfaceName[(0x1890 - 0x0E68) / 2]; // 0x0E68
-    int32_t portFlagB;                   // 0x1890
-    int32_t modeWord;                    // 0x1894
+    char16_t interfaceName[(0x1890 - 0x0E68) / 2];  // 0x0E68
+    int32_t portFlagB;                              // 0x1890
+    int32_t modeWord;                               // 0x1894
     uint8_t reserved2[0x2308 - 0x1898];
-    PrinterPort* printerPort;            // 0x2308
-    PluginDataMgr* pluginDataMgr;        // 0x230C (0x2310 in 64-bit)
+    PrinterPort* printerPort;      // 0x2308
+    PluginDataMgr* pluginDataMgr;  // 0x230C (0x2310 in 64-bit)
     uint8_t reserved3[0x2928 - 0x2308 - 2 * sizeof(void*)];
-    char16_t languageDir[(0x2F40 - 0x2928) / 2]; // 0x2928
-    CRITICAL_SECTION* printerLock;       // 0x2F40
+    char16_t languageDir[(0x2F40 - 0x2928) / 2];  // 0x2928
+    CRITICAL_SECTION* printerLock;                // 0x2F40
     uint8_t reserved4[0x2FB8 - 0x2F40 - sizeof(void*)];
-    BatchSaveMgr* batchSaveMgr;          // 0x2FB8
+    BatchSaveMgr* batchSaveMgr;  // 0x2FB8
     uint8_t reserved5[0x3000 - 0x2FB8 - sizeof(void*)];
 };
 #pragma pack(pop)

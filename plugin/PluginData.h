@@ -36,11 +36,11 @@ inline constexpr uint32_t kPluginDataVersion = 0x00010000u;
 inline constexpr size_t kPluginDataHeaderSize = 32;
 
 struct PluginDataHeader {
-    uint32_t signature;   // kPluginDataSignature
-    uint32_t dataType;    // the record's PluginDataType
-    uint32_t version;     // kPluginDataVersion
-    uint32_t dataSize;    // bytes of the whole record, header included
-    uint8_t reserved[16]; // zero
+    uint32_t signature;    // kPluginDataSignature
+    uint32_t dataType;     // the record's PluginDataType
+    uint32_t version;      // kPluginDataVersion
+    uint32_t dataSize;     // bytes of the whole record, header included
+    uint8_t reserved[16];  // zero
 };
 static_assert(sizeof(PluginDataHeader) == kPluginDataHeaderSize);
 static_assert(offsetof(PluginDataHeader, dataType) == 4);

@@ -22,9 +22,9 @@ protected:
 
 struct PluginDataEntry {
     uint32_t dataType;
-    uint32_t hostWords[2];      // the host's; the plug-in neither reads nor writes them
-    uint32_t dataSize;          // bytes the entry currently holds
-    PluginDataStream* stream;   // may be null
+    uint32_t hostWords[2];     // the host's; the plug-in neither reads nor writes them
+    uint32_t dataSize;         // bytes the entry currently holds
+    PluginDataStream* stream;  // may be null
 };
 
 // An indexed array of entry pointers, indices from 0. Elements may be null.

@@ -40,11 +40,16 @@ inline constexpr const char* kCheckMenuState = "_FORMVIEWDLL_CheckMenuState@0";
 
 // Every name of the table, in table order.
 inline constexpr const char* kPluginExportNames[] = {
-    PluginExportName::kInitialize,          PluginExportName::kInitializeEngine,
-    PluginExportName::kFinalize,            PluginExportName::kGetActiveView,
-    PluginExportName::kChangeMenuState,     PluginExportName::kGetPluginInfo,
-    PluginExportName::kReadPrinterSettings, PluginExportName::kSetDefaltDataToPluginDataMgr,
-    PluginExportName::kGetDependPluginData, PluginExportName::kCallFunction,
+    PluginExportName::kInitialize,
+    PluginExportName::kInitializeEngine,
+    PluginExportName::kFinalize,
+    PluginExportName::kGetActiveView,
+    PluginExportName::kChangeMenuState,
+    PluginExportName::kGetPluginInfo,
+    PluginExportName::kReadPrinterSettings,
+    PluginExportName::kSetDefaltDataToPluginDataMgr,
+    PluginExportName::kGetDependPluginData,
+    PluginExportName::kCallFunction,
     PluginExportName::kCheckMenuState,
 };
 inline constexpr size_t kPluginExportCount = sizeof(kPluginExportNames) / sizeof(kPluginExportNames[0]);

@@ -21,21 +21,19 @@ namespace {
 
 const std::u16string kShippedDir = Utf8ToUtf16(LANG_SOURCE_DIR);
 
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
 // A form with every control of the buzzer page, made once.
-HWND PageForm()
-{
+HWND PageForm() {
     static HWND form = [] {
         WNDCLASSW formClass = {};
         formClass.lpfnWndProc = FormProc;
         formClass.lpszClassName = u"LangBenchForm";
         RegisterClassW(&formClass);
-        HWND window = CreateWindowExW(0, u"LangBenchForm", u"", WS_VISIBLE, 0, 0, 760, 526, nullptr, nullptr,
-                                      nullptr, nullptr);
+        HWND window =
+            CreateWindowExW(0, u"LangBenchForm", u"", WS_VISIBLE, 0, 0, 760, 526, nullptr, nullptr, nullptr, nullptr);
         for (const PageControlInfo& control : kBuzzerPageControls) {
             const std::u16string className(control.className);
             const std::u16string caption(control.templateCaption);
@@ -50,8 +48,7 @@ HWND PageForm()
 // Selects and loads one page name from the shipped English file, then, for
 // the buzzer page, empties the combo boxes and applies captions and items as
 // the page's initial update does.
-void BM_LoadShippedPageName(benchmark::State& state)
-{
+void BM_LoadShippedPageName(benchmark::State& state) {
     const std::u16string_view pageName = kLoadedPageNames[state.range(0)];
     state.SetLabel(Utf16ToUtf8(pageName));
     HWND form = PageForm();
@@ -75,28 +72,24 @@ BENCHMARK(BM_LoadShippedPageName)->DenseRange(0, 2)->Unit(benchmark::kMicrosecon
 
 // A language file of about `bytes` bytes (UTF-16LE): common strings, and
 // captions, combo items and messages of the buzzer page in equal shares.
-std::filesystem::path LargeFileDir()
-{
+std::filesystem::path LargeFileDir() {
     return std::filesystem::temp_directory_path() / ("langres-bench-" + std::to_string(getpid()));
 }
 
-std::filesystem::path LargeFile(size_t bytes)
-{
+std::filesystem::path LargeFile(size_t bytes) {
     const auto dir = LargeFileDir();
     std::filesystem::create_directories(dir);
     const auto path = dir / (std::to_string(bytes) + ".DAT");
-    if (std::filesystem::exists(path))
-        return path;
+    if (std::filesystem::exists(path)) return path;
     const char* sections[] = {"CMN_STR", "QUORLBUZZERSTG_DLL_CAP", "QUORLBUZZERSTG_DLL_CMB", "QUORLBUZZERSTG_DLL_MSG"};
     std::u16string text = u"\uFEFF";
-    const size_t share = bytes / 2 / 4; // characters per section
+    const size_t share = bytes / 2 / 4;  // characters per section
     for (const char* section : sections) {
         text += u"[" + Utf8ToUtf16(section) + u"]\r\n";
         const size_t end = text.size() + share;
         for (int id = 1; text.size() < end; ++id) {
             std::string entry = "IDC_" + std::to_string(id) + "=Text number " + std::to_string(id) + " of the page";
-            if (std::string(section).ends_with("CMB"))
-                entry += "||" + std::to_string(id % 6);
+            if (std::string(section).ends_with("CMB")) entry += "||" + std::to_string(id % 6);
             text += Utf8ToUtf16(entry) + u"\r\n";
         }
     }
@@ -108,8 +101,7 @@ std::filesystem::path LargeFile(size_t bytes)
     return path;
 }
 
-void BM_LoadLargeFile(benchmark::State& state)
-{
+void BM_LoadLargeFile(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
     const std::u16string path = Utf8ToUtf16(LargeFile(bytes).string());
     size_t records = 0;
@@ -131,13 +123,11 @@ BENCHMARK(BM_LoadLargeFile)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ignored;

@@ -73,8 +73,8 @@ void BM_SetWallTimeOverPrescribedWaits(benchmark::State& state) {
         const uint32_t statusQueries = after.statusQueries - before.statusQueries;
         const double notReady = statusQueries > 2 ? statusQueries - 2 : 0;
         const double prescribed = kFirstWaitMs + failedPolls * kPollIntervalMs +
-                                  (after.openFailures - before.openFailures) * kOpenRetryMs +
-                                  notReady * kReadyPollMs + kVerifyWaitMs + (reads - 1) * kReadIntervalMs;
+                                  (after.openFailures - before.openFailures) * kOpenRetryMs + notReady * kReadyPollMs +
+                                  kVerifyWaitMs + (reads - 1) * kReadIntervalMs;
         wallMs += ms;
         prescribedMs += prescribed;
         if (ms / prescribed > worst) worst = ms / prescribed;

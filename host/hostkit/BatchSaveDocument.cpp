@@ -20,8 +20,7 @@ using Json = nlohmann::ordered_json;
 // it whole would only exhaust memory.
 constexpr off_t kMaxDocumentBytes = 64 * 1024 * 1024;
 
-bool IsUtf8(std::string_view text)
-{
+bool IsUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -42,18 +41,15 @@ bool IsUtf8(std::string_view text)
         } else {
             return false;
         }
-        if (text.size() - i < length)
-            return false;
+        if (text.size() - i < length) return false;
         for (size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
+            if ((next & 0xC0) != 0x80) return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
             return false;
         i += length;
     }
@@ -62,47 +58,38 @@ bool IsUtf8(std::string_view text)
 
 // Splits a key path into its segments; false when the path is empty, has an
 // empty segment or is not UTF-8.
-bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>& segments)
-{
+bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>& segments) {
     segments.clear();
-    if (keyPath.empty() || !IsUtf8(keyPath))
-        return false;
+    if (keyPath.empty() || !IsUtf8(keyPath)) return false;
     size_t start = 0;
     while (true) {
         const size_t slash = keyPath.find('/', start);
         const std::string_view segment =
             keyPath.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (segment.empty())
-            return false;
+        if (segment.empty()) return false;
         segments.emplace_back(segment);
-        if (slash == std::string_view::npos)
-            return true;
+        if (slash == std::string_view::npos) return true;
         start = slash + 1;
     }
 }
 
-std::string Quoted(std::string_view text)
-{
+std::string Quoted(std::string_view text) {
     std::string quoted = "\"";
     quoted.append(text);
     quoted += '"';
     return quoted;
 }
 
-std::string SystemError(int error)
-{
-    return std::strerror(error);
-}
+std::string SystemError(int error) { return std::strerror(error); }
 
 // Parses text that must hold one JSON object; on failure message says what is
 // wrong and where.
-bool ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed, std::string& message)
-{
+bool ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed, std::string& message) {
     try {
         Json value = Json::parse(text.begin(), text.end());
         if (!value.is_object()) {
-            message = std::string(sourceName) + ": the top level is " + value.type_name() +
-                      ", not an object of settings";
+            message =
+                std::string(sourceName) + ": the top level is " + value.type_name() + ", not an object of settings";
             return false;
         }
         parsed = std::move(value);
@@ -124,8 +111,7 @@ bool ParseDocument(std::string_view text, std::string_view sourceName, Json& par
         std::string detail = error.what();
         const size_t columnWord = detail.find("column");
         const size_t colon = columnWord == std::string::npos ? std::string::npos : detail.find(": ", columnWord);
-        if (colon != std::string::npos)
-            detail.erase(0, colon + 2);
+        if (colon != std::string::npos) detail.erase(0, colon + 2);
         message = std::string(sourceName) + ": not valid JSON at line " + std::to_string(line) + ", column " +
                   std::to_string(column) + ": " + detail;
         return false;
@@ -139,8 +125,7 @@ bool ParseDocument(std::string_view text, std::string_view sourceName, Json& par
 }
 
 // Reads a whole regular file; on failure message names the file and the reason.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& message)
-{
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& message) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         message = path + ": cannot open: " + SystemError(errno);
@@ -167,14 +152,12 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& mess
     while (true) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             message = path + ": cannot read: " + SystemError(errno);
             ::close(fd);
             return false;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         text.append(chunk, static_cast<size_t>(got));
         if (text.size() > static_cast<size_t>(kMaxDocumentBytes)) {
             message = path + ": larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
@@ -186,13 +169,11 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& mess
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(put));
@@ -200,13 +181,10 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-std::string DirectoryOf(const std::string& path)
-{
+std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
@@ -214,43 +192,37 @@ std::string DirectoryOf(const std::string& path)
 
 BatchSaveDocument::BatchSaveDocument() : root(Json::object()) {}
 
-int32_t BatchSaveDocument::Fail(int32_t result, std::string message) const
-{
+int32_t BatchSaveDocument::Fail(int32_t result, std::string message) const {
     lastError = std::move(message);
     return result;
 }
 
 int32_t BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
-                                    std::string_view notTextNote, const Json** found) const
-{
+                                    std::string_view notTextNote, const Json** found) const {
     const Json* node = &root;
     for (size_t i = 0; i < segments.size(); ++i) {
         const auto member = node->find(segments[i]);
-        if (member == node->end())
-            return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
+        if (member == node->end()) return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
         node = &*member;
         if (i + 1 < segments.size() && !node->is_object())
-            return Fail(BatchSaveResult::kNoSuchKey,
-                        std::string(keyPath) + ": no such key (" + Quoted(segments[i]) + " holds " +
-                            node->type_name() + ", not an object)");
+            return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key (" + Quoted(segments[i]) +
+                                                         " holds " + node->type_name() + ", not an object)");
     }
     if (!node->is_string())
-        return Fail(BatchSaveResult::kNotText, std::string(keyPath) + ": holds " + node->type_name() +
-                                                   ", not text" + std::string(notTextNote));
+        return Fail(BatchSaveResult::kNotText,
+                    std::string(keyPath) + ": holds " + node->type_name() + ", not text" + std::string(notTextNote));
     *found = node;
     return BatchSaveResult::kOk;
 }
 
-int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) const
-{
+int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) const {
     value.clear();
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
             return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
         const Json* node = nullptr;
-        if (const int32_t found = FindText(keyPath, segments, "", &node); found != BatchSaveResult::kOk)
-            return found;
+        if (const int32_t found = FindText(keyPath, segments, "", &node); found != BatchSaveResult::kOk) return found;
         value = node->get_ref<const std::string&>();
         return BatchSaveResult::kOk;
     } catch (const std::bad_alloc&) {
@@ -259,8 +231,7 @@ int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) con
     }
 }
 
-int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value)
-{
+int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value) {
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
@@ -279,8 +250,7 @@ int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value)
     }
 }
 
-int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
-{
+int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value) {
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
@@ -292,21 +262,19 @@ int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
         const Json* probe = &root;
         for (size_t i = 0; i < segments.size(); ++i) {
             const auto member = probe->find(segments[i]);
-            if (member == probe->end())
-                break;
+            if (member == probe->end()) break;
             if (i + 1 == segments.size())
                 return Fail(BatchSaveResult::kKeyExists, std::string(keyPath) + ": already exists");
             if (!member->is_object())
-                return Fail(BatchSaveResult::kPathBlocked,
-                            std::string(keyPath) + ": cannot be added, " + Quoted(segments[i]) + " holds " +
-                                member->type_name() + ", not an object");
+                return Fail(BatchSaveResult::kPathBlocked, std::string(keyPath) + ": cannot be added, " +
+                                                               Quoted(segments[i]) + " holds " + member->type_name() +
+                                                               ", not an object");
             probe = &*member;
         }
         Json* node = &root;
         for (size_t i = 0; i + 1 < segments.size(); ++i) {
             Json& next = (*node)[segments[i]];
-            if (next.is_null())
-                next = Json::object();
+            if (next.is_null()) next = Json::object();
             node = &next;
         }
         (*node)[segments.back()] = std::string(value);
@@ -316,64 +284,49 @@ int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
     }
 }
 
-bool BatchSaveDocument::Contains(std::string_view keyPath) const
-{
+bool BatchSaveDocument::Contains(std::string_view keyPath) const {
     std::vector<std::string> segments;
-    if (!SplitKeyPath(keyPath, segments))
-        return false;
+    if (!SplitKeyPath(keyPath, segments)) return false;
     const Json* node = &root;
     for (const std::string& segment : segments) {
-        if (!node->is_object())
-            return false;
+        if (!node->is_object()) return false;
         const auto member = node->find(segment);
-        if (member == node->end())
-            return false;
+        if (member == node->end()) return false;
         node = &*member;
     }
     return true;
 }
 
-bool BatchSaveDocument::Remove(std::string_view keyPath)
-{
+bool BatchSaveDocument::Remove(std::string_view keyPath) {
     std::vector<std::string> segments;
-    if (!SplitKeyPath(keyPath, segments))
-        return false;
+    if (!SplitKeyPath(keyPath, segments)) return false;
     Json* node = &root;
     for (size_t i = 0; i + 1 < segments.size(); ++i) {
         const auto member = node->find(segments[i]);
-        if (member == node->end() || !member->is_object())
-            return false;
+        if (member == node->end() || !member->is_object()) return false;
         node = &*member;
     }
     return node->erase(segments.back()) > 0;
 }
 
-void BatchSaveDocument::Clear()
-{
-    root = Json::object();
-}
+void BatchSaveDocument::Clear() { root = Json::object(); }
 
-int32_t BatchSaveDocument::LoadText(std::string_view text, std::string_view sourceName)
-{
+int32_t BatchSaveDocument::LoadText(std::string_view text, std::string_view sourceName) {
     Json parsed;
     std::string message;
-    if (!ParseDocument(text, sourceName, parsed, message))
-        return Fail(BatchSaveResult::kMalformed, std::move(message));
+    if (!ParseDocument(text, sourceName, parsed, message)) return Fail(BatchSaveResult::kMalformed, std::move(message));
     root = std::move(parsed);
     return BatchSaveResult::kOk;
 }
 
-int32_t BatchSaveDocument::LoadFile(const std::string& path)
-{
+int32_t BatchSaveDocument::LoadFile(const std::string& path) {
     std::string text;
     std::string message;
-    if (!ReadWholeFile(path, text, message))
-        return Fail(BatchSaveResult::kFileUnreadable, std::move(message));
+    if (!ReadWholeFile(path, text, message)) return Fail(BatchSaveResult::kFileUnreadable, std::move(message));
     return LoadText(text, path);
 }
 
-int32_t BatchSaveDocument::SaveFile(const std::string& path) const
-{
+int32_t BatchSaveDocument::SaveFile(const std::string& path) const {
     std::string text;
     try {
         text = ToText();
@@ -408,12 +361,9 @@ int32_t BatchSaveDocument::SaveFile(const std::string& path) const
         ::unlink(temporary.c_str());
         return Fail(BatchSaveResult::kFileUnwritable, path + ": " + what + ": " + SystemError(error));
     };
-    if (::fchmod(fd, fileMode) != 0)
-        return abandon("cannot set the file mode");
-    if (!WriteAll(fd, text))
-        return abandon("cannot write");
-    if (::fsync(fd) != 0)
-        return abandon("cannot flush to the disk");
+    if (::fchmod(fd, fileMode) != 0) return abandon("cannot set the file mode");
+    if (!WriteAll(fd, text)) return abandon("cannot write");
+    if (::fsync(fd) != 0) return abandon("cannot flush to the disk");
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -435,7 +385,4 @@ int32_t BatchSaveDocument::SaveFile(const std::string& path) const
     return BatchSaveResult::kOk;
 }
 
-std::string BatchSaveDocument::ToText() const
-{
-    return root.dump(2) + "\n";
-}
+std::string BatchSaveDocument::ToText() const { return root.dump(2) + "\n"; }

@@ -30,8 +30,8 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,8 +78,8 @@ public:
 private:
     // Finds the text value at the key path for Get and Set: kOk with *node
     // set, or the failure (notTextNote ends the message of a non-text value).
-    int32_t FindText(std::string_view keyPath, const std::vector<std::string>& segments,
-                     std::string_view notTextNote, const nlohmann::ordered_json** node) const;
+    int32_t FindText(std::string_view keyPath, const std::vector<std::string>& segments, std::string_view notTextNote,
+                     const nlohmann::ordered_json** node) const;
 
     nlohmann::ordered_json root;
     mutable std::string lastError;

@@ -11,8 +11,7 @@
 namespace {
 
 // A null pointer is acceptable only for empty text.
-bool ToView(const char* text, uint32_t length, std::string_view& view)
-{
+bool ToView(const char* text, uint32_t length, std::string_view& view) {
     if (text == nullptr) {
         view = {};
         return length == 0;
@@ -23,44 +22,35 @@ bool ToView(const char* text, uint32_t length, std::string_view& view)
 
 }  // namespace
 
-BatchSaveJsonData::BatchSaveJsonData(BatchSaveDocument& document, Access access)
-    : document(document), access(access)
-{
-}
+BatchSaveJsonData::BatchSaveJsonData(BatchSaveDocument& document, Access access) : document(document), access(access) {}
 
 int32_t BatchSaveJsonData::GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize,
-                                    uint32_t* requiredSize)
-{
+                                    uint32_t* requiredSize) {
     // The caller is another module: nothing may escape from here.
     try {
         std::string_view keyPath;
-        if (!ToView(key, keyLength, keyPath))
-            return document.Fail(BatchSaveResult::kBadArgument, "GetValue: null key");
+        if (!ToView(key, keyLength, keyPath)) return document.Fail(BatchSaveResult::kBadArgument, "GetValue: null key");
         std::string value;
         const int32_t found = document.Get(keyPath, value);
-        if (found != BatchSaveResult::kOk)
-            return found;
+        if (found != BatchSaveResult::kOk) return found;
         // Values longer than a 32-bit size cannot be described to the caller.
         if (value.size() >= UINT32_MAX)
             return document.Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": value too long");
         const auto needed = static_cast<uint32_t>(value.size() + 1);
         if (buffer == nullptr || bufferSize < needed) {
-            if (requiredSize != nullptr)
-                *requiredSize = needed;
+            if (requiredSize != nullptr) *requiredSize = needed;
             return BatchSaveResult::kBufferTooSmall;
         }
         std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
-        if (requiredSize != nullptr)
-            *requiredSize = needed;
+        if (requiredSize != nullptr) *requiredSize = needed;
         return BatchSaveResult::kOk;
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }
 }
 
-int32_t BatchSaveJsonData::SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength)
-{
+int32_t BatchSaveJsonData::SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) {
     try {
         std::string_view keyPath;
         std::string_view text;
@@ -75,8 +65,7 @@ int32_t BatchSaveJsonData::SetValue(const char* key, uint32_t keyLength, const c
     }
 }
 
-int32_t BatchSaveJsonData::AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength)
-{
+int32_t BatchSaveJsonData::AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) {
     try {
         std::string_view keyPath;
         std::string_view text;

@@ -4,10 +4,8 @@
 
 #include "host/hostkit/BatchSaveResult.h"
 
-int32_t BatchSaveJsonMgr::AcquireStore(int32_t mode, BatchSaveStore** storeOut)
-{
-    if (storeOut == nullptr)
-        return Document().Fail(BatchSaveResult::kBadArgument, "AcquireStore: null store pointer");
+int32_t BatchSaveJsonMgr::AcquireStore(int32_t mode, BatchSaveStore** storeOut) {
+    if (storeOut == nullptr) return Document().Fail(BatchSaveResult::kBadArgument, "AcquireStore: null store pointer");
     *storeOut = nullptr;
     if (mode != 0 && mode != 1)
         return Document().Fail(BatchSaveResult::kBadMode, "AcquireStore: unknown mode " + std::to_string(mode));
@@ -17,8 +15,7 @@ int32_t BatchSaveJsonMgr::AcquireStore(int32_t mode, BatchSaveStore** storeOut)
     return BatchSaveResult::kOk;
 }
 
-int32_t BatchSaveJsonMgr::ReleaseStore(int32_t mode)
-{
+int32_t BatchSaveJsonMgr::ReleaseStore(int32_t mode) {
     if (mode != 0 && mode != 1)
         return Document().Fail(BatchSaveResult::kBadMode, "ReleaseStore: unknown mode " + std::to_string(mode));
     if (lent[mode] == 0)

@@ -13,17 +13,17 @@
 namespace BatchSaveResult {
 inline constexpr int32_t kOk = kBatchSaveOk;
 inline constexpr int32_t kBufferTooSmall = kBatchSaveBufferTooSmall;
-inline constexpr int32_t kNoSuchKey = -5002;      // the key path addresses nothing
-inline constexpr int32_t kNotText = -5003;        // the key holds a number, object, ... not text
-inline constexpr int32_t kKeyExists = -5004;      // AddValue of a key that is already there
-inline constexpr int32_t kPathBlocked = -5005;    // a segment above the leaf is not an object
-inline constexpr int32_t kBadArgument = -5006;    // null pointer, empty key or segment, not UTF-8
-inline constexpr int32_t kReadOnly = -5007;       // a write through an accessor opened for reading
-inline constexpr int32_t kBadMode = -5008;        // a mode other than 0 (read) and 1 (write)
-inline constexpr int32_t kNotLent = -5009;        // ReleaseStore without a store lent
-inline constexpr int32_t kFileUnreadable = -5010; // the document file cannot be opened or read
-inline constexpr int32_t kMalformed = -5011;      // the text is not a JSON object
-inline constexpr int32_t kFileUnwritable = -5012; // the new file could not be written or renamed
-inline constexpr int32_t kTargetRefused = -5013;  // the file to be replaced is malformed or unreadable
+inline constexpr int32_t kNoSuchKey = -5002;       // the key path addresses nothing
+inline constexpr int32_t kNotText = -5003;         // the key holds a number, object, ... not text
+inline constexpr int32_t kKeyExists = -5004;       // AddValue of a key that is already there
+inline constexpr int32_t kPathBlocked = -5005;     // a segment above the leaf is not an object
+inline constexpr int32_t kBadArgument = -5006;     // null pointer, empty key or segment, not UTF-8
+inline constexpr int32_t kReadOnly = -5007;        // a write through an accessor opened for reading
+inline constexpr int32_t kBadMode = -5008;         // a mode other than 0 (read) and 1 (write)
+inline constexpr int32_t kNotLent = -5009;         // ReleaseStore without a store lent
+inline constexpr int32_t kFileUnreadable = -5010;  // the document file cannot be opened or read
+inline constexpr int32_t kMalformed = -5011;       // the text is not a JSON object
+inline constexpr int32_t kFileUnwritable = -5012;  // the new file could not be written or renamed
+inline constexpr int32_t kTargetRefused = -5013;   // the file to be replaced is malformed or unreadable
 inline constexpr int32_t kOutOfMemory = -10;
 }  // namespace BatchSaveResult

@@ -43,16 +43,16 @@ class ProgressWindow;
 
 struct HostOptions {
     uint32_t languageId = 0x0409;
-    std::u16string languageDir;      // empty: the "lang" folder beside the running program
+    std::u16string languageDir;  // empty: the "lang" folder beside the running program
     int32_t interfaceKind = 1;
     std::u16string interfaceName = u"USB";
     int32_t modeWord = 0;
     int32_t portFlagA = 0;
     int32_t portFlagB = 0;
-    bool registerBuzzerEntry = true; // the data manager gets an entry for 0x1000A
-    bool withBatchSave = false;      // create a batch-save manager (in memory)
-    bool loadPlugin = true;          // load the plug-in module at construction
-    std::u16string pluginPath;       // empty: QUORLBUZZERSTG beside the running program
+    bool registerBuzzerEntry = true;  // the data manager gets an entry for 0x1000A
+    bool withBatchSave = false;       // create a batch-save manager (in memory)
+    bool loadPlugin = true;           // load the plug-in module at construction
+    std::u16string pluginPath;        // empty: QUORLBUZZERSTG beside the running program
     int mainWidth = 800;
     int mainHeight = 600;
     // The container's rectangle inside the main window's client area.

@@ -7,10 +7,8 @@
 namespace {
 
 bool Store(HostContext* context, HostTextField field, const std::u16string& text, const char* name,
-           std::string* error)
-{
-    if (WriteHostText(context, field, text))
-        return true;
+           std::string* error) {
+    if (WriteHostText(context, field, text)) return true;
     if (error != nullptr)
         *error = std::string("the ") + name + " does not fit the host context (at most " +
                  std::to_string(HostTextRoom(field) - 1) + " characters, no NUL)";
@@ -19,15 +17,13 @@ bool Store(HostContext* context, HostTextField field, const std::u16string& text
 
 }  // namespace
 
-std::u16string HostContextBuilder::LanguageCodeOf(uint32_t languageId)
-{
+std::u16string HostContextBuilder::LanguageCodeOf(uint32_t languageId) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(languageId));
     return std::u16string(digits, digits + std::char_traits<char>::length(digits));
 }
 
-std::unique_ptr<HostContext> HostContextBuilder::Build(const HostContextOptions& options, std::string* error)
-{
+std::unique_ptr<HostContext> HostContextBuilder::Build(const HostContextOptions& options, std::string* error) {
     // Value-initialised: every byte the host does not fill below is zero.
     auto context = std::make_unique<HostContext>();
     context->languageId = options.languageId;
@@ -45,7 +41,6 @@ std::unique_ptr<HostContext> HostContextBuilder::Build(const HostContextOptions&
     context->pluginDataMgr = options.pluginDataMgr;
     context->printerLock = options.printerLock;
     context->batchSaveMgr = options.batchSaveMgr;
-    if (error != nullptr)
-        error->clear();
+    if (error != nullptr) error->clear();
     return context;
 }

@@ -84,11 +84,20 @@ int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceIn
     if (deviceInfo) port->lastDeviceInfo.store(deviceInfo);
     Counters& c = port->counters;
     switch (command) {
-    case PrinterProtocol::kResetA: c.resetA.fetch_add(1); break;
-    case PrinterProtocol::kResetB: c.resetB.fetch_add(1); break;
-    case PrinterProtocol::kConfirm: c.confirms.fetch_add(1); break;
-    case PrinterProtocol::kProbe: c.probes.fetch_add(1); break;
-    default: break;
+        case PrinterProtocol::kResetA:
+            c.resetA.fetch_add(1);
+            break;
+        case PrinterProtocol::kResetB:
+            c.resetB.fetch_add(1);
+            break;
+        case PrinterProtocol::kConfirm:
+            c.confirms.fetch_add(1);
+            break;
+        case PrinterProtocol::kProbe:
+            c.probes.fetch_add(1);
+            break;
+        default:
+            break;
     }
     try {
         return port->DeviceRequest(command);
@@ -125,8 +134,10 @@ void HostPrinterPort::NoteSetting(std::string_view setting) {
     size_t eq = setting.find('=');
     if (eq == std::string_view::npos || Trim(setting.substr(0, eq)) != "available") return;
     std::string_view value = Trim(setting.substr(eq + 1));
-    if (value == "0") SetAvailable(false);
-    else if (value == "1") SetAvailable(true);
+    if (value == "0")
+        SetAvailable(false);
+    else if (value == "1")
+        SetAvailable(true);
 }
 
 void HostPrinterPort::NoteOpen(int32_t flag, bool opened) {

@@ -21,8 +21,8 @@ void RegisterMainWindowClass(WNDPROC proc) {
 
 MainWindow::MainWindow(int width, int height) {
     RegisterMainWindowClass(&MainWindow::WindowProc);
-    hwnd = CreateWindowExW(0, kMainWindowClass, u"Larkspur Utility", WS_OVERLAPPEDWINDOW, 0, 0, width, height,
-                           nullptr, nullptr, nullptr, this);
+    hwnd = CreateWindowExW(0, kMainWindowClass, u"Larkspur Utility", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+                           nullptr, nullptr, this);
     if (hwnd) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         // Shown, because a page is visible only while every ancestor is.
@@ -80,23 +80,23 @@ LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case UWM_GET_PRINTER_STATE:
-        return AnswerPrinterState(wParam);
-    case UWM_CREATE_PROGRESS:
-        return progressHooks.create ? reinterpret_cast<LRESULT>(progressHooks.create()) : 0;
-    case UWM_RUN_PROGRESS:
-        return progressHooks.run ? progressHooks.run(reinterpret_cast<ProgressWaitBlock*>(wParam), lParam) : 0;
-    case UWM_SETTINGS_SAVED:
-        settingsSaved.fetch_add(1);
-        if (settingsSavedObserver) settingsSavedObserver();
-        return 0;
-    case WM_CLOSE:
-        // The plug-in still holds this window; the owner finalises the
-        // plug-in and then destroys the window.
-        closeRequests.fetch_add(1);
-        if (closeObserver) closeObserver();
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        case UWM_GET_PRINTER_STATE:
+            return AnswerPrinterState(wParam);
+        case UWM_CREATE_PROGRESS:
+            return progressHooks.create ? reinterpret_cast<LRESULT>(progressHooks.create()) : 0;
+        case UWM_RUN_PROGRESS:
+            return progressHooks.run ? progressHooks.run(reinterpret_cast<ProgressWaitBlock*>(wParam), lParam) : 0;
+        case UWM_SETTINGS_SAVED:
+            settingsSaved.fetch_add(1);
+            if (settingsSavedObserver) settingsSavedObserver();
+            return 0;
+        case WM_CLOSE:
+            // The plug-in still holds this window; the owner finalises the
+            // plug-in and then destroys the window.
+            closeRequests.fetch_add(1);
+            if (closeObserver) closeObserver();
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

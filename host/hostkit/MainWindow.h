@@ -35,7 +35,7 @@ public:
     // What UWM_CREATE_PROGRESS and UWM_RUN_PROGRESS do; the progress window
     // pieces (host/hostkit/ProgressWindow.h) supply them.
     struct ProgressHooks {
-        std::function<HWND()> create;                                     // 0 = no progress window
+        std::function<HWND()> create;                                            // 0 = no progress window
         std::function<LRESULT(ProgressWaitBlock* block, LPARAM parameter)> run;  // returns after the worker ended
     };
 

@@ -3,10 +3,8 @@
 #include "platform/platform.h"
 
 MessageBoxRecorder::MessageBoxRecorder() {
-    platform::SetMessageBoxPresenter(
-        [this](HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-            return Present(owner, text.c_str(), caption.c_str(), type);
-        });
+    platform::SetMessageBoxPresenter([this](HWND owner, const std::u16string& text, const std::u16string& caption,
+                                            UINT type) { return Present(owner, text.c_str(), caption.c_str(), type); });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxPresenter({}); }

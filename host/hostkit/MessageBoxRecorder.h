@@ -22,7 +22,7 @@ public:
         HWND owner = nullptr;
         std::u16string caption;
         std::u16string text;
-        UINT type = 0;        // MB_* flags as given
+        UINT type = 0;  // MB_* flags as given
     };
 
     MessageBoxRecorder();

@@ -15,52 +15,49 @@
 // MemoryPluginDataStream
 // ---------------------------------------------------------------------------
 
-int32_t MemoryPluginDataStream::Seek(int64_t offset, uint32_t origin)
-{
+int32_t MemoryPluginDataStream::Seek(int64_t offset, uint32_t origin) {
     ++seeks_;
     int64_t base = 0;
     switch (origin) {
-    case 0: base = 0; break;
-    case 1: base = static_cast<int64_t>(position_); break;
-    case 2: base = static_cast<int64_t>(bytes_.size()); break;
-    default: return -1;
+        case 0:
+            base = 0;
+            break;
+        case 1:
+            base = static_cast<int64_t>(position_);
+            break;
+        case 2:
+            base = static_cast<int64_t>(bytes_.size());
+            break;
+        default:
+            return -1;
     }
     const int64_t target = base + offset;
-    if (target < 0)
-        return -1;
+    if (target < 0) return -1;
     position_ = static_cast<uint64_t>(target);
     return 0;
 }
 
-int32_t MemoryPluginDataStream::Read(void* buffer, uint32_t count)
-{
+int32_t MemoryPluginDataStream::Read(void* buffer, uint32_t count) {
     ++reads_;
-    if (buffer == nullptr && count != 0)
-        return -1;
+    if (buffer == nullptr && count != 0) return -1;
     const uint64_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
     const uint64_t n = std::min<uint64_t>(available, count);
-    if (n != 0)
-        std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
+    if (n != 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
     position_ += n;
     return 0;
 }
 
-int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count)
-{
+int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
     ++writes_;
-    if (buffer == nullptr && count != 0)
-        return -1;
+    if (buffer == nullptr && count != 0) return -1;
     const uint64_t end = position_ + count;
-    if (end > bytes_.size())
-        bytes_.resize(static_cast<size_t>(end));
-    if (count != 0)
-        std::memcpy(bytes_.data() + position_, buffer, count);
+    if (end > bytes_.size()) bytes_.resize(static_cast<size_t>(end));
+    if (count != 0) std::memcpy(bytes_.data() + position_, buffer, count);
     position_ = end;
     return 0;
 }
 
-void MemoryPluginDataStream::SetBytes(std::vector<uint8_t> bytes)
-{
+void MemoryPluginDataStream::SetBytes(std::vector<uint8_t> bytes) {
     bytes_ = std::move(bytes);
     position_ = 0;
 }
@@ -78,47 +75,37 @@ constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
 
-uint32_t Crc32(const uint8_t* data, size_t size)
-{
+uint32_t Crc32(const uint8_t* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 // Reads little-endian fields and remembers where a failure happened.
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool U8(uint8_t* v)
-    {
-        if (size_ - pos_ < 1)
-            return false;
+    bool U8(uint8_t* v) {
+        if (size_ - pos_ < 1) return false;
         *v = data_[pos_++];
         return true;
     }
-    bool U32(uint32_t* v)
-    {
-        if (size_ - pos_ < 4)
-            return false;
+    bool U32(uint32_t* v) {
+        if (size_ - pos_ < 4) return false;
         *v = uint32_t(data_[pos_]) | uint32_t(data_[pos_ + 1]) << 8 | uint32_t(data_[pos_ + 2]) << 16 |
              uint32_t(data_[pos_ + 3]) << 24;
         pos_ += 4;
         return true;
     }
-    bool Bytes(size_t n, std::vector<uint8_t>* out)
-    {
-        if (size_ - pos_ < n)
-            return false;
+    bool Bytes(size_t n, std::vector<uint8_t>* out) {
+        if (size_ - pos_ < n) return false;
         out->assign(data_ + pos_, data_ + pos_ + n);
         pos_ += n;
         return true;
@@ -132,8 +119,7 @@ private:
     size_t pos_ = 0;
 };
 
-PluginDataManager::FileStatus Status(PluginDataManager::FileResult result, std::string message)
-{
+PluginDataManager::FileStatus Status(PluginDataManager::FileResult result, std::string message) {
     PluginDataManager::FileStatus status;
     status.result = result;
     status.message = std::move(message);
@@ -142,13 +128,11 @@ PluginDataManager::FileStatus Status(PluginDataManager::FileResult result, std::
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         data += n;
@@ -166,17 +150,14 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 PluginDataManager::PluginDataManager() = default;
 PluginDataManager::~PluginDataManager() = default;
 
-void PluginDataManager::RefreshView()
-{
+void PluginDataManager::RefreshView() {
     pointers_.clear();
-    for (const Slot& slot : slots_)
-        pointers_.push_back(slot.entry.get());
+    for (const Slot& slot : slots_) pointers_.push_back(slot.entry.get());
     view_.count = static_cast<int32_t>(pointers_.size());
     view_.entries = pointers_.empty() ? nullptr : pointers_.data();
 }
 
-int32_t PluginDataManager::AddEntry(uint32_t dataType, StreamKind kind, std::vector<uint8_t> bytes)
-{
+int32_t PluginDataManager::AddEntry(uint32_t dataType, StreamKind kind, std::vector<uint8_t> bytes) {
     Slot slot;
     slot.entry = std::make_unique<PluginDataEntry>();
     slot.entry->dataType = dataType;
@@ -194,56 +175,44 @@ int32_t PluginDataManager::AddEntry(uint32_t dataType, StreamKind kind, std::vec
     return view_.count - 1;
 }
 
-int32_t PluginDataManager::AddNullEntry()
-{
+int32_t PluginDataManager::AddNullEntry() {
     slots_.push_back(Slot{});
     RefreshView();
     return view_.count - 1;
 }
 
-PluginDataEntry* PluginDataManager::Entry(int32_t index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= slots_.size())
-        return nullptr;
+PluginDataEntry* PluginDataManager::Entry(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return nullptr;
     return slots_[static_cast<size_t>(index)].entry.get();
 }
 
-MemoryPluginDataStream* PluginDataManager::Stream(int32_t index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= slots_.size())
-        return nullptr;
+MemoryPluginDataStream* PluginDataManager::Stream(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return nullptr;
     return slots_[static_cast<size_t>(index)].stream.get();
 }
 
-int32_t PluginDataManager::FindIndex(uint32_t dataType) const
-{
+int32_t PluginDataManager::FindIndex(uint32_t dataType) const {
     for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].entry != nullptr && slots_[i].entry->dataType == dataType)
-            return static_cast<int32_t>(i);
+        if (slots_[i].entry != nullptr && slots_[i].entry->dataType == dataType) return static_cast<int32_t>(i);
     return -1;
 }
 
-std::vector<uint8_t> PluginDataManager::Data(uint32_t dataType) const
-{
+std::vector<uint8_t> PluginDataManager::Data(uint32_t dataType) const {
     const int32_t index = FindIndex(dataType);
-    if (index < 0)
-        return {};
+    if (index < 0) return {};
     const Slot& slot = slots_[static_cast<size_t>(index)];
-    if (slot.stream == nullptr)
-        return {};
+    if (slot.stream == nullptr) return {};
     const std::vector<uint8_t>& bytes = slot.stream->Bytes();
     const size_t n = std::min<size_t>(bytes.size(), slot.entry->dataSize);
     return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
 }
 
-void PluginDataManager::Clear()
-{
+void PluginDataManager::Clear() {
     slots_.clear();
     RefreshView();
 }
 
-std::vector<uint8_t> PluginDataManager::Serialize() const
-{
+std::vector<uint8_t> PluginDataManager::Serialize() const {
     std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
     PutU32(out, kFileVersion);
     PutU32(out, static_cast<uint32_t>(slots_.size()));
@@ -270,12 +239,11 @@ std::vector<uint8_t> PluginDataManager::Serialize() const
     return out;
 }
 
-PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes)
-{
+PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     const size_t minimum = kMagic.size() + 4 + 4 + 4;
     if (bytes.size() < minimum)
-        return Status(FileResult::Malformed, "the file is too short to be a data file (" +
-                                                 std::to_string(bytes.size()) + " bytes)");
+        return Status(FileResult::Malformed,
+                      "the file is too short to be a data file (" + std::to_string(bytes.size()) + " bytes)");
     if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         return Status(FileResult::Malformed, "the file is not a plug-in data file (bad signature at byte 0)");
 
@@ -302,8 +270,7 @@ PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<u
     for (uint32_t i = 0; i < count; ++i) {
         const std::string where = "entry " + std::to_string(i) + " (byte " + std::to_string(in.Position()) + ")";
         uint8_t kind = 0;
-        if (!in.U8(&kind))
-            return Status(FileResult::Malformed, where + ": the file ends early");
+        if (!in.U8(&kind)) return Status(FileResult::Malformed, where + ": the file ends early");
         if (kind == kNullElement) {
             loaded.push_back(Slot{});
             continue;
@@ -334,40 +301,33 @@ PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<u
         loaded.push_back(std::move(slot));
     }
     if (in.Remaining() != 0)
-        return Status(FileResult::Malformed,
-                      std::to_string(in.Remaining()) + " unexpected bytes after the last entry (byte " +
-                          std::to_string(in.Position()) + ")");
+        return Status(FileResult::Malformed, std::to_string(in.Remaining()) +
+                                                 " unexpected bytes after the last entry (byte " +
+                                                 std::to_string(in.Position()) + ")");
 
     slots_ = std::move(loaded);
     RefreshView();
     return FileStatus{};
 }
 
-PluginDataManager::FileStatus PluginDataManager::LoadFromFile(const std::filesystem::path& path)
-{
+PluginDataManager::FileStatus PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return Status(FileResult::NotFound, "no data file at " + path.string());
+    if (!std::filesystem::exists(path, ec)) return Status(FileResult::NotFound, "no data file at " + path.string());
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return Status(FileResult::IoError, "cannot read the data file " + path.string() + ": " + ec.message());
+    if (ec) return Status(FileResult::IoError, "cannot read the data file " + path.string() + ": " + ec.message());
     if (size > kMaxFileBytes)
-        return Status(FileResult::Malformed, "the data file " + path.string() + " is far too large (" +
-                                                 std::to_string(size) + " bytes)");
+        return Status(FileResult::Malformed,
+                      "the data file " + path.string() + " is far too large (" + std::to_string(size) + " bytes)");
     std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Status(FileResult::IoError, "cannot open the data file " + path.string());
+    if (!file) return Status(FileResult::IoError, "cannot open the data file " + path.string());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return Status(FileResult::IoError, "cannot read the data file " + path.string());
+    if (file.bad()) return Status(FileResult::IoError, "cannot read the data file " + path.string());
     FileStatus status = Deserialize(bytes);
-    if (!status)
-        status.message = path.string() + ": " + status.message;
+    if (!status) status.message = path.string() + ": " + status.message;
     return status;
 }
 
-PluginDataManager::FileStatus PluginDataManager::SaveToFile(const std::filesystem::path& path) const
-{
+PluginDataManager::FileStatus PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
     const std::vector<uint8_t> bytes = Serialize();
     const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
@@ -377,8 +337,7 @@ PluginDataManager::FileStatus PluginDataManager::SaveToFile(const std::filesyste
     const std::filesystem::path temp =
         dir / ("." + path.filename().string() + ".tmp" + std::to_string(random()) + std::to_string(::getpid()));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Status(FileResult::IoError, "cannot create " + temp.string() + ": " + ErrnoText());
+    if (fd < 0) return Status(FileResult::IoError, "cannot create " + temp.string() + ": " + ErrnoText());
     const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const std::string writeError = written ? std::string() : ErrnoText();
     if (::close(fd) != 0 || !written) {

@@ -5,28 +5,22 @@
 namespace {
 
 template <typename Fn>
-bool ResolveByName(HMODULE module, const char* name, Fn* slot, std::string* missing)
-{
+bool ResolveByName(HMODULE module, const char* name, Fn* slot, std::string* missing) {
     *slot = reinterpret_cast<Fn>(GetProcAddress(module, name));
     if (*slot == nullptr) {
-        if (!missing->empty())
-            *missing += ", ";
+        if (!missing->empty()) *missing += ", ";
         *missing += name;
         return false;
     }
     return true;
 }
 
-
 }  // namespace
 
-std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, LoadError* error, std::string* message)
-{
+std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, LoadError* error, std::string* message) {
     auto fail = [&](LoadError e, std::string text) -> std::unique_ptr<PluginModule> {
-        if (error != nullptr)
-            *error = e;
-        if (message != nullptr)
-            *message = std::move(text);
+        if (error != nullptr) *error = e;
+        if (message != nullptr) *message = std::move(text);
         return nullptr;
     };
     const std::string shownPath = platform::Utf16ToUtf8(path);
@@ -55,22 +49,18 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, Loa
         return fail(LoadError::MissingExport,
                     "the module " + shownPath + " is not a plug-in of this host: it lacks " + missing);
 
-    if (error != nullptr)
-        *error = LoadError::None;
-    if (message != nullptr)
-        message->clear();
+    if (error != nullptr) *error = LoadError::None;
+    if (message != nullptr) message->clear();
     return plugin;
 }
 
-std::unique_ptr<PluginModule> PluginModule::LoadUtf8(const std::string& path, LoadError* error, std::string* message)
-{
+std::unique_ptr<PluginModule> PluginModule::LoadUtf8(const std::string& path, LoadError* error, std::string* message) {
     return Load(platform::Utf8ToUtf16(path), error, message);
 }
 
 PluginModule::~PluginModule() { Unload(); }
 
-void PluginModule::Unload()
-{
+void PluginModule::Unload() {
     if (module_ != nullptr) {
         FreeLibrary(module_);
         module_ = nullptr;

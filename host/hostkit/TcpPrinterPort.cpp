@@ -1,11 +1,6 @@
 #include "host/hostkit/TcpPrinterPort.h"
 
 #include <arpa/inet.h>
-#include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -13,6 +8,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
 
 #include "engine/EngineResult.h"
 #include "engine/FrameExchange.h"
@@ -313,8 +313,10 @@ bool TcpPrinterPort::Configure(std::string_view setting, std::string* error) {
         return true;
     }
     if (error) {
-        if (r == kEngineRejected && !data.empty()) *error = std::string(data.begin(), data.end());
-        else *error = "the printer did not take the setting (" + std::to_string(r) + ")";
+        if (r == kEngineRejected && !data.empty())
+            *error = std::string(data.begin(), data.end());
+        else
+            *error = "the printer did not take the setting (" + std::to_string(r) + ")";
     }
     return false;
 }

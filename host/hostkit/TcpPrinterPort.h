@@ -18,9 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/hostkit/HostPrinterPort.h"
 

@@ -21,8 +21,8 @@ namespace larkspur {
 enum CellLook : uint8_t {
     kLookPlain = 0,
     kLookBold = 1,
-    kLookDim = 2,        // disabled controls
-    kLookReverse = 4,    // the focused control, the chosen list item
+    kLookDim = 2,      // disabled controls
+    kLookReverse = 4,  // the focused control, the chosen list item
     kLookUnderline = 8,
 };
 
@@ -50,8 +50,7 @@ public:
     // Adds a look to cells already written (the focus highlight).
     void AddLook(int row, int column, int width, uint8_t look);
     // A frame of line-drawing characters; a title goes into the top edge.
-    void Frame(int row, int column, int height, int width, const std::u32string& title = {},
-               uint8_t look = kLookPlain);
+    void Frame(int row, int column, int height, int width, const std::u32string& title = {}, uint8_t look = kLookPlain);
 
     // The grid as UTF-8 lines (continuation cells skipped, trailing blanks
     // removed), each ended by a line feed.

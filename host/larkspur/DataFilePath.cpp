@@ -1,9 +1,9 @@
 #include "host/larkspur/DataFilePath.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace larkspur {
 

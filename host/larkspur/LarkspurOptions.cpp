@@ -143,9 +143,9 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             continue;
         }
 
-        static const char* const valued[] = {"--module",         "--lang-dir",   "--lang",       "--data",
-                                             "--printer",        "--interface-kind", "--interface-name",
-                                             "--mode-word",      "--port-flags", "--clock"};
+        static const char* const valued[] = {"--module",     "--lang-dir",       "--lang",           "--data",
+                                             "--printer",    "--interface-kind", "--interface-name", "--mode-word",
+                                             "--port-flags", "--clock"};
         bool known = false;
         for (const char* v : valued) known = known || name == v;
         if (!known) {
@@ -170,8 +170,10 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--lang") {
             auto id = ParseHex32(value);
             if (!id || *id == 0 || *id > 0xFFFF)
-                return fail("option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), "
-                            "not '" + value + "'");
+                return fail(
+                    "option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), "
+                    "not '" +
+                    value + "'");
             o.languageId = *id;
         } else if (name == "--data") {
             if (value.empty()) return fail("option --data needs a file path");
@@ -200,8 +202,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
                 a = ParseInt32(value.substr(0, comma));
                 b = ParseInt32(value.substr(comma + 1));
             }
-            if (!a || !b) return fail("option --port-flags needs two whole numbers A,B (for example 1,3), not '" +
-                                      value + "'");
+            if (!a || !b)
+                return fail("option --port-flags needs two whole numbers A,B (for example 1,3), not '" + value + "'");
             o.portFlagA = *a;
             o.portFlagB = *b;
         } else if (name == "--clock") {

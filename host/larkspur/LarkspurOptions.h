@@ -25,13 +25,13 @@ enum class ClockKind { Real, Virtual };
 enum class RunMode { Terminal, Script };
 
 struct LarkspurOptions {
-    std::string modulePath;        // empty: the plug-in built beside the program
-    std::string languageDir;       // empty: the "lang" folder beside the program
+    std::string modulePath;   // empty: the plug-in built beside the program
+    std::string languageDir;  // empty: the "lang" folder beside the program
     uint32_t languageId = 0x0409;
-    std::string dataPath;          // empty: the per-user default (DataFilePath.h)
+    std::string dataPath;  // empty: the per-user default (DataFilePath.h)
     PrinterKind printer = PrinterKind::Simulator;
-    std::string tcpHost;           // set for PrinterKind::Tcp
-    uint16_t tcpPort = 0;          // set for PrinterKind::Tcp
+    std::string tcpHost;   // set for PrinterKind::Tcp
+    uint16_t tcpPort = 0;  // set for PrinterKind::Tcp
     int32_t interfaceKind = 1;
     std::string interfaceName = "USB";
     int32_t modeWord = 0;

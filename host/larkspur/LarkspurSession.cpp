@@ -1,11 +1,11 @@
 #include "host/larkspur/LarkspurSession.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
@@ -142,8 +142,8 @@ bool LarkspurSession::Start(std::string& error) {
     const PluginExportTable& exports = host->Plugin()->Exports();
     int32_t r = exports.GetPluginInfo(&info);
     if (r != 0) {
-        error = "the plug-in gave no plug-in information (FORMVIEWDLL_GetPluginInfo answered " + std::to_string(r) +
-                ")";
+        error =
+            "the plug-in gave no plug-in information (FORMVIEWDLL_GetPluginInfo answered " + std::to_string(r) + ")";
         return false;
     }
     PluginDataManager& data = host->DataManager();
@@ -164,8 +164,10 @@ bool LarkspurSession::Start(std::string& error) {
     if (firstRun) {
         r = exports.SetDefaltDataToPluginDataMgr(info.dataType);
         if (r != 0) {
-            error = "the plug-in did not supply its default settings (FORMVIEWDLL_SetDefaltDataToPluginDataMgr "
-                    "answered " + std::to_string(r) + ")";
+            error =
+                "the plug-in did not supply its default settings (FORMVIEWDLL_SetDefaltDataToPluginDataMgr "
+                "answered " +
+                std::to_string(r) + ")";
             return false;
         }
     }

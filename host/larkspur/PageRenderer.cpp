@@ -88,9 +88,7 @@ CellRect ToCellRect(const RECT& px, const CellMetrics& m, ControlKind kind) {
     return r;
 }
 
-int OpenListHeight(size_t itemCount) {
-    return static_cast<int>(std::clamp<size_t>(itemCount, 1, kMaxListRows)) + 2;
-}
+int OpenListHeight(size_t itemCount) { return static_cast<int>(std::clamp<size_t>(itemCount, 1, kMaxListRows)) + 2; }
 
 CellRect PageExtent(const std::vector<WindowInfo>& windows, const CellMetrics& metrics) {
     CellRect extent{0, 0, 0, 0};
@@ -116,34 +114,34 @@ void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metri
             std::u32string text = ToCodePoints(w.text);
             int used = 0;
             switch (w.kind) {
-            case ControlKind::GroupBox:
-                canvas.Frame(row, column, std::max(2, r.height), std::max(2, r.width), text, look);
-                break;
-            case ControlKind::RadioButton:
-                used = canvas.Put(row, column, (w.check == BST_CHECKED ? U"(*) " : U"( ) ") + text, look, r.width);
-                break;
-            case ControlKind::CheckBox:
-                used = canvas.Put(row, column, (w.check == BST_CHECKED ? U"[x] " : U"[ ] ") + text, look, r.width);
-                break;
-            case ControlKind::PushButton: {
-                int inner = std::max(0, r.width - 2);
-                std::u32string label = Cut(text, inner);
-                int pad = std::max(0, inner - CellWidth(label));
-                std::u32string line = U"[" + std::u32string(static_cast<size_t>(pad / 2), U' ') + label +
-                                      std::u32string(static_cast<size_t>(pad - pad / 2), U' ') + U"]";
-                used = canvas.Put(row, column, line, look, std::max(r.width, 2));
-                break;
-            }
-            case ControlKind::ComboBox:
-                DrawCombo(w, r, look, canvas, row, column);
-                used = std::max(r.width, 5);
-                break;
-            case ControlKind::StaticText:
-            case ControlKind::Other:
-                used = canvas.Put(row, column, text, look, r.width);
-                break;
-            case ControlKind::Page:
-                break;
+                case ControlKind::GroupBox:
+                    canvas.Frame(row, column, std::max(2, r.height), std::max(2, r.width), text, look);
+                    break;
+                case ControlKind::RadioButton:
+                    used = canvas.Put(row, column, (w.check == BST_CHECKED ? U"(*) " : U"( ) ") + text, look, r.width);
+                    break;
+                case ControlKind::CheckBox:
+                    used = canvas.Put(row, column, (w.check == BST_CHECKED ? U"[x] " : U"[ ] ") + text, look, r.width);
+                    break;
+                case ControlKind::PushButton: {
+                    int inner = std::max(0, r.width - 2);
+                    std::u32string label = Cut(text, inner);
+                    int pad = std::max(0, inner - CellWidth(label));
+                    std::u32string line = U"[" + std::u32string(static_cast<size_t>(pad / 2), U' ') + label +
+                                          std::u32string(static_cast<size_t>(pad - pad / 2), U' ') + U"]";
+                    used = canvas.Put(row, column, line, look, std::max(r.width, 2));
+                    break;
+                }
+                case ControlKind::ComboBox:
+                    DrawCombo(w, r, look, canvas, row, column);
+                    used = std::max(r.width, 5);
+                    break;
+                case ControlKind::StaticText:
+                case ControlKind::Other:
+                    used = canvas.Put(row, column, text, look, r.width);
+                    break;
+                case ControlKind::Page:
+                    break;
             }
             if (w.hwnd && w.hwnd == state.focus && w.kind != ControlKind::GroupBox)
                 canvas.AddLook(row, column, std::max(used, 1), kLookReverse);

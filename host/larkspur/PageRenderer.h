@@ -41,9 +41,9 @@ struct CellRect {
 CellRect ToCellRect(const RECT& pixels, const CellMetrics& metrics, ControlKind kind);
 
 struct RenderState {
-    HWND focus = nullptr;       // drawn in reverse video
-    HWND openCombo = nullptr;   // its list is drawn below it
-    int openIndex = -1;         // the highlighted item of the open list
+    HWND focus = nullptr;      // drawn in reverse video
+    HWND openCombo = nullptr;  // its list is drawn below it
+    int openIndex = -1;        // the highlighted item of the open list
 };
 
 // Draws the page's shown children; the page window itself adds nothing.

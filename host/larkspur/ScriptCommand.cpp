@@ -83,53 +83,53 @@ ScriptCommand ParseScriptCommand(std::string_view line) {
 
     command.verb = info->verb;
     switch (info->verb) {
-    case ScriptVerb::Menu:
-        if (words.size() != 2) return usage();
-        if (!number(1, "the menu-state type", command.number)) return command;
-        break;
-    case ScriptVerb::Call:
-        if (words.size() != 3) return usage();
-        if (!number(1, "the function code", command.number)) return command;
-        if (!number(2, "the argument", command.argument)) return command;
-        break;
-    case ScriptVerb::Click:
-        if (words.size() != 2) return usage();
-        if (!number(1, "the control id", command.number)) return command;
-        break;
-    case ScriptVerb::Select:
-        if (words.size() != 3) return usage();
-        if (!number(1, "the control id", command.number)) return command;
-        if (!number(2, "the item data", command.argument)) return command;
-        break;
-    case ScriptVerb::Export:
-    case ScriptVerb::Import: {
-        std::string_view rest = Trim(trimmed.substr(words[0].size()));
-        if (rest.empty()) return usage();
-        command.text = std::string(rest);
-        break;
-    }
-    case ScriptVerb::Printer:
-        // The simulator reads its own settings ("write=refuse",
-        // "restart-ms=500", "reset"), so the whole word is handed over.
-        if (words.size() != 2) return usage();
-        if (words[1].front() == '=') return usage();
-        command.text = words[1];
-        break;
-    case ScriptVerb::Answer:
-        if (words.size() != 2) return usage();
-        if (words[1] == "yes") {
-            command.number = IDYES;
-        } else if (words[1] == "no") {
-            command.number = IDNO;
-        } else if (words[1] == "ok") {
-            command.number = IDOK;
-        } else {
-            return fail("the answer must be yes, no or ok, not '" + words[1] + "'");
+        case ScriptVerb::Menu:
+            if (words.size() != 2) return usage();
+            if (!number(1, "the menu-state type", command.number)) return command;
+            break;
+        case ScriptVerb::Call:
+            if (words.size() != 3) return usage();
+            if (!number(1, "the function code", command.number)) return command;
+            if (!number(2, "the argument", command.argument)) return command;
+            break;
+        case ScriptVerb::Click:
+            if (words.size() != 2) return usage();
+            if (!number(1, "the control id", command.number)) return command;
+            break;
+        case ScriptVerb::Select:
+            if (words.size() != 3) return usage();
+            if (!number(1, "the control id", command.number)) return command;
+            if (!number(2, "the item data", command.argument)) return command;
+            break;
+        case ScriptVerb::Export:
+        case ScriptVerb::Import: {
+            std::string_view rest = Trim(trimmed.substr(words[0].size()));
+            if (rest.empty()) return usage();
+            command.text = std::string(rest);
+            break;
         }
-        break;
-    default:  // commands without arguments
-        if (words.size() != 1) return fail(std::string(info->name) + " takes no argument");
-        break;
+        case ScriptVerb::Printer:
+            // The simulator reads its own settings ("write=refuse",
+            // "restart-ms=500", "reset"), so the whole word is handed over.
+            if (words.size() != 2) return usage();
+            if (words[1].front() == '=') return usage();
+            command.text = words[1];
+            break;
+        case ScriptVerb::Answer:
+            if (words.size() != 2) return usage();
+            if (words[1] == "yes") {
+                command.number = IDYES;
+            } else if (words[1] == "no") {
+                command.number = IDNO;
+            } else if (words[1] == "ok") {
+                command.number = IDOK;
+            } else {
+                return fail("the answer must be yes, no or ok, not '" + words[1] + "'");
+            }
+            break;
+        default:  // commands without arguments
+            if (words.size() != 1) return fail(std::string(info->name) + " takes no argument");
+            break;
     }
     return command;
 }

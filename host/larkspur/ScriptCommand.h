@@ -21,18 +21,18 @@ namespace larkspur {
 enum class ScriptVerb {
     Skip,
     Error,
-    Menu,                 // number = menu-state type
-    Call,                 // number = code, argument
+    Menu,  // number = menu-state type
+    Call,  // number = code, argument
     ReadPrinterSettings,
-    Click,                // number = control id
-    Select,               // number = control id, argument = item data
+    Click,   // number = control id
+    Select,  // number = control id, argument = item data
     Set,
     Record,
     Tree,
-    Export,               // text = file
-    Import,               // text = file
-    Printer,              // text = the setting as the simulator reads it ("help" lists them)
-    Answer,               // number = IDYES, IDNO or IDOK
+    Export,   // text = file
+    Import,   // text = file
+    Printer,  // text = the setting as the simulator reads it ("help" lists them)
+    Answer,   // number = IDYES, IDNO or IDOK
     Help,
 };
 

@@ -61,8 +61,8 @@ bool IsBackTab(const Key& k) { return IsFunction(k, KEY_BTAB); }
 
 bool Focusable(const WindowInfo& w) {
     if (!w.shown || !w.enabled) return false;
-    return w.kind == ControlKind::RadioButton || w.kind == ControlKind::CheckBox ||
-           w.kind == ControlKind::PushButton || w.kind == ControlKind::ComboBox;
+    return w.kind == ControlKind::RadioButton || w.kind == ControlKind::CheckBox || w.kind == ControlKind::PushButton ||
+           w.kind == ControlKind::ComboBox;
 }
 
 // Lines of at most `width` cells: the text's own line breaks, then wrapping at
@@ -234,8 +234,7 @@ private:
             OpenList(*w);
         } else if (platform::ClickButton(focus)) {
             std::string text = CodePointsToUtf8(ToCodePoints(w->text));
-            SetStatus(w->kind == ControlKind::PushButton ? "Pressed \"" + text + "\"."
-                                                         : "Chose \"" + text + "\".");
+            SetStatus(w->kind == ControlKind::PushButton ? "Pressed \"" + text + "\"." : "Chose \"" + text + "\".");
         }
     }
 
@@ -268,8 +267,8 @@ private:
             int index = openIndex;
             openCombo = nullptr;
             if (platform::SelectComboItemAsUser(combo, index)) {
-                SetStatus("Chose \"" +
-                          CodePointsToUtf8(ToCodePoints(w->items[static_cast<size_t>(index)].text)) + "\".");
+                SetStatus("Chose \"" + CodePointsToUtf8(ToCodePoints(w->items[static_cast<size_t>(index)].text)) +
+                          "\".");
             }
         } else if (IsEscape(key) || IsTab(key) || IsBackTab(key)) {
             openCombo = nullptr;
@@ -377,7 +376,7 @@ private:
     void ShowPage() {
         int32_t r = session.ChangeMenuState(MenuState::kShow);
         SetStatus(r == kPageShown ? "The page is shown with the stored settings."
-                         : "Showing the page answered " + std::to_string(r) + ".");
+                                  : "Showing the page answered " + std::to_string(r) + ".");
         focus = nullptr;
     }
 
@@ -389,7 +388,7 @@ private:
         std::string error;
         if (session.Export(*file, result, error)) {
             SetStatus(result == kBatchOk ? "Exported the settings to " + *file + "."
-                                  : "Export answered " + std::to_string(result) + "; " + *file + " was saved.");
+                                         : "Export answered " + std::to_string(result) + "; " + *file + " was saved.");
         } else {
             SetStatus("Export failed: " + error);
         }
@@ -556,7 +555,8 @@ private:
             Blit(canvas);
             Key key;
             if (!ReadKey(key, kTickMs)) continue;
-            if (IsFunction(key, KEY_LEFT) || IsBackTab(key)) selected = (selected + buttons.size() - 1) % buttons.size();
+            if (IsFunction(key, KEY_LEFT) || IsBackTab(key))
+                selected = (selected + buttons.size() - 1) % buttons.size();
             if (IsFunction(key, KEY_RIGHT) || IsTab(key)) selected = (selected + 1) % buttons.size();
             if (IsEnter(key) || IsChar(key, L' ')) return buttons[selected];
             for (int id : buttons) {
@@ -578,11 +578,20 @@ private:
                  size_t selected) {
         std::u32string icon;
         switch (box.type & MB_ICONMASK) {
-        case MB_ICONWARNING: icon = U"(!) "; break;
-        case MB_ICONQUESTION: icon = U"(?) "; break;
-        case MB_ICONERROR: icon = U"(x) "; break;
-        case MB_ICONINFORMATION: icon = U"(i) "; break;
-        default: break;
+            case MB_ICONWARNING:
+                icon = U"(!) ";
+                break;
+            case MB_ICONQUESTION:
+                icon = U"(?) ";
+                break;
+            case MB_ICONERROR:
+                icon = U"(x) ";
+                break;
+            case MB_ICONINFORMATION:
+                icon = U"(i) ";
+                break;
+            default:
+                break;
         }
         std::u32string buttonLine;
         std::vector<std::pair<int, int>> buttonSpans;  // column, width
@@ -684,13 +693,17 @@ private:
     char32_t Displayable(char32_t c) const {
         if (guard.Utf8()) return c;
         switch (c) {
-        case U'─': return U'-';
-        case U'│': return U'|';
-        case U'┌':
-        case U'┐':
-        case U'└':
-        case U'┘': return U'+';
-        default: return c < 0x80 ? c : U'?';
+            case U'─':
+                return U'-';
+            case U'│':
+                return U'|';
+            case U'┌':
+            case U'┐':
+            case U'└':
+            case U'┘':
+                return U'+';
+            default:
+                return c < 0x80 ? c : U'?';
         }
     }
 
@@ -772,9 +785,9 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
             std::fprintf(stderr, "larkspur: %s\n", error.c_str());
             return kExitStartFailed;
         }
-        front.SetStatus(session.FirstRun() ? "First run: the plug-in's default settings are stored in " +
-                                                 session.DataPath() + "."
-                                           : "The settings stored in " + session.DataPath() + " are shown.");
+        front.SetStatus(session.FirstRun()
+                            ? "First run: the plug-in's default settings are stored in " + session.DataPath() + "."
+                            : "The settings stored in " + session.DataPath() + " are shown.");
         status = front.Loop();
         session.SetProgressListener({});
         session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });

@@ -1,13 +1,13 @@
 #include "host/larkspur/TerminalGuard.h"
 
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
 #include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <curses.h>
 #include <term.h>
@@ -110,7 +110,8 @@ TerminalGuard::TerminalGuard() {
 TerminalGuard::~TerminalGuard() {
     if (!active) return;
     Restore();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) std::signal(sig, SIG_DFL);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT})
+        std::signal(sig, SIG_DFL);
 }
 
 bool TerminalGuard::TakeQuitRequest() { return gQuitRequested.exchange(false); }

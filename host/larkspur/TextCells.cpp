@@ -46,8 +46,8 @@ int CellWidth(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
     // Combining marks and zero-width characters.
     if ((c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
-        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C ||
-        c == 0x200D || c == 0xFEFF || c == 0x3099 || c == 0x309A)
+        (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C || c == 0x200D ||
+        c == 0xFEFF || c == 0x3099 || c == 0x309A)
         return 0;
     // East Asian wide and full-width ranges.
     if ((c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
@@ -71,17 +71,27 @@ std::string Escape(const std::u16string& text, bool quotes) {
     std::u32string escaped;
     for (char32_t c : ToCodePoints(text)) {
         switch (c) {
-        case U'\\': escaped += U"\\\\"; break;
-        case U'"':
-            if (quotes)
-                escaped += U"\\\"";
-            else
+            case U'\\':
+                escaped += U"\\\\";
+                break;
+            case U'"':
+                if (quotes)
+                    escaped += U"\\\"";
+                else
+                    escaped.push_back(c);
+                break;
+            case U'\n':
+                escaped += U"\\n";
+                break;
+            case U'\r':
+                escaped += U"\\r";
+                break;
+            case U'\t':
+                escaped += U"\\t";
+                break;
+            default:
                 escaped.push_back(c);
-            break;
-        case U'\n': escaped += U"\\n"; break;
-        case U'\r': escaped += U"\\r"; break;
-        case U'\t': escaped += U"\\t"; break;
-        default: escaped.push_back(c); break;
+                break;
         }
     }
     return CodePointsToUtf8(escaped);

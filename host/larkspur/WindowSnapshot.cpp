@@ -63,23 +63,23 @@ WindowInfo Describe(HWND hwnd, HWND page, const RECT& pageRect) {
         info.rect = {r.left - pageRect.left, r.top - pageRect.top, r.right - pageRect.left, r.bottom - pageRect.top};
     }
     switch (info.kind) {
-    case ControlKind::RadioButton:
-    case ControlKind::CheckBox:
-        info.check = static_cast<int>(SendMessageW(hwnd, BM_GETCHECK, 0, 0));
-        break;
-    case ControlKind::ComboBox: {
-        LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            ComboItem item;
-            item.text = ComboItemText(hwnd, static_cast<int>(i));
-            item.data = SendMessageW(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-            info.items.push_back(std::move(item));
+        case ControlKind::RadioButton:
+        case ControlKind::CheckBox:
+            info.check = static_cast<int>(SendMessageW(hwnd, BM_GETCHECK, 0, 0));
+            break;
+        case ControlKind::ComboBox: {
+            LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; ++i) {
+                ComboItem item;
+                item.text = ComboItemText(hwnd, static_cast<int>(i));
+                item.data = SendMessageW(hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+                info.items.push_back(std::move(item));
+            }
+            info.selection = static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0));
+            break;
         }
-        info.selection = static_cast<int>(SendMessageW(hwnd, CB_GETCURSEL, 0, 0));
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return info;
 }
@@ -101,14 +101,18 @@ BOOL CALLBACK CollectChild(HWND hwnd, LPARAM lParam) {
 ControlKind KindOf(const std::u16string& className, DWORD style) {
     if (SameAsciiIgnoringCase(className, u"Button")) {
         switch (style & BS_TYPEMASK) {
-        case BS_AUTORADIOBUTTON:
-        case BS_RADIOBUTTON: return ControlKind::RadioButton;
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-        case BS_3STATE:
-        case BS_AUTO3STATE: return ControlKind::CheckBox;
-        case BS_GROUPBOX: return ControlKind::GroupBox;
-        default: return ControlKind::PushButton;
+            case BS_AUTORADIOBUTTON:
+            case BS_RADIOBUTTON:
+                return ControlKind::RadioButton;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_3STATE:
+            case BS_AUTO3STATE:
+                return ControlKind::CheckBox;
+            case BS_GROUPBOX:
+                return ControlKind::GroupBox;
+            default:
+                return ControlKind::PushButton;
         }
     }
     if (SameAsciiIgnoringCase(className, u"ComboBox")) return ControlKind::ComboBox;

@@ -28,15 +28,15 @@ struct ComboItem {
 struct WindowInfo {
     HWND hwnd = nullptr;
     int id = 0;
-    int depth = 0;               // 0 for the page itself, 1 for its children, ...
+    int depth = 0;  // 0 for the page itself, 1 for its children, ...
     std::u16string className;
     std::u16string text;
     DWORD style = 0;
     ControlKind kind = ControlKind::Other;
-    bool shown = false;          // IsWindowVisible: it and every ancestor are shown
+    bool shown = false;  // IsWindowVisible: it and every ancestor are shown
     bool enabled = false;
-    RECT rect{};                 // pixels, relative to the page's top-left corner
-    int check = BST_UNCHECKED;   // buttons
+    RECT rect{};                   // pixels, relative to the page's top-left corner
+    int check = BST_UNCHECKED;     // buttons
     std::vector<ComboItem> items;  // combo boxes
     int selection = CB_ERR;        // combo boxes
 };

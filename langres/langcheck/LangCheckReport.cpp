@@ -16,14 +16,10 @@
 
 namespace {
 
-std::string U8(std::u16string_view text)
-{
-    return Utf16ToUtf8(text);
-}
+std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
 // A text as it will show, quoted, with its line breaks and tabs visible.
-std::string Quoted(std::u16string_view text)
-{
+std::string Quoted(std::u16string_view text) {
     std::string shown = "\"";
     for (char c : Utf16ToUtf8(text)) {
         if (c == '\r')
@@ -38,12 +34,10 @@ std::string Quoted(std::u16string_view text)
     return shown + "\"";
 }
 
-std::string Hex(int32_t value)
-{
+std::string Hex(int32_t value) {
     std::ostringstream text;
     text << value;
-    if (value > 9)
-        text << " (0x" << std::hex << std::uppercase << value << ")";
+    if (value > 9) text << " (0x" << std::hex << std::uppercase << value << ")";
     return text.str();
 }
 
@@ -54,38 +48,33 @@ public:
     // warning; what they cost the page is checked against the requirements.
     using Note = std::string;
 
-    void OnSectionRead(LangSectionKind kind, std::u16string_view section, int result, size_t chars) override
-    {
+    void OnSectionRead(LangSectionKind kind, std::u16string_view section, int result, size_t chars) override {
         sections.push_back({kind, std::u16string(section), result, chars});
     }
 
     void OnEntrySkipped(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
-                        LangEntryProblem problem) override
-    {
-        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + " is skipped: " +
-                        LangEntryProblemText(problem));
+                        LangEntryProblem problem) override {
+        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) +
+                        " is skipped: " + LangEntryProblemText(problem));
     }
 
     void OnInvalidNumber(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
-                         int part) override
-    {
-        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": value part " +
-                        std::to_string(part) + " is not a number, its field stays -1");
+                         int part) override {
+        notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": value part " + std::to_string(part) +
+                        " is not a number, its field stays -1");
     }
 
     void OnReference(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
-                     std::u16string_view reference, LangReferenceResult result) override
-    {
+                     std::u16string_view reference, LangReferenceResult result) override {
         if (result == LangReferenceResult::Missing)
-            notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " +
-                            U8(reference) + " names a common text that does not exist; the text is empty");
+            notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " + U8(reference) +
+                            " names a common text that does not exist; the text is empty");
         else if (result == LangReferenceResult::Malformed)
             notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) +
                             ": not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n); shown as written");
     }
 
-    void OnReplaced(LangSectionKind kind, std::u16string_view section, int32_t id) override
-    {
+    void OnReplaced(LangSectionKind kind, std::u16string_view section, int32_t id) override {
         notes.push_back("[" + U8(section) + "] id " + std::to_string(id) +
                         " is given more than once; the last entry wins");
     }
@@ -100,58 +89,50 @@ public:
     std::vector<Note> notes;
 };
 
-const char* UseText(PageControlUse use)
-{
+const char* UseText(PageControlUse use) {
     switch (use) {
-    case PageControlUse::Shown:
-        return "shown";
-    case PageControlUse::HiddenByPage:
-        return "hidden by the page";
-    case PageControlUse::NeverShown:
-        return "never shown";
+        case PageControlUse::Shown:
+            return "shown";
+        case PageControlUse::HiddenByPage:
+            return "hidden by the page";
+        case PageControlUse::NeverShown:
+            return "never shown";
     }
     return "";
 }
 
-} // namespace
+}  // namespace
 
 LangCheckReport::LangCheckReport(std::ostream& out, bool quiet) : out(out), quiet(quiet) {}
 
-void LangCheckReport::Problem(const std::string& text)
-{
+void LangCheckReport::Problem(const std::string& text) {
     ++problems;
     out << "  PROBLEM: " << text << "\n";
 }
 
-void LangCheckReport::Warning(const std::string& text)
-{
+void LangCheckReport::Warning(const std::string& text) {
     ++warnings;
     out << "  warning: " << text << "\n";
 }
 
-void LangCheckReport::Info(const std::string& text)
-{
-    if (!quiet)
-        out << "  " << text << "\n";
+void LangCheckReport::Info(const std::string& text) {
+    if (!quiet) out << "  " << text << "\n";
 }
 
-int LangCheckReport::CheckFile(const std::u16string& path, const std::string& displayPath)
-{
+int LangCheckReport::CheckFile(const std::u16string& path, const std::string& displayPath) {
     out << "langcheck: " << displayPath << "\n";
     if (!PathFileExistsW(path.c_str())) {
         Problem("the file does not exist");
         return problems;
     }
     CheckEncoding(displayPath);
-    for (std::u16string_view pageName : kLoadedPageNames)
-        CheckPage(path, pageName);
+    for (std::u16string_view pageName : kLoadedPageNames) CheckPage(path, pageName);
     out << (problems == 0 ? "result: OK" : "result: FAILED") << " (" << problems << " problem"
         << (problems == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     return problems;
 }
 
-void LangCheckReport::CheckEncoding(const std::string& displayPath)
-{
+void LangCheckReport::CheckEncoding(const std::string& displayPath) {
     // The platform takes "\" as a separator; the C++ library does not.
     std::string localPath = displayPath;
     std::replace(localPath.begin(), localPath.end(), '\\', '/');
@@ -173,30 +154,27 @@ void LangCheckReport::CheckEncoding(const std::string& displayPath)
         Info("encoding: plain ASCII");
         return;
     }
-    Problem("the file holds non-ASCII text but is not UTF-16LE with a byte-order mark (FF FE); the Windows "
-            "profile reader would misread it: save it as UTF-16LE with BOM");
+    Problem(
+        "the file holds non-ASCII text but is not UTF-16LE with a byte-order mark (FF FE); the Windows "
+        "profile reader would misread it: save it as UTF-16LE with BOM");
 }
 
 namespace {
 
-bool SameSectionName(std::u16string_view a, std::u16string_view b)
-{
+bool SameSectionName(std::u16string_view a, std::u16string_view b) {
     // The reader matches names ignoring the case of ASCII letters only.
     const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-               return fold(x) == fold(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
-bool StartsWithName(std::u16string_view name, std::u16string_view prefix)
-{
+bool StartsWithName(std::u16string_view name, std::u16string_view prefix) {
     return name.size() >= prefix.size() && SameSectionName(name.substr(0, prefix.size()), prefix);
 }
 
-} // namespace
+}  // namespace
 
-void LangCheckReport::CheckSectionNames(const std::string& bytes)
-{
+void LangCheckReport::CheckSectionNames(const std::string& bytes) {
     // The sections the plug-in reads; a file may hold other plug-ins' too.
     std::vector<std::u16string> read;
     for (std::u16string_view pageName : kLoadedPageNames)
@@ -208,8 +186,7 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes)
     for (size_t i = 0; i < sections.size(); ++i) {
         const std::u16string& name = sections[i].name;
         bool repeated = false;
-        for (size_t j = 0; j < i && !repeated; ++j)
-            repeated = SameSectionName(sections[j].name, name);
+        for (size_t j = 0; j < i && !repeated; ++j) repeated = SameSectionName(sections[j].name, name);
         if (repeated) {
             Warning("section [" + U8(name) + "] appears more than once; only the first is read, the " +
                     std::to_string(sections[i].entries.size()) + " entries of this one are not");
@@ -217,13 +194,13 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes)
         }
         const bool known =
             std::any_of(read.begin(), read.end(), [&](const std::u16string& r) { return SameSectionName(r, name); });
-        if (known)
-            continue;
+        if (known) continue;
         const bool ours = std::any_of(std::begin(kLoadedPageNames), std::end(kLoadedPageNames),
                                       [&](std::u16string_view page) { return StartsWithName(name, page); }) ||
                           StartsWithName(name, u"CMN_");
         if (ours)
-            Warning("section [" + U8(name) + "] is never read (the sections of a page name end in _CAP, _CMB, "
+            Warning("section [" + U8(name) +
+                    "] is never read (the sections of a page name end in _CAP, _CMB, "
                     "_LSTCTRL, _MSG or _STR; the common ones are CMN_STR and CMN_MSG)");
         else if (name.empty() && !sections[i].entries.empty())
             Warning(std::to_string(sections[i].entries.size()) +
@@ -231,8 +208,7 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes)
     }
 }
 
-void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName)
-{
+void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName) {
     out << "[" << U8(pageName) << "]\n";
     CLangResInfoMgr holder;
     Recorder recorder;
@@ -253,18 +229,15 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
         std::ostringstream line;
         line << "records: captions " << holder.captions.size() << ", combo items " << holder.comboItems.size()
              << ", list-control items " << holder.listCtrlItems.size() << ", page strings "
-             << holder.pageStrings.Count() << ", common strings " << holder.commonStrings.Count()
-             << ", page messages " << holder.pageMessages.Count() << ", common messages "
-             << holder.commonMessages.Count();
+             << holder.pageStrings.Count() << ", common strings " << holder.commonStrings.Count() << ", page messages "
+             << holder.pageMessages.Count() << ", common messages " << holder.commonMessages.Count();
         Info(line.str());
     }
-    for (const Recorder::Note& note : recorder.notes)
-        Warning(note);
+    for (const Recorder::Note& note : recorder.notes) Warning(note);
 
     // Messages the plug-in shows by id.
     for (const RequiredMessage& message : kRequiredMessages) {
-        if (message.pageName != pageName)
-            continue;
+        if (message.pageName != pageName) continue;
         const CStringResInfo* record = holder.pageMessages.At(message.id);
         const std::string where = "message " + std::to_string(message.id) + " (" + std::string(message.purpose) + ")";
         if (record == nullptr) {
@@ -283,34 +256,29 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
     if (pageName == kPageNameCommon) {
         std::u16string question;
         holder.JoinMessages(question);
-        if (!question.empty())
-            Info("the question reads: " + Quoted(question));
+        if (!question.empty()) Info("the question reads: " + Quoted(question));
         // Messages past the first gap from 100 on are never part of it.
         int32_t next = kMsgIdFirstQuestionLine;
-        while (holder.pageMessages.At(next) != nullptr)
-            ++next;
+        while (holder.pageMessages.At(next) != nullptr) ++next;
         for (const auto& [id, record] : holder.pageMessages)
             if (id > next)
-                Warning("message " + std::to_string(id) + " follows a gap after message " +
-                        std::to_string(next - 1) + "; the question stops before it");
+                Warning("message " + std::to_string(id) + " follows a gap after message " + std::to_string(next - 1) +
+                        "; the question stops before it");
     }
 
-    if (pageName != kPageNameBuzzer)
-        return;
+    if (pageName != kPageNameBuzzer) return;
 
     // Captions: each control with a template caption needs one; the last
     // record of a control is the one that shows.
     std::map<int32_t, std::vector<const CCaptionResInfo*>> captionsById;
     for (const auto& caption : holder.captions)
-        if (caption)
-            captionsById[caption->id].push_back(caption.get());
+        if (caption) captionsById[caption->id].push_back(caption.get());
     for (const PageControlInfo& control : kBuzzerPageControls) {
-        if (!BuzzerControlNeedsCaption(control))
-            continue;
+        if (!BuzzerControlNeedsCaption(control)) continue;
         const auto found = captionsById.find(control.id);
         if (found == captionsById.end()) {
-            Problem("caption of control " + std::to_string(control.id) + " (" + Quoted(control.templateCaption) +
-                    ", " + UseText(control.use) + ") is missing; the English template text would stay");
+            Problem("caption of control " + std::to_string(control.id) + " (" + Quoted(control.templateCaption) + ", " +
+                    UseText(control.use) + ") is missing; the English template text would stay");
             continue;
         }
         if (found->second.size() > 1)
@@ -335,8 +303,7 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
     // item may carry a code the page cannot store.
     std::map<int32_t, std::vector<const CComboBoxResInfo*>> itemsById;
     for (const auto& item : holder.comboItems)
-        if (item)
-            itemsById[item->id].push_back(item.get());
+        if (item) itemsById[item->id].push_back(item.get());
     for (const auto& [id, items] : itemsById) {
         const PageControlInfo* control = FindBuzzerPageControl(id);
         if (control == nullptr) {

@@ -26,8 +26,7 @@ constexpr int kExitUsage = 2;
 // Largest --size accepted: the reader fills the whole buffer with zeros first.
 constexpr uint64_t kMaxRawChars = 64u * 1024 * 1024;
 
-void Usage(std::ostream& out)
-{
+void Usage(std::ostream& out) {
     out << "usage:\n"
            "  langcheck [--quiet] DIRECTORY LANGID\n"
            "      check the file LANGID.DAT (LANGID in hexadecimal, e.g. 0409 or 0x0411)\n"
@@ -51,12 +50,9 @@ void Usage(std::ostream& out)
            "item data is missing or unusable; 2 bad command line or no such file.\n";
 }
 
-bool ParseLangId(std::string_view text, int32_t* id)
-{
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text.remove_prefix(2);
-    if (text.empty() || text.size() > 8)
-        return false;
+bool ParseLangId(std::string_view text, int32_t* id) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty() || text.size() > 8) return false;
     uint32_t value = 0;
     for (char c : text) {
         int digit;
@@ -74,22 +70,18 @@ bool ParseLangId(std::string_view text, int32_t* id)
     return true;
 }
 
-bool ParseSize(std::string_view text, uint64_t* size)
-{
-    if (text.empty() || text.size() > 12)
-        return false;
+bool ParseSize(std::string_view text, uint64_t* size) {
+    if (text.empty() || text.size() > 12) return false;
     uint64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
+        if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<uint64_t>(c - '0');
     }
     *size = value;
     return true;
 }
 
-void AppendJsonEscape(std::string& out, uint32_t unit)
-{
+void AppendJsonEscape(std::string& out, uint32_t unit) {
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
     out += escaped;
@@ -98,8 +90,7 @@ void AppendJsonEscape(std::string& out, uint32_t unit)
 // One JSON string of UTF-16 text: quotes, backslashes, every control
 // character (NUL included, C1 too) and lone surrogates escaped; the rest as
 // UTF-8.
-std::string JsonString(std::u16string_view text)
-{
+std::string JsonString(std::u16string_view text) {
     std::string out = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
@@ -128,8 +119,7 @@ std::string JsonString(std::u16string_view text)
     return out + "\"";
 }
 
-int PrintRawSection(const std::u16string& path, const std::string& section, uint64_t size)
-{
+int PrintRawSection(const std::u16string& path, const std::string& section, uint64_t size) {
     if (!PathFileExistsW(path.c_str())) {
         std::cerr << "langcheck: no such file\n";
         return kExitUsage;
@@ -140,16 +130,14 @@ int PrintRawSection(const std::u16string& path, const std::string& section, uint
         return kExitUsage;
     }
     const std::u16string name = Utf8ToUtf16(section);
-    const DWORD result =
-        GetPrivateProfileSectionW(name.c_str(), buffer.get(), static_cast<DWORD>(size), path.c_str());
+    const DWORD result = GetPrivateProfileSectionW(name.c_str(), buffer.get(), static_cast<DWORD>(size), path.c_str());
     const uint64_t shown = std::min<uint64_t>(static_cast<uint64_t>(result) + 2, size);
-    std::cout << "{\"result\": " << result << ", \"buffer\": "
-              << JsonString(std::u16string_view(buffer.get(), static_cast<size_t>(shown))) << "}\n";
+    std::cout << "{\"result\": " << result
+              << ", \"buffer\": " << JsonString(std::u16string_view(buffer.get(), static_cast<size_t>(shown))) << "}\n";
     return kExitOk;
 }
 
-int Run(int argc, char** argv)
-{
+int Run(int argc, char** argv) {
     bool quiet = false;
     bool raw = false;
     bool haveSize = false;
@@ -213,8 +201,7 @@ int Run(int argc, char** argv)
         displayPath = Utf16ToUtf8(path);
     }
 
-    if (raw)
-        return PrintRawSection(path, section, size);
+    if (raw) return PrintRawSection(path, section, size);
 
     if (!PathFileExistsW(path.c_str())) {
         std::cerr << "langcheck: no such file: " << displayPath << "\n";
@@ -224,10 +211,9 @@ int Run(int argc, char** argv)
     return report.CheckFile(path, displayPath) == 0 ? kExitOk : kExitProblems;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {

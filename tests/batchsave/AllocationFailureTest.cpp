@@ -26,8 +26,7 @@ bool failNothrowArrays = false;
 size_t failedNothrowArrays = 0;
 }  // namespace
 
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (failNothrowArrays) {
         ++failedNothrowArrays;
         return nullptr;
@@ -43,8 +42,7 @@ namespace {
 
 using BatchSaveTest::Fields;
 
-TEST(BatchSaveAllocation, FailedValueBufferGivesOutOfMemoryAndTheDefault)
-{
+TEST(BatchSaveAllocation, FailedValueBufferGivesOutOfMemoryAndTheDefault) {
     platform::UseVirtualClock();
     {
         HostOptions options;

@@ -24,14 +24,12 @@ namespace R = BatchSaveResult;
 
 namespace {
 
-std::string ReadFile(const fs::path& path)
-{
+std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
+void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
@@ -51,24 +49,20 @@ const char* kSample = R"({
 })";
 
 // Reads a key through an accessor with the plug-in's two-step protocol.
-int32_t ReadThrough(BatchSaveData& data, const std::string& key, std::string& value)
-{
+int32_t ReadThrough(BatchSaveData& data, const std::string& key, std::string& value) {
     uint32_t required = 0;
     int32_t result = data.GetValue(key.data(), static_cast<uint32_t>(key.size()), nullptr, 0, &required);
-    if (result != kBatchSaveBufferTooSmall)
-        return result;
+    if (result != kBatchSaveBufferTooSmall) return result;
     std::string buffer(required, '\x7f');
     result = data.GetValue(key.data(), static_cast<uint32_t>(key.size()), buffer.data(), required, &required);
-    if (result == kBatchSaveOk)
-        value.assign(buffer.c_str());
+    if (result == kBatchSaveOk) value.assign(buffer.c_str());
     return result;
 }
 
 }  // namespace
 
 // Reading key paths: only text values are answered; everything else has its own code.
-TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText)
-{
+TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText) {
     BatchSaveDocument document;
     ASSERT_EQ(document.LoadText(kSample), R::kOk) << document.LastError();
     static const struct {
@@ -107,8 +101,7 @@ TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText)
 }
 
 // Set changes only existing text; Add creates keys and the objects above them.
-TEST(BatchSaveDocument, SetRefusesWhatIsNotThereAndAddCreatesIt)
-{
+TEST(BatchSaveDocument, SetRefusesWhatIsNotThereAndAddCreatesIt) {
     BatchSaveDocument document;
     std::string value;
     EXPECT_EQ(document.Set("Setting/Buzzer/Select", "Valid"), R::kNoSuchKey);
@@ -126,8 +119,7 @@ TEST(BatchSaveDocument, SetRefusesWhatIsNotThereAndAddCreatesIt)
 }
 
 // Writes never replace a value that is not text, nor build through one.
-TEST(BatchSaveDocument, WritesLeaveNonTextAlone)
-{
+TEST(BatchSaveDocument, WritesLeaveNonTextAlone) {
     BatchSaveDocument document;
     ASSERT_EQ(document.LoadText(kSample), R::kOk);
     const std::string before = document.ToText();
@@ -143,9 +135,9 @@ TEST(BatchSaveDocument, WritesLeaveNonTextAlone)
         {true, "Setting/Leaf/Deeper", "x", R::kPathBlocked},
         {true, "Setting/Buzzer/List/x", "x", R::kPathBlocked},
         {true, "Setting//x", "x", R::kBadArgument},
-        {true, "Setting/New", "\xc0\xaf", R::kBadArgument},       // overlong '/'
-        {false, "Setting/Leaf", "\xed\xa0\x80", R::kBadArgument}, // a surrogate
-        {true, "Setting/New", "\xe2\x82", R::kBadArgument},       // cut short
+        {true, "Setting/New", "\xc0\xaf", R::kBadArgument},        // overlong '/'
+        {false, "Setting/Leaf", "\xed\xa0\x80", R::kBadArgument},  // a surrogate
+        {true, "Setting/New", "\xe2\x82", R::kBadArgument},        // cut short
     };
     for (const auto& c : cases) {
         const int32_t result = c.add ? document.Add(c.key, c.value) : document.Set(c.key, c.value);
@@ -156,8 +148,7 @@ TEST(BatchSaveDocument, WritesLeaveNonTextAlone)
 }
 
 // Members keep the order they were added in, so an exported file reads in key order.
-TEST(BatchSaveDocument, KeepsInsertionOrder)
-{
+TEST(BatchSaveDocument, KeepsInsertionOrder) {
     BatchSaveDocument document;
     for (const char* key : {"Setting/Buzzer/Select", "Setting/Buzzer/ErrorCount", "Setting/Buzzer/AutoCutPattern"})
         ASSERT_EQ(document.Add(key, "v"), R::kOk);
@@ -171,8 +162,7 @@ TEST(BatchSaveDocument, KeepsInsertionOrder)
 }
 
 // The text is refused, with its place, unless it is one JSON object; the document stays.
-TEST(BatchSaveDocument, MalformedTextIsRefusedWithItsPlace)
-{
+TEST(BatchSaveDocument, MalformedTextIsRefusedWithItsPlace) {
     static const struct {
         const char* text;
         const char* messagePart;
@@ -197,8 +187,7 @@ TEST(BatchSaveDocument, MalformedTextIsRefusedWithItsPlace)
 }
 
 // The GetValue protocol: a size query, then a read into a buffer of that size.
-TEST(BatchSaveJsonData, GetValueAnswersTheSizeWithTheZeroByte)
-{
+TEST(BatchSaveJsonData, GetValueAnswersTheSizeWithTheZeroByte) {
     BatchSaveJsonStore store;
     ASSERT_EQ(store.Document().Add("Setting/Buzzer/Select", "Valid"), R::kOk);
     BatchSaveData* data = nullptr;
@@ -238,8 +227,7 @@ TEST(BatchSaveJsonData, GetValueAnswersTheSizeWithTheZeroByte)
 }
 
 // Only an accessor opened for writing writes; SetValue refuses a new key, AddValue creates it.
-TEST(BatchSaveJsonData, WritesNeedModeOneAndAddCreates)
-{
+TEST(BatchSaveJsonData, WritesNeedModeOneAndAddCreates) {
     BatchSaveJsonStore store;
     BatchSaveData* reader = nullptr;
     BatchSaveData* writer = nullptr;
@@ -268,8 +256,7 @@ TEST(BatchSaveJsonData, WritesNeedModeOneAndAddCreates)
 }
 
 // OpenData lends the same two accessors every time and refuses other modes.
-TEST(BatchSaveJsonStore, OpenDataModes)
-{
+TEST(BatchSaveJsonStore, OpenDataModes) {
     BatchSaveJsonStore store;
     BatchSaveData* first = nullptr;
     BatchSaveData* again = nullptr;
@@ -286,8 +273,7 @@ TEST(BatchSaveJsonStore, OpenDataModes)
 }
 
 // The manager lends its one store and counts the loans.
-TEST(BatchSaveJsonMgr, LendsAndTakesBackTheStore)
-{
+TEST(BatchSaveJsonMgr, LendsAndTakesBackTheStore) {
     BatchSaveJsonMgr manager;
     BatchSaveStore* store = nullptr;
     EXPECT_EQ(manager.ReleaseStore(1), R::kNotLent);
@@ -312,8 +298,7 @@ TEST(BatchSaveJsonMgr, LendsAndTakesBackTheStore)
 
 class BatchSaveFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "batchsave-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         directory = pattern;
@@ -321,12 +306,10 @@ protected:
     void TearDown() override { fs::remove_all(directory); }
 
     // Every entry of the directory except the one named.
-    std::vector<std::string> Others(const std::string& keep) const
-    {
+    std::vector<std::string> Others(const std::string& keep) const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(directory)) {
-            if (entry.path().filename() != keep)
-                names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != keep) names.push_back(entry.path().filename().string());
         }
         return names;
     }
@@ -335,8 +318,7 @@ protected:
 };
 
 // Save then load gives the same document; nothing but the file is left behind.
-TEST_F(BatchSaveFiles, RoundTripThroughAFile)
-{
+TEST_F(BatchSaveFiles, RoundTripThroughAFile) {
     const fs::path path = directory / "settings.json";
     BatchSaveDocument written;
     ASSERT_EQ(written.Add("Setting/Buzzer/Select", "InternalBuzzer"), R::kOk);
@@ -363,8 +345,7 @@ TEST_F(BatchSaveFiles, RoundTripThroughAFile)
 }
 
 // A file that is malformed or cannot be read is refused on load and never overwritten.
-TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten)
-{
+TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten) {
     static const char* const contents[] = {
         "{\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\",}}}",
         "not json at all",
@@ -390,8 +371,7 @@ TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten)
 }
 
 // Files that cannot be read or written give their own results with the reason.
-TEST_F(BatchSaveFiles, UnreadableAndUnwritablePlaces)
-{
+TEST_F(BatchSaveFiles, UnreadableAndUnwritablePlaces) {
     BatchSaveDocument document;
     ASSERT_EQ(document.Add("A/B", "c"), R::kOk);
 

@@ -31,8 +31,7 @@ inline constexpr std::array<const char*, 8> kKeyPaths = {
 
 // A whole record as the data manager would hold it: header, the fields, and
 // the default further words.
-inline BuzzerSettingData MakeRecord(const Fields& fields)
-{
+inline BuzzerSettingData MakeRecord(const Fields& fields) {
     BuzzerSettingData record{};
     record.header.signature = kPluginDataSignature;
     record.header.dataType = PluginDataTypes::kBuzzerSettings;
@@ -51,8 +50,7 @@ inline BuzzerSettingData MakeRecord(const Fields& fields)
     return record;
 }
 
-inline Fields FieldsOf(const BuzzerSettingData& record)
-{
+inline Fields FieldsOf(const BuzzerSettingData& record) {
     return {record.buzzerSelect,  record.errorCount,  record.autoCutPattern, record.autoCutCount,
             record.pulse1Pattern, record.pulse1Count, record.pulse2Pattern,  record.pulse2Count};
 }

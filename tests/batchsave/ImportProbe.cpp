@@ -24,18 +24,15 @@
 
 namespace {
 
-void Print(const char* label, int32_t result, const BatchSaveTest::Fields& fields)
-{
+void Print(const char* label, int32_t result, const BatchSaveTest::Fields& fields) {
     std::printf("%s %d", label, result);
-    for (const uint16_t field : fields)
-        std::printf(" %u", static_cast<unsigned>(field));
+    for (const uint16_t field : fields) std::printf(" %u", static_cast<unsigned>(field));
     std::printf("\n");
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DOCUMENT.json\n", argv[0]);
         return 2;

@@ -30,10 +30,10 @@
 namespace {
 
 using Fields = BatchSaveTest::Fields;
+using BatchSaveTest::FieldsOf;
 using BatchSaveTest::kDefaultFields;
 using BatchSaveTest::kKeyPaths;
 using BatchSaveTest::MakeRecord;
-using BatchSaveTest::FieldsOf;
 
 constexpr int32_t kExportOnCode = 16;
 constexpr int32_t kExportCode = 32;
@@ -46,28 +46,25 @@ const char* const kPulse2CountKey = "Setting/Buzzer/PulseCommand2Count";
 
 enum class Manager {
     Recording,
-    None,                  // HostContext.batchSaveMgr is null
-    AcquireFails,          // AcquireStore answers a failure and no store
-    AcquireFailsWithStore, // AcquireStore answers a failure but sets a store pointer
+    None,                   // HostContext.batchSaveMgr is null
+    AcquireFails,           // AcquireStore answers a failure and no store
+    AcquireFailsWithStore,  // AcquireStore answers a failure but sets a store pointer
 };
 
 class PageBatchSave : public ::testing::Test {
 protected:
     void SetUp() override { platform::UseVirtualClock(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         host.reset();
         platform::UseRealClock();
     }
 
     // Builds the host, puts `stored` into its data manager and initialises
     // the plug-in (which creates the page window hidden, never shown).
-    void Start(const BuzzerSettingData& stored, Manager manager = Manager::Recording)
-    {
+    void Start(const BuzzerSettingData& stored, Manager manager = Manager::Recording) {
         host = std::make_unique<Host>();
         ASSERT_NE(host->Plugin(), nullptr) << "the plug-in module did not load";
-        if (manager == Manager::AcquireFails || manager == Manager::AcquireFailsWithStore)
-            batch.acquireFailure = -77;
+        if (manager == Manager::AcquireFails || manager == Manager::AcquireFailsWithStore) batch.acquireFailure = -77;
         batch.failureHandsStore = manager == Manager::AcquireFailsWithStore;
         host->Context().batchSaveMgr = manager == Manager::None ? nullptr : &batch;
         Store(stored);
@@ -82,8 +79,7 @@ protected:
     // The page's current record, which no export shows.
     BuzzerSettingData& Current() { return BatchSaveTest::CurrentRecordOf(Exports().GetActiveView()); }
 
-    void Store(const BuzzerSettingData& record)
-    {
+    void Store(const BuzzerSettingData& record) {
         PluginDataManager& data = host->DataManager();
         const int32_t index = data.FindIndex(PluginDataTypes::kBuzzerSettings);
         ASSERT_GE(index, 0);
@@ -93,23 +89,20 @@ protected:
         data.Entry(index)->dataSize = sizeof record;
     }
 
-    BuzzerSettingData Stored() const
-    {
+    BuzzerSettingData Stored() const {
         const std::vector<uint8_t> bytes = host->DataManager().Data(PluginDataTypes::kBuzzerSettings);
         BuzzerSettingData record{};
         std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
         return record;
     }
 
-    uint32_t StoredWrites() const
-    {
+    uint32_t StoredWrites() const {
         PluginDataManager& data = host->DataManager();
         return data.Stream(data.FindIndex(PluginDataTypes::kBuzzerSettings))->WriteCount();
     }
 
     // Fills the store with the eight keys (values by key order).
-    void FillStore(const std::array<const char*, 8>& values)
-    {
+    void FillStore(const std::array<const char*, 8>& values) {
         for (size_t i = 0; i < kKeyPaths.size(); ++i) {
             if (values[i] != nullptr) {
                 ASSERT_EQ(batch.Document().Add(kKeyPaths[i], values[i]), kBatchSaveOk) << kKeyPaths[i];
@@ -118,8 +111,7 @@ protected:
     }
 
     // The keys written (AddValue or a successful SetValue), in order.
-    std::vector<std::pair<std::string, std::string>> Written() const
-    {
+    std::vector<std::pair<std::string, std::string>> Written() const {
         std::vector<std::pair<std::string, std::string>> written;
         for (const auto& call : batch.Calls()) {
             if ((call.op == "SetValue" || call.op == "AddValue") && call.result == kBatchSaveOk)
@@ -128,11 +120,9 @@ protected:
         return written;
     }
 
-    size_t GetValueCalls(const std::string& key) const
-    {
+    size_t GetValueCalls(const std::string& key) const {
         size_t count = 0;
-        for (const auto& call : batch.CallsOf("GetValue"))
-            count += call.key == key;
+        for (const auto& call : batch.CallsOf("GetValue")) count += call.key == key;
         return count;
     }
 
@@ -141,8 +131,7 @@ protected:
 };
 
 // With no buzzer the export writes one key, Select = "Invalid"; codes 16 and 32 alike.
-TEST_F(PageBatchSave, ExportWithBuzzerOffWritesOnlySelect)
-{
+TEST_F(PageBatchSave, ExportWithBuzzerOffWritesOnlySelect) {
     for (const int32_t code : {kExportOnCode, kExportCode}) {
         SCOPED_TRACE(code);
         batch.Document().Clear();
@@ -151,34 +140,28 @@ TEST_F(PageBatchSave, ExportWithBuzzerOffWritesOnlySelect)
         EXPECT_EQ(Call(code, 123), 1);
         const std::vector<std::pair<std::string, std::string>> expected = {{kSelectKey, "Invalid"}};
         EXPECT_EQ(Written(), expected);
-        EXPECT_EQ(batch.Document().ToText(), "{\n  \"Setting\": {\n    \"Buzzer\": {\n      \"Select\": \"Invalid\"\n"
-                                             "    }\n  }\n}\n");
+        EXPECT_EQ(batch.Document().ToText(),
+                  "{\n  \"Setting\": {\n    \"Buzzer\": {\n      \"Select\": \"Invalid\"\n"
+                  "    }\n  }\n}\n");
         host.reset();
     }
 }
 
 // With the internal buzzer the export writes all eight keys in their fixed order.
-TEST_F(PageBatchSave, ExportWithInternalBuzzerWritesEightKeysInOrder)
-{
+TEST_F(PageBatchSave, ExportWithInternalBuzzerWritesEightKeysInOrder) {
     Start(MakeRecord({2, 1, 3, 0, 5, 1, 4, 0}));
     EXPECT_EQ(Call(kExportCode), 1);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Setting/Buzzer/Select", "InternalBuzzer"},
-        {"Setting/Buzzer/ErrorCount", "OnlyOnce"},
-        {"Setting/Buzzer/AutoCutPattern", "PatternC"},
-        {"Setting/Buzzer/AutoCutCount", "NotSound"},
-        {"Setting/Buzzer/PulseCommand1Pattern", "PatternE"},
-        {"Setting/Buzzer/PulseCommand1Count", "OnlyOnce"},
-        {"Setting/Buzzer/PulseCommand2Pattern", "PatternD"},
-        {"Setting/Buzzer/PulseCommand2Count", "NotSound"},
+        {"Setting/Buzzer/Select", "InternalBuzzer"},         {"Setting/Buzzer/ErrorCount", "OnlyOnce"},
+        {"Setting/Buzzer/AutoCutPattern", "PatternC"},       {"Setting/Buzzer/AutoCutCount", "NotSound"},
+        {"Setting/Buzzer/PulseCommand1Pattern", "PatternE"}, {"Setting/Buzzer/PulseCommand1Count", "OnlyOnce"},
+        {"Setting/Buzzer/PulseCommand2Pattern", "PatternD"}, {"Setting/Buzzer/PulseCommand2Count", "NotSound"},
     };
     EXPECT_EQ(Written(), expected);
     // Into an empty store the real SetValue refuses each new key and AddValue creates it.
-    for (const auto& call : batch.CallsOf("SetValue"))
-        EXPECT_EQ(call.result, BatchSaveResult::kNoSuchKey) << call.key;
+    for (const auto& call : batch.CallsOf("SetValue")) EXPECT_EQ(call.result, BatchSaveResult::kNoSuchKey) << call.key;
     EXPECT_EQ(batch.CallsOf("AddValue").size(), 8u);
-    for (const auto& call : batch.CallsOf("OpenData"))
-        EXPECT_EQ(call.mode, 1);
+    for (const auto& call : batch.CallsOf("OpenData")) EXPECT_EQ(call.mode, 1);
 
     // A second export finds every key: SetValue succeeds and AddValue is not called.
     batch.ClearCalls();
@@ -188,8 +171,7 @@ TEST_F(PageBatchSave, ExportWithInternalBuzzerWritesEightKeysInOrder)
 }
 
 // A SetValue that gives 0 is followed by AddValue, whose 1 makes the write succeed.
-TEST_F(PageBatchSave, SetValueRefusingFallsBackToAddValue)
-{
+TEST_F(PageBatchSave, SetValueRefusingFallsBackToAddValue) {
     batch.setValueAnswer = 0;
     Start(MakeRecord({1, 0, 2, 1, 3, 0, 5, 1}));
     EXPECT_EQ(Call(kExportCode), 1);
@@ -208,8 +190,7 @@ TEST_F(PageBatchSave, SetValueRefusingFallsBackToAddValue)
 
 // The export reads the whole stored record first: a page never shown exports
 // the stored patterns and counts, not its zeroed ones.
-TEST_F(PageBatchSave, ExportOfAPageNeverShownUsesTheWholeStoredRecord)
-{
+TEST_F(PageBatchSave, ExportOfAPageNeverShownUsesTheWholeStoredRecord) {
     Start(MakeRecord({1, 0, 3, 1, 4, 0, 5, 1}));
     EXPECT_EQ(Call(kExportCode), 1);
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -226,8 +207,7 @@ TEST_F(PageBatchSave, ExportOfAPageNeverShownUsesTheWholeStoredRecord)
 }
 
 // The export refreshes from the data manager over what the shown page holds.
-TEST_F(PageBatchSave, ExportRefreshesFromTheDataManager)
-{
+TEST_F(PageBatchSave, ExportRefreshesFromTheDataManager) {
     // The page shows autoCutPattern 1; the data manager then holds 3.
     Start(MakeRecord({1, 1, 1, 1, 1, 1, 2, 1}));
     ASSERT_EQ(host->ChangeMenuState(2), 1);
@@ -249,8 +229,7 @@ TEST_F(PageBatchSave, ExportRefreshesFromTheDataManager)
 }
 
 // A count with no name (0xFFFF) is exported as empty text and restores as 0.
-TEST_F(PageBatchSave, UnnamedCodeExportsAsEmptyTextAndRestoresAsZero)
-{
+TEST_F(PageBatchSave, UnnamedCodeExportsAsEmptyTextAndRestoresAsZero) {
     Start(MakeRecord({1, 1, 2, 0xFFFF, 1, 1, 2, 1}));
     EXPECT_EQ(Call(kExportCode), 1);
     std::string value = "stale";
@@ -261,8 +240,7 @@ TEST_F(PageBatchSave, UnnamedCodeExportsAsEmptyTextAndRestoresAsZero)
 }
 
 // The store is acquired once for all batch operations and given back once when the page goes.
-TEST_F(PageBatchSave, StoreIsAcquiredOnceAndReleasedAtDestruction)
-{
+TEST_F(PageBatchSave, StoreIsAcquiredOnceAndReleasedAtDestruction) {
     Start(MakeRecord({2, 1, 1, 1, 1, 1, 2, 1}));
     EXPECT_EQ(batch.CallsOf("Acquire").size(), 0u) << "nothing is borrowed before a batch operation";
     EXPECT_EQ(Call(kExportCode), 1);
@@ -285,8 +263,7 @@ TEST_F(PageBatchSave, StoreIsAcquiredOnceAndReleasedAtDestruction)
 // A page that never borrowed a store gives nothing back; neither does one
 // whose loan failed, even when the failing host set a pointer all the same
 // (the page does not use a store the host did not confirm).
-TEST_F(PageBatchSave, NothingIsReleasedWithoutALoan)
-{
+TEST_F(PageBatchSave, NothingIsReleasedWithoutALoan) {
     FillStore({"Valid", "OnlyOnce", "PatternB", "OnlyOnce", "PatternC", "OnlyOnce", "PatternD", "NotSound"});
     for (const Manager manager : {Manager::Recording, Manager::AcquireFails, Manager::AcquireFailsWithStore}) {
         batch.ClearCalls();
@@ -307,8 +284,7 @@ TEST_F(PageBatchSave, NothingIsReleasedWithoutALoan)
 
 // Without a store every key takes its default and the restore answers -5000;
 // the data manager is not written, and the import still answers 1.
-TEST_F(PageBatchSave, RestoreWithoutStoreTakesEveryDefault)
-{
+TEST_F(PageBatchSave, RestoreWithoutStoreTakesEveryDefault) {
     for (const Manager manager : {Manager::None, Manager::AcquireFails, Manager::AcquireFailsWithStore}) {
         Start(MakeRecord({1, 0, 5, 0, 5, 0, 5, 0}), manager);
         const uint32_t writes = StoredWrites();
@@ -329,8 +305,7 @@ TEST_F(PageBatchSave, RestoreWithoutStoreTakesEveryDefault)
 
 // Each key falls back on its own; only the last key's lookup decides the
 // result, so only a store with PulseCommand2Count has the record written.
-TEST_F(PageBatchSave, SingleMissingKeysTakeTheirDefaults)
-{
+TEST_F(PageBatchSave, SingleMissingKeysTakeTheirDefaults) {
     static const struct {
         size_t missing;
         int32_t result;
@@ -365,8 +340,7 @@ TEST_F(PageBatchSave, SingleMissingKeysTakeTheirDefaults)
 }
 
 // Select read back: only the exact "Invalid" makes a Select-only store count as found.
-TEST_F(PageBatchSave, SelectOnlyStoreCountsAsFoundOnlyForInvalid)
-{
+TEST_F(PageBatchSave, SelectOnlyStoreCountsAsFoundOnlyForInvalid) {
     static const struct {
         const char* select;
         int32_t result;
@@ -396,8 +370,7 @@ TEST_F(PageBatchSave, SelectOnlyStoreCountsAsFoundOnlyForInvalid)
 
 // "valid" in lower case is a found key that names nothing: buzzerSelect 0,
 // and the restore succeeds because the other keys are there.
-TEST_F(PageBatchSave, LowerCaseValidGivesNoBuzzer)
-{
+TEST_F(PageBatchSave, LowerCaseValidGivesNoBuzzer) {
     FillStore({"valid", "OnlyOnce", "PatternB", "OnlyOnce", "PatternC", "OnlyOnce", "PatternD", "OnlyOnce"});
     Start(MakeRecord({1, 0, 1, 0, 1, 0, 1, 0}));
     EXPECT_EQ(ReadPrinterSettings(), 1);
@@ -406,8 +379,7 @@ TEST_F(PageBatchSave, LowerCaseValidGivesNoBuzzer)
 
 // Texts outside the tables parse to 0; a value that is not text is a
 // failed lookup, which takes the default (the host reports it).
-TEST_F(PageBatchSave, ValuesOutsideTheTablesBecomeZero)
-{
+TEST_F(PageBatchSave, ValuesOutsideTheTablesBecomeZero) {
     FillStore({"Loud", "Twice", "PatternF", "ContinueSounds", "", "onlyonce", "PatternE ", "1"});
     Start(MakeRecord({1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(ReadPrinterSettings(), 1);
@@ -429,16 +401,15 @@ TEST_F(PageBatchSave, ValuesOutsideTheTablesBecomeZero)
 // The size query of GetValue, answered oddly for the last key (stored
 // "NotSound" = 0, default "OnlyOnce" = 1): what the field becomes, what the
 // restore answers, and whether the value is read at all.
-TEST_F(PageBatchSave, SizeQueryAnswers)
-{
+TEST_F(PageBatchSave, SizeQueryAnswers) {
     static const struct {
         const char* name;
         int32_t queryResult;
         uint32_t requiredSize;
         uint16_t field;
         int32_t result;
-        size_t reads;        // GetValue calls for the key
-        uint32_t readSize;   // buffer size of the second call
+        size_t reads;       // GetValue calls for the key
+        uint32_t readSize;  // buffer size of the second call
     } cases[] = {
         {"query answers 1", 1, 0, 0, 1, 1, 0},
         {"size 0", kBatchSaveBufferTooSmall, 0, 1, kBatchSaveBufferTooSmall, 1, 0},
@@ -470,8 +441,7 @@ TEST_F(PageBatchSave, SizeQueryAnswers)
 }
 
 // A failing OpenData makes every key take its default with that failure as its result.
-TEST_F(PageBatchSave, FailingOpenDataTakesDefaults)
-{
+TEST_F(PageBatchSave, FailingOpenDataTakesDefaults) {
     FillStore({"Valid", "OnlyOnce", "PatternB", "OnlyOnce", "PatternC", "OnlyOnce", "PatternD", "NotSound"});
     batch.openDataFailure = -42;
     Start(MakeRecord({1, 0, 5, 0, 5, 0, 5, 0}));
@@ -481,14 +451,11 @@ TEST_F(PageBatchSave, FailingOpenDataTakesDefaults)
 }
 
 // Every record the export writes reads back with 1 and gives the same eight fields.
-TEST_F(PageBatchSave, EveryExportedRecordReadsBack)
-{
+TEST_F(PageBatchSave, EveryExportedRecordReadsBack) {
     static const Fields records[] = {
         {0, 0xFFFF, 1, 1, 1, 1, 2, 1},  // the defaults: only Select is written
         {0, 0, 5, 0, 5, 0, 5, 0},       // no buzzer with other fields: still only Select
-        {1, 0, 1, 0, 2, 1, 3, 0},
-        {1, 0xFFFF, 5, 1, 4, 1, 3, 1},
-        {2, 1, 2, 0, 3, 0, 4, 1},
+        {1, 0, 1, 0, 2, 1, 3, 0},      {1, 0xFFFF, 5, 1, 4, 1, 3, 1}, {2, 1, 2, 0, 3, 0, 4, 1},
     };
     for (const Fields& record : records) {
         batch.Document().Clear();
@@ -497,8 +464,7 @@ TEST_F(PageBatchSave, EveryExportedRecordReadsBack)
         Store(MakeRecord({2, 1, 2, 1, 2, 1, 2, 0}));  // something else in the data manager
         EXPECT_EQ(ReadPrinterSettings(), 1) << batch.Document().ToText();
         Fields expected = record;
-        if (record[0] == 0)
-            expected = kDefaultFields;  // the keys not written take their defaults
+        if (record[0] == 0) expected = kDefaultFields;  // the keys not written take their defaults
         EXPECT_EQ(FieldsOf(Stored()), expected) << batch.Document().ToText();
         host.reset();
     }
@@ -506,10 +472,9 @@ TEST_F(PageBatchSave, EveryExportedRecordReadsBack)
 
 // The read of the printer settings writes the restored fields into the stored
 // record and keeps its header and further words, also for a page never shown.
-TEST_F(PageBatchSave, ReadPrinterSettingsKeepsTheRestOfTheStoredRecord)
-{
-    FillStore({"InternalBuzzer", "ContinueSounds", "PatternE", "NotSound", "PatternD", "OnlyOnce", "PatternC",
-               "NotSound"});
+TEST_F(PageBatchSave, ReadPrinterSettingsKeepsTheRestOfTheStoredRecord) {
+    FillStore(
+        {"InternalBuzzer", "ContinueSounds", "PatternE", "NotSound", "PatternD", "OnlyOnce", "PatternC", "NotSound"});
     BuzzerSettingData stored = MakeRecord({0, 0, 1, 1, 1, 1, 1, 1});
     const uint16_t further[8] = {9, 8, 7, 6, 5, 4, 3, 0xABCD};
     std::memcpy(stored.furtherWords, further, sizeof further);
@@ -524,8 +489,7 @@ TEST_F(PageBatchSave, ReadPrinterSettingsKeepsTheRestOfTheStoredRecord)
 }
 
 // Commit stores only when the gathered page differs from the saved copy.
-TEST_F(PageBatchSave, CommitStoresOnlyChanges)
-{
+TEST_F(PageBatchSave, CommitStoresOnlyChanges) {
     Start(MakeRecord({1, 1, 2, 1, 3, 1, 4, 1}));
     ASSERT_EQ(host->ChangeMenuState(2), 1);
     const int saved = host->Main().SettingsSavedCount();
@@ -547,8 +511,7 @@ TEST_F(PageBatchSave, CommitStoresOnlyChanges)
 // An import before any export reads the host's store (not the defaults), and
 // the commit that follows stores what was imported; on a hidden page the
 // controls give only buzzerSelect.
-TEST_F(PageBatchSave, ImportBeforeAnyExportReadsTheStoreAndCommitStoresIt)
-{
+TEST_F(PageBatchSave, ImportBeforeAnyExportReadsTheStoreAndCommitStoresIt) {
     FillStore({"Valid", "NotSound", "PatternE", "NotSound", "PatternD", "OnlyOnce", "PatternC", "NotSound"});
     Start(MakeRecord({0, 0xFFFF, 1, 1, 1, 1, 2, 1}));
     const int saved = host->Main().SettingsSavedCount();
@@ -563,8 +526,7 @@ TEST_F(PageBatchSave, ImportBeforeAnyExportReadsTheStoreAndCommitStoresIt)
 
 // On a shown page the commit's gather lets every visible box with a
 // selection win over the import; a box without a selection keeps the import.
-TEST_F(PageBatchSave, ImportThenCommitOnAShownPage)
-{
+TEST_F(PageBatchSave, ImportThenCommitOnAShownPage) {
     // autoCutPattern 0 has no item: its box shows no selection.
     Start(MakeRecord({1, 1, 0, 1, 2, 1, 3, 1}));
     ASSERT_EQ(host->ChangeMenuState(2), 1);
@@ -576,8 +538,7 @@ TEST_F(PageBatchSave, ImportThenCommitOnAShownPage)
 }
 
 // Code 49 reloads the page from the data manager.
-TEST_F(PageBatchSave, ReloadAfterImportDropsTheImport)
-{
+TEST_F(PageBatchSave, ReloadAfterImportDropsTheImport) {
     FillStore({"Valid", "NotSound", "PatternE", "NotSound", "PatternD", "OnlyOnce", "PatternC", "NotSound"});
     const Fields stored = {1, 1, 2, 1, 3, 1, 4, 1};
     Start(MakeRecord(stored));

@@ -14,8 +14,7 @@
 
 namespace BatchSaveTest {
 
-__attribute__((no_sanitize("vptr"))) inline BuzzerSettingData& CurrentRecordOf(void* activeView)
-{
+__attribute__((no_sanitize("vptr"))) inline BuzzerSettingData& CurrentRecordOf(void* activeView) {
     auto* page = static_cast<CCommonFormView*>(activeView);
     return static_cast<CBUZZERSTGView*>(page)->currentData;
 }

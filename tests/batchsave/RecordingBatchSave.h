@@ -26,10 +26,10 @@
 class RecordingBatchSave final : public BatchSaveMgr, public BatchSaveStore, public BatchSaveData {
 public:
     struct Call {
-        std::string op;     // "Acquire", "Release", "OpenData", "GetValue", "SetValue", "AddValue"
-        int32_t mode = 0;   // Acquire, Release, OpenData
+        std::string op;    // "Acquire", "Release", "OpenData", "GetValue", "SetValue", "AddValue"
+        int32_t mode = 0;  // Acquire, Release, OpenData
         std::string key;
-        std::string value;  // SetValue, AddValue
+        std::string value;        // SetValue, AddValue
         uint32_t bufferSize = 0;  // GetValue
         int32_t result = 0;
     };
@@ -48,12 +48,10 @@ public:
     const std::vector<Call>& Calls() const { return calls; }
     void ClearCalls() { calls.clear(); }
 
-    std::vector<Call> CallsOf(const std::string& op) const
-    {
+    std::vector<Call> CallsOf(const std::string& op) const {
         std::vector<Call> found;
         for (const Call& call : calls)
-            if (call.op == op)
-                found.push_back(call);
+            if (call.op == op) found.push_back(call);
         return found;
     }
 
@@ -64,47 +62,40 @@ public:
     std::optional<int32_t> acquireFailure;   // AcquireStore answers this, store left null...
     bool failureHandsStore = false;          // ...or set to this object all the same
 
-    int32_t AcquireStore(int32_t mode, BatchSaveStore** store) override
-    {
+    int32_t AcquireStore(int32_t mode, BatchSaveStore** store) override {
         int32_t result;
         if (acquireFailure) {
-            if (store != nullptr)
-                *store = failureHandsStore ? static_cast<BatchSaveStore*>(this) : nullptr;
+            if (store != nullptr) *store = failureHandsStore ? static_cast<BatchSaveStore*>(this) : nullptr;
             result = *acquireFailure;
         } else {
             BatchSaveStore* realStore = nullptr;
             result = real.AcquireStore(mode, &realStore);
-            if (store != nullptr)
-                *store = result == kBatchSaveOk ? static_cast<BatchSaveStore*>(this) : nullptr;
+            if (store != nullptr) *store = result == kBatchSaveOk ? static_cast<BatchSaveStore*>(this) : nullptr;
         }
         calls.push_back({"Acquire", mode, {}, {}, 0, result});
         return result;
     }
 
-    int32_t ReleaseStore(int32_t mode) override
-    {
+    int32_t ReleaseStore(int32_t mode) override {
         const int32_t result = real.ReleaseStore(mode);
         calls.push_back({"Release", mode, {}, {}, 0, result});
         return result;
     }
 
-    int32_t OpenData(int32_t mode, BatchSaveData** data) override
-    {
+    int32_t OpenData(int32_t mode, BatchSaveData** data) override {
         int32_t result;
         if (mode == 0 && openDataFailure) {
             result = *openDataFailure;
         } else {
             result = real.Store().OpenData(mode, &inner);
-            if (result == kBatchSaveOk && data != nullptr)
-                *data = this;
+            if (result == kBatchSaveOk && data != nullptr) *data = this;
         }
         calls.push_back({"OpenData", mode, {}, {}, 0, result});
         return result;
     }
 
     int32_t GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize,
-                     uint32_t* requiredSize) override
-    {
+                     uint32_t* requiredSize) override {
         const std::string keyText(key, keyLength);
         int32_t result;
         const auto answer = sizeAnswers.find(keyText);
@@ -118,15 +109,13 @@ public:
         return result;
     }
 
-    int32_t SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override
-    {
+    int32_t SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override {
         const int32_t result = setValueAnswer ? *setValueAnswer : inner->SetValue(key, keyLength, value, valueLength);
         calls.push_back({"SetValue", 0, std::string(key, keyLength), std::string(value, valueLength), 0, result});
         return result;
     }
 
-    int32_t AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override
-    {
+    int32_t AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override {
         const int32_t result = inner->AddValue(key, keyLength, value, valueLength);
         calls.push_back({"AddValue", 0, std::string(key, keyLength), std::string(value, valueLength), 0, result});
         return result;

@@ -31,17 +31,13 @@ namespace {
 
 // Runs a program with its arguments (no shell) and `input` on its standard
 // input, answering its exit status and what it wrote to standard output.
-int RunProgram(const std::vector<std::string>& args, std::string& output, const std::string& input = {})
-{
+int RunProgram(const std::vector<std::string>& args, std::string& output, const std::string& input = {}) {
     int pipeFds[2];
     int inputFds[2];
-    if (::pipe(pipeFds) != 0)
-        return -1;
-    if (::pipe(inputFds) != 0)
-        return -1;
+    if (::pipe(pipeFds) != 0) return -1;
+    if (::pipe(inputFds) != 0) return -1;
     const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
+    if (child < 0) return -1;
     if (child == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::dup2(inputFds[0], STDIN_FILENO);
@@ -50,8 +46,7 @@ int RunProgram(const std::vector<std::string>& args, std::string& output, const 
         ::close(inputFds[0]);
         ::close(inputFds[1]);
         std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -62,33 +57,27 @@ int RunProgram(const std::vector<std::string>& args, std::string& output, const 
     // cannot block on a child waiting for its output to be read.
     const ssize_t written = ::write(inputFds[1], input.data(), input.size());
     ::close(inputFds[1]);
-    if (written != static_cast<ssize_t>(input.size()))
-        return -1;
+    if (written != static_cast<ssize_t>(input.size())) return -1;
     char chunk[4096];
     ssize_t got;
-    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
-        output.append(chunk, static_cast<size_t>(got));
+    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0) output.append(chunk, static_cast<size_t>(got));
     ::close(pipeFds[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return -1;
+    if (::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Finds "label RESULT F1..F8" in the probe's output.
-bool ParseLine(const std::string& output, const std::string& label, int32_t& result, Fields& fields)
-{
+bool ParseLine(const std::string& output, const std::string& label, int32_t& result, Fields& fields) {
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word != label)
-            continue;
+        if (word != label) continue;
         words >> result;
-        for (uint16_t& field : fields)
-            words >> field;
+        for (uint16_t& field : fields) words >> field;
         return !words.fail();
     }
     return false;
@@ -96,15 +85,13 @@ bool ParseLine(const std::string& output, const std::string& label, int32_t& res
 
 class BatchRoundTrip : public ::testing::TestWithParam<Fields> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::UseVirtualClock();
         std::string pattern = (fs::temp_directory_path() / "batch-roundtrip-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         directory = pattern;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::remove_all(directory);
         platform::UseRealClock();
     }
@@ -112,8 +99,7 @@ protected:
     fs::path directory;
 };
 
-TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings)
-{
+TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings) {
     const Fields settings = GetParam();
     const fs::path file = directory / "buzzer.json";
     {
@@ -140,8 +126,7 @@ TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings)
 
     // With no buzzer only Select travels; the other keys take their defaults.
     Fields expected = settings;
-    if (settings[0] == 0)
-        expected = BatchSaveTest::kDefaultFields;
+    if (settings[0] == 0) expected = BatchSaveTest::kDefaultFields;
     int32_t result = 0;
     Fields fields{};
     ASSERT_TRUE(ParseLine(output, "import", result, fields)) << output;
@@ -154,17 +139,14 @@ TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings)
 
 #ifdef LARKSPUR_PROGRAM
 // The eight fields of a "record: HEX" line of larkspur's script output.
-bool ParseRecordLine(const std::string& output, size_t occurrence, Fields& fields)
-{
+bool ParseRecordLine(const std::string& output, size_t occurrence, Fields& fields) {
     size_t at = std::string::npos;
     for (size_t i = 0, from = 0; i <= occurrence; ++i, from = at + 1) {
         at = output.find("record: ", from);
-        if (at == std::string::npos)
-            return false;
+        if (at == std::string::npos) return false;
     }
     const std::string hex = output.substr(at + 8, 128);
-    if (hex.size() != 128)
-        return false;
+    if (hex.size() != 128) return false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const size_t offset = (32 + 2 * i) * 2;
         const auto low = static_cast<uint16_t>(std::stoul(hex.substr(offset, 2), nullptr, 16));
@@ -177,8 +159,7 @@ bool ParseRecordLine(const std::string& output, size_t occurrence, Fields& field
 // The same round trip with the utility program itself: one run edits the page
 // and exports to a file, a second run with fresh plug-in data imports the
 // file and reads the printer settings into its data.
-TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother)
-{
+TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother) {
     std::string pattern = (fs::temp_directory_path() / "batch-larkspur-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path directory = pattern;
@@ -190,7 +171,8 @@ TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother)
     std::string output;
     ASSERT_EQ(RunProgram(first, output,
                          "menu 2\nclick 1002\nselect 1014 0\nselect 1018 4\nselect 1009 0\n"
-                         "select 1020 5\nmenu 1\nrecord\nexport " + file + "\n"),
+                         "select 1020 5\nmenu 1\nrecord\nexport " +
+                             file + "\n"),
               0)
         << output;
     EXPECT_NE(output.find("export " + file + ": 1"), std::string::npos) << output;
@@ -201,8 +183,7 @@ TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother)
     std::vector<std::string> second = common;
     second.push_back((directory / "second.dat").string());
     output.clear();
-    ASSERT_EQ(RunProgram(second, output, "record\nimport " + file + "\nread-printer-settings\nrecord\n"), 0)
-        << output;
+    ASSERT_EQ(RunProgram(second, output, "record\nimport " + file + "\nread-printer-settings\nrecord\n"), 0) << output;
     Fields before{};
     Fields imported{};
     ASSERT_TRUE(ParseRecordLine(output, 0, before)) << output;

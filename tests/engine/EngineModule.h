@@ -33,9 +33,7 @@ public:
     EngineModule(const EngineModule&) = delete;
     EngineModule& operator=(const EngineModule&) = delete;
 
-    bool Complete() const {
-        return module && Open && Close && SetCallback && ClearCallback && Read && Write && Test;
-    }
+    bool Complete() const { return module && Open && Close && SetCallback && ClearCallback && Read && Write && Test; }
     FARPROC Find(WORD ordinal) const { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); }
     HMODULE Handle() const { return module; }
 

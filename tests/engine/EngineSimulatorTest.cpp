@@ -238,7 +238,7 @@ TEST_F(EngineWithSimulator, TestBuzzerSoundsValidPatternsOnly) {
         uint8_t second;
         int32_t result;
     } cases[] = {
-        {3, 1, kEngineSuccess}, {1, 1, kEngineSuccess}, {5, 1, kEngineSuccess},
+        {3, 1, kEngineSuccess},  {1, 1, kEngineSuccess},  {5, 1, kEngineSuccess},
         {0, 1, kEngineRejected}, {6, 1, kEngineRejected}, {2, 0, kEngineRejected},
     };
     std::vector<uint8_t> expected;
@@ -306,29 +306,41 @@ TEST(EngineFaults, EachSettingGivesTheResultThePluginSees) {
         uint8_t test[2] = {4, 1};
         int32_t state = -1000;
         switch (c.step) {
-        case Step::kWrite: EXPECT_EQ(engine.Write(h, block.bytes), c.expected); break;
-        case Step::kRead: {
-            SettingsBlock read = SettingsBlock::ForRead();
-            EXPECT_EQ(engine.Read(h, read.bytes), c.expected);
-            break;
-        }
-        case Step::kTest: EXPECT_EQ(engine.Test(h, test), c.expected); break;
-        case Step::kOpen: EXPECT_EQ(port.Open(1), c.expected); break;
-        case Step::kStatus:
-            if (c.expected == -1000) {
-                EXPECT_NE(port.GetStatus(&state), 0);
-            } else {
-                EXPECT_EQ(port.GetStatus(&state), 0);
-                EXPECT_EQ(state, c.expected);
+            case Step::kWrite:
+                EXPECT_EQ(engine.Write(h, block.bytes), c.expected);
+                break;
+            case Step::kRead: {
+                SettingsBlock read = SettingsBlock::ForRead();
+                EXPECT_EQ(engine.Read(h, read.bytes), c.expected);
+                break;
             }
-            break;
-        case Step::kResetA: EXPECT_EQ(port.resetA(context->deviceInfo), c.expected); break;
-        case Step::kResetB: EXPECT_EQ(port.resetB(context->deviceInfo), c.expected); break;
-        case Step::kConfirm: EXPECT_EQ(port.confirm(), c.expected); break;
-        case Step::kAvailable:
-            port.Close();  // the plug-in closes the port before it looks
-            EXPECT_EQ(port.available, c.expected);
-            break;
+            case Step::kTest:
+                EXPECT_EQ(engine.Test(h, test), c.expected);
+                break;
+            case Step::kOpen:
+                EXPECT_EQ(port.Open(1), c.expected);
+                break;
+            case Step::kStatus:
+                if (c.expected == -1000) {
+                    EXPECT_NE(port.GetStatus(&state), 0);
+                } else {
+                    EXPECT_EQ(port.GetStatus(&state), 0);
+                    EXPECT_EQ(state, c.expected);
+                }
+                break;
+            case Step::kResetA:
+                EXPECT_EQ(port.resetA(context->deviceInfo), c.expected);
+                break;
+            case Step::kResetB:
+                EXPECT_EQ(port.resetB(context->deviceInfo), c.expected);
+                break;
+            case Step::kConfirm:
+                EXPECT_EQ(port.confirm(), c.expected);
+                break;
+            case Step::kAvailable:
+                port.Close();  // the plug-in closes the port before it looks
+                EXPECT_EQ(port.available, c.expected);
+                break;
         }
         engine.Close(&h);
     }
@@ -442,9 +454,25 @@ TEST_F(EngineFaultSequences, ResetRestoresDefaults) {
 
 TEST(PrinterSimulatorSettings, RefusesUnknownKeysAndBadValues) {
     static const char* const bad[] = {
-        "write=maybe", "read-fail=-1", "read-fail=x", "readback=other", "restart=sometimes", "restart-ms=",
-        "ready-ms=1.5", "open-fail=", "available=2", "reset-a=yes", "reset-b=", "confirm=no", "status=", "status=ok",
-        "test=", "volume=3", "write", "", "reset=1",
+        "write=maybe",
+        "read-fail=-1",
+        "read-fail=x",
+        "readback=other",
+        "restart=sometimes",
+        "restart-ms=",
+        "ready-ms=1.5",
+        "open-fail=",
+        "available=2",
+        "reset-a=yes",
+        "reset-b=",
+        "confirm=no",
+        "status=",
+        "status=ok",
+        "test=",
+        "volume=3",
+        "write",
+        "",
+        "reset=1",
     };
     PrinterSimulator printer;
     for (const char* s : bad) {
@@ -466,10 +494,9 @@ TEST(PrinterSimulatorSettings, RefusesUnknownKeysAndBadValues) {
 
 TEST(PrinterSimulatorSettings, HelpNamesEverySetting) {
     std::string help = PrinterSimulator::SettingsHelp();
-    for (const char* key : {"write=refuse", "read-fail=N", "readback=differ", "readback=differ-tail",
-                            "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0",
-                            "reset-a=fail", "reset-b=fail", "confirm=fail", "status=N", "status=fail",
-                            "test=refuse", "reset"})
+    for (const char* key : {"write=refuse", "read-fail=N", "readback=differ", "readback=differ-tail", "restart=never",
+                            "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail", "reset-b=fail",
+                            "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 
@@ -492,8 +519,10 @@ RestartWait WaitLikeThePlugin(PrinterPort& port, void* deviceInfo) {
     for (int i = 0; i < 10; ++i) Sleep(500);
     bool back = false;
     for (int j = 0; j < 10 && !back; ++j) {
-        if (port.available && (++w.probes, port.probe(deviceInfo) == 0)) back = true;
-        else Sleep(2000);
+        if (port.available && (++w.probes, port.probe(deviceInfo) == 0))
+            back = true;
+        else
+            Sleep(2000);
     }
     if (!back) {
         w.result = -66;
@@ -540,22 +569,22 @@ TEST(EngineRestartTimeline, TimingsAndFaultsGiveThePluginsWaitResults) {
     static const struct {
         std::vector<const char*> settings;
         int32_t result;
-        int probes;          // -1: not checked
-        int statusQueries;   // -1: not checked
+        int probes;         // -1: not checked
+        int statusQueries;  // -1: not checked
     } cases[] = {
-        {{}, 1, 1, 1},                                 // back at the first probe, ready at once
-        {{"restart-ms=8000"}, 1, 3, 1},                // probes at 5 s and 7 s fail, 9 s works
-        {{"restart-ms=30000"}, -66, 10, 0},            // the last probe, at 23 s, is too early
+        {{}, 1, 1, 1},                       // back at the first probe, ready at once
+        {{"restart-ms=8000"}, 1, 3, 1},      // probes at 5 s and 7 s fail, 9 s works
+        {{"restart-ms=30000"}, -66, 10, 0},  // the last probe, at 23 s, is too early
         {{"restart=never"}, -66, 10, 0},
-        {{"available=0"}, -66, 0, 0},                  // no probe without the functions
-        {{"ready-ms=10000"}, 1, 1, 41},                // not ready from 3 s to 13 s; queries from 5 s
-        {{"ready-ms=70000"}, -64, 1, -1},              // still not ready after 60 s
+        {{"available=0"}, -66, 0, 0},      // no probe without the functions
+        {{"ready-ms=10000"}, 1, 1, 41},    // not ready from 3 s to 13 s; queries from 5 s
+        {{"ready-ms=70000"}, -64, 1, -1},  // still not ready after 60 s
         {{"status=16"}, -64, 1, -1},
         {{"status=18"}, 1, 1, 1},
         {{"status=fail"}, -64, 1, 1},
-        {{"reset-a=fail"}, -64, 1, 1},                 // -68 goes on; the closed port has no status
-        {{"confirm=fail"}, 1, 1, 1},                   // -68 after the open; the port is open
-        {{"open-fail=9"}, 1, 1, 1},                    // the tenth open works
+        {{"reset-a=fail"}, -64, 1, 1},  // -68 goes on; the closed port has no status
+        {{"confirm=fail"}, 1, 1, 1},    // -68 after the open; the port is open
+        {{"open-fail=9"}, 1, 1, 1},     // the tenth open works
         {{"open-fail=10"}, -60, 1, 0},
     };
     platform::UseVirtualClock();

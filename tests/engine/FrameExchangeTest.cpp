@@ -146,8 +146,7 @@ TEST(FrameExchange, AFailedSendIsACommunicationFailure) {
 
 TEST(FrameExchange, AnOversizedRequestIsNotSent) {
     ScriptedChannel channel;
-    EXPECT_EQ(Exchange(channel, kConfigure, 1, std::vector<uint8_t>(kMaxPayload + 1), 100).result,
-              kEngineBadArgument);
+    EXPECT_EQ(Exchange(channel, kConfigure, 1, std::vector<uint8_t>(kMaxPayload + 1), 100).result, kEngineBadArgument);
     EXPECT_TRUE(channel.sent.empty());
 }
 
@@ -155,8 +154,7 @@ TEST(FrameExchange, AnOversizedRequestIsNotSent) {
 TEST(FrameExchange, NakDataIsPassedOn) {
     ScriptedChannel channel;
     std::string reason = "unknown setting \"x\"";
-    channel.Script(EncodeReply(kConfigure, 2, kNakBadRequest,
-                               std::vector<uint8_t>(reason.begin(), reason.end())));
+    channel.Script(EncodeReply(kConfigure, 2, kNakBadRequest, std::vector<uint8_t>(reason.begin(), reason.end())));
     ExchangeResult r = Exchange(channel, kConfigure, 2, std::vector<uint8_t>{'x', '=', '1'}, 100);
     EXPECT_EQ(r.result, kEngineRejected);
     EXPECT_EQ(std::string(r.data.begin(), r.data.end()), reason);

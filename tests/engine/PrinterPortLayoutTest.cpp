@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "engine/PrinterSimulator.h"
 #include "formview/PrinterPort.h"

@@ -161,9 +161,9 @@ TEST(PrinterProtocol, KnowsTheAckSizeOfEachCommand) {
         uint8_t command;
         int size;
     } cases[] = {
-        {kOpen, 1},         {kProbe, 0},  {kStatus, 4},  {kReadSettings, 36}, {kWriteSettings, 0},
-        {kTestBuzzer, 0},   {kResetA, 0}, {kResetB, 0},  {kConfirm, 0},       {kConfigure, 0},
-        {0x00, -1},         {0x0B, -1},   {0x85, -1},
+        {kOpen, 1},       {kProbe, 0},  {kStatus, 4}, {kReadSettings, 36}, {kWriteSettings, 0},
+        {kTestBuzzer, 0}, {kResetA, 0}, {kResetB, 0}, {kConfirm, 0},       {kConfigure, 0},
+        {0x00, -1},       {0x0B, -1},   {0x85, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AckDataSize(c.command), c.size) << int(c.command);

@@ -17,26 +17,20 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun Langcheck(const std::string& arguments)
-{
+ToolRun Langcheck(const std::string& arguments) {
     ToolRun run;
     const std::string command = std::string(LANGCHECK_PATH) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
+    if (pipe == nullptr) return run;
     char chunk[4096];
     size_t read;
-    while ((read = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        run.output.append(chunk, read);
+    while ((read = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, read);
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-std::string Quote(const std::filesystem::path& path)
-{
-    return "'" + path.string() + "'";
-}
+std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // A complete English file, from which the tests take pieces away.
 const std::string kComplete = R"([CMN_STR]
@@ -101,41 +95,33 @@ const std::string kComplete = R"([CMN_STR]
 2=Cannot communicate with the printer.
 )";
 
-std::string Without(std::string text, const std::string& line)
-{
+std::string Without(std::string text, const std::string& line) {
     const size_t at = text.find(line + "\n");
     EXPECT_NE(at, std::string::npos) << line;
-    if (at != std::string::npos)
-        text.erase(at, line.size() + 1);
+    if (at != std::string::npos) text.erase(at, line.size() + 1);
     return text;
 }
 
-std::string With(std::string text, const std::string& afterLine, const std::string& added)
-{
+std::string With(std::string text, const std::string& afterLine, const std::string& added) {
     const size_t at = text.find(afterLine + "\n");
     EXPECT_NE(at, std::string::npos) << afterLine;
-    if (at != std::string::npos)
-        text.insert(at + afterLine.size() + 1, added + "\n");
+    if (at != std::string::npos) text.insert(at + afterLine.size() + 1, added + "\n");
     return text;
 }
 
-TEST(Langcheck, CompleteFilePasses)
-{
+TEST(Langcheck, CompleteFilePasses) {
     TempLangDir dir;
     dir.WriteUtf16("0409.DAT", kComplete);
     const ToolRun byDirectory = Langcheck(Quote(dir.Path()) + " 0409");
     EXPECT_EQ(byDirectory.status, 0) << byDirectory.output;
-    EXPECT_NE(byDirectory.output.find("result: OK (0 problems, 0 warnings)"), std::string::npos)
-        << byDirectory.output;
-    EXPECT_NE(byDirectory.output.find("records: captions 12, combo items 29"), std::string::npos)
-        << byDirectory.output;
+    EXPECT_NE(byDirectory.output.find("result: OK (0 problems, 0 warnings)"), std::string::npos) << byDirectory.output;
+    EXPECT_NE(byDirectory.output.find("records: captions 12, combo items 29"), std::string::npos) << byDirectory.output;
     const ToolRun byFile = Langcheck(Quote(dir.Path() / "0409.DAT"));
     EXPECT_EQ(byFile.status, 0) << byFile.output;
 }
 
 // Each finding, and whether it fails the check.
-TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped)
-{
+TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped) {
     static const struct {
         const char* what;
         std::string file;
@@ -156,15 +142,13 @@ TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped)
          "has no valid item data (-1)"},
         {"reference to nothing", With(kComplete, "[QUORLBUZZERSTG_DLL_MSG]", "3=]CMN_STR_99"), 0,
          "names a common text that does not exist"},
-        {"reference to nothing in a required text", With(Without(kComplete, "1=Failed to change settings."),
-                                                         "[QUORLBUZZERSTG_DLL_MSG]", "1=]CMN_STR_99"),
-         1, "message 1 (after a failed \"Set\") is empty"},
+        {"reference to nothing in a required text",
+         With(Without(kComplete, "1=Failed to change settings."), "[QUORLBUZZERSTG_DLL_MSG]", "1=]CMN_STR_99"), 1,
+         "message 1 (after a failed \"Set\") is empty"},
         {"entry without equals", With(kComplete, "[QUORL_APP_MSG]", "just words"), 0,
          "entry \"just words\" is skipped: no \"=\""},
-        {"bad id", With(kComplete, "[QUORL_APP_MSG]", "MSG_x=text"), 0,
-         "the key's last \"_\" part is not a number"},
-        {"too few parts", With(kComplete, "[QUORLBUZZERSTG_DLL_CMB]", "1014=no data"), 0,
-         "too few \"||\" parts"},
+        {"bad id", With(kComplete, "[QUORL_APP_MSG]", "MSG_x=text"), 0, "the key's last \"_\" part is not a number"},
+        {"too few parts", With(kComplete, "[QUORLBUZZERSTG_DLL_CMB]", "1014=no data"), 0, "too few \"||\" parts"},
         {"caption for no control", With(kComplete, "[QUORLBUZZERSTG_DLL_CAP]", "4242=nowhere"), 0,
          "the page has no control 4242"},
         {"items for a label", With(kComplete, "[QUORLBUZZERSTG_DLL_CMB]", "1004=item||1"), 0,
@@ -188,8 +172,7 @@ TEST(Langcheck, ReportsWhatThePageLacksAndWhatIsSkipped)
     }
 }
 
-TEST(Langcheck, NonAsciiTextWithoutByteOrderMarkFails)
-{
+TEST(Langcheck, NonAsciiTextWithoutByteOrderMarkFails) {
     TempLangDir dir;
     dir.WriteBytes("0407.DAT", With(kComplete, "[QUORL_APP_MSG]", "7=ge\xC3\xA4ndert"));
     const ToolRun run = Langcheck(Quote(dir.Path()) + " 0407");
@@ -198,8 +181,7 @@ TEST(Langcheck, NonAsciiTextWithoutByteOrderMarkFails)
 }
 
 // The raw section, as the platform's reader fills a buffer of N characters.
-TEST(Langcheck, PrintsARawSectionAsJson)
-{
+TEST(Langcheck, PrintsARawSectionAsJson) {
     TempLangDir dir;
     const auto file = dir.WriteUtf16("0409.DAT", "[S]\na=1\nb=\"2\"\\\n[T]\n");
     static const struct {
@@ -228,8 +210,7 @@ TEST(Langcheck, PrintsARawSectionAsJson)
 
 // Text beyond ASCII comes out as UTF-8; control characters, DEL and C1
 // included, are escaped.
-TEST(Langcheck, RawSectionKeepsNonAsciiTextAndEscapesControls)
-{
+TEST(Langcheck, RawSectionKeepsNonAsciiTextAndEscapesControls) {
     TempLangDir dir;
     const auto file = dir.WriteUtf16("0411.DAT", "[J]\nk=日本\x7F\u0085\x01\n");
     const ToolRun run = Langcheck("--section J --size 64 " + Quote(dir.Path()) + " 0411");
@@ -237,18 +218,18 @@ TEST(Langcheck, RawSectionKeepsNonAsciiTextAndEscapesControls)
     EXPECT_EQ(run.output, "{\"result\": 8, \"buffer\": \"k=日本\\u007F\\u0085\\u0001\\u0000\\u0000\\u0000\"}\n");
 }
 
-TEST(Langcheck, CommandLineErrorsExitWithTwo)
-{
+TEST(Langcheck, CommandLineErrorsExitWithTwo) {
     TempLangDir dir;
     const ToolRun help = Langcheck("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("usage:"), std::string::npos);
     for (const std::string& arguments :
          {std::string(), Quote(dir.Path()) + " 0409", Quote(dir.Path()) + " zz", std::string("--bogus x"),
-          std::string("--section S x"), std::string("--size 5 x"), std::string("--section S --size -1 x"), std::string("a b c")}) {
+          std::string("--section S x"), std::string("--size 5 x"), std::string("--section S --size -1 x"),
+          std::string("a b c")}) {
         const ToolRun run = Langcheck(arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
     }
 }
 
-} // namespace
+}  // namespace

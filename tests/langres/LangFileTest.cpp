@@ -14,30 +14,26 @@
 namespace {
 
 // The file of a language is "%04X.DAT", upper-case and zero-padded.
-TEST(LangFileName, FollowsTheIdentifierInUpperCaseHex)
-{
+TEST(LangFileName, FollowsTheIdentifierInUpperCaseHex) {
     static const struct {
         int32_t langId;
         const char16_t* name;
     } cases[] = {
-        {0x0409, u"0409.DAT"}, {0x0411, u"0411.DAT"}, {0x0C0A, u"0C0A.DAT"}, {0x0007, u"0007.DAT"},
+        {0x0409, u"0409.DAT"}, {0x0411, u"0411.DAT"},   {0x0C0A, u"0C0A.DAT"}, {0x0007, u"0007.DAT"},
         {0x0, u"0000.DAT"},    {0x12345, u"12345.DAT"}, {-1, u"FFFFFFFF.DAT"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LangFileName(c.langId), c.name) << c.langId;
+    for (const auto& c : cases) EXPECT_EQ(LangFileName(c.langId), c.name) << c.langId;
 }
 
 // The path is the directory as given, one backslash and the name.
-TEST(LangFilePath, JoinsWithOneBackslashAndLeavesTheDirectoryAlone)
-{
+TEST(LangFilePath, JoinsWithOneBackslashAndLeavesTheDirectoryAlone) {
     EXPECT_EQ(LangFilePath(u"/opt/lang", 0x0409), u"/opt/lang\\0409.DAT");
     EXPECT_EQ(LangFilePath(u"/opt/lang/", 0x0411), u"/opt/lang/\\0411.DAT");
     EXPECT_EQ(LangFilePath(u"C:\\Lang\\", 0x0C0A), u"C:\\Lang\\\\0C0A.DAT");
     EXPECT_EQ(LangFilePath(u"", 0x0409), u"\\0409.DAT");
 }
 
-TEST(ParseNumber, AcceptsDecimalAndLeadingHexOnly)
-{
+TEST(ParseNumber, AcceptsDecimalAndLeadingHexOnly) {
     static const struct {
         const char16_t* part;
         bool valid;
@@ -69,10 +65,10 @@ TEST(ParseNumber, AcceptsDecimalAndLeadingHexOnly)
         {u"0xG", false, 0},
         {u"0x 1", false, 0},
         {u"", false, 0},
-        {u"\uFF11", false, 0}, // a full-width digit is not a digit
+        {u"\uFF11", false, 0},  // a full-width digit is not a digit
     };
     for (const auto& c : cases) {
-        int32_t value = 12345; // must stay when the part is invalid
+        int32_t value = 12345;  // must stay when the part is invalid
         const int result = ParseNumber(c.part, &value);
         EXPECT_EQ(result, c.valid ? 1 : 0) << U8(c.part);
         EXPECT_EQ(value, c.valid ? c.value : 12345) << U8(c.part);
@@ -80,8 +76,7 @@ TEST(ParseNumber, AcceptsDecimalAndLeadingHexOnly)
     EXPECT_EQ(ParseNumber(u"5", nullptr), 0);
 }
 
-TEST(SplitKeyValue, SplitsAtTheFirstEquals)
-{
+TEST(SplitKeyValue, SplitsAtTheFirstEquals) {
     static const struct {
         const char16_t* entry;
         int result;
@@ -107,8 +102,7 @@ TEST(SplitKeyValue, SplitsAtTheFirstEquals)
     EXPECT_EQ(SplitKeyValue(u"a=b", &key, nullptr), 0);
 }
 
-TEST(SplitString, SplitsLeftToRightWithoutOverlapAndKeepsEmptyParts)
-{
+TEST(SplitString, SplitsLeftToRightWithoutOverlapAndKeepsEmptyParts) {
     static const struct {
         const char16_t* text;
         const char16_t* separator;
@@ -134,15 +128,13 @@ TEST(SplitString, SplitsLeftToRightWithoutOverlapAndKeepsEmptyParts)
     }
 }
 
-TEST(SplitString, AppendsBehindWhatTheArrayHolds)
-{
+TEST(SplitString, AppendsBehindWhatTheArrayHolds) {
     std::vector<std::u16string> parts{u"key"};
     EXPECT_EQ(SplitString(u"t||1", &parts, u"||"), 3);
     EXPECT_EQ(parts, (std::vector<std::u16string>{u"key", u"t", u"1"}));
 }
 
-TEST(SplitString, RefusesMissingArguments)
-{
+TEST(SplitString, RefusesMissingArguments) {
     std::vector<std::u16string> parts;
     EXPECT_EQ(SplitString(static_cast<const char16_t*>(nullptr), &parts, u"||"), kLangBadArgument);
     EXPECT_EQ(SplitString(u"a", nullptr, u"||"), kLangBadArgument);
@@ -151,8 +143,7 @@ TEST(SplitString, RefusesMissingArguments)
     EXPECT_TRUE(parts.empty());
 }
 
-TEST(RewriteEscapes, RewritesNewlineThenTabAndNothingElse)
-{
+TEST(RewriteEscapes, RewritesNewlineThenTabAndNothingElse) {
     static const struct {
         const char16_t* text;
         const char16_t* result;
@@ -166,12 +157,10 @@ TEST(RewriteEscapes, RewritesNewlineThenTabAndNothingElse)
         {u"\\N and \\T", u"\\N and \\T"},
         {u"plain", u"plain"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RewriteEscapes(c.text), c.result) << U8(c.text);
+    for (const auto& c : cases) EXPECT_EQ(RewriteEscapes(c.text), c.result) << U8(c.text);
 }
 
-std::vector<std::u16string> Walk(const std::u16string& section, size_t size)
-{
+std::vector<std::u16string> Walk(const std::u16string& section, size_t size) {
     std::vector<std::u16string> entries;
     WalkSectionEntries(section.data(), size, [&](std::u16string_view entry) { entries.emplace_back(entry); });
     return entries;
@@ -179,8 +168,7 @@ std::vector<std::u16string> Walk(const std::u16string& section, size_t size)
 
 // Every entry ends at its own NUL however long it is: a long entry is seen
 // once and the entry after it is seen next.
-TEST(WalkSectionEntries, LongEntriesEndAtTheirOwnNul)
-{
+TEST(WalkSectionEntries, LongEntriesEndAtTheirOwnNul) {
     for (size_t length : {2047u, 2048u, 2049u, 2050u, 3000u, 70000u}) {
         const std::u16string longEntry = u"1=" + std::u16string(length - 2, u'x');
         const std::u16string section = SectionText({longEntry, u"5=x", u"6=y"});
@@ -192,12 +180,11 @@ TEST(WalkSectionEntries, LongEntriesEndAtTheirOwnNul)
     }
 }
 
-TEST(WalkSectionEntries, StopsAtAnEmptyEntryOrAtTheSize)
-{
+TEST(WalkSectionEntries, StopsAtAnEmptyEntryOrAtTheSize) {
     const std::u16string section = SectionText({u"a=1", u"b=2"}) + u"c=3" + u'\0' + u'\0';
     EXPECT_EQ(Walk(section, section.size()), (std::vector<std::u16string>{u"a=1", u"b=2"}));
     // The size the reader gave bounds the walk even without a final NUL.
-    const std::u16string text(u"a=1\0b=2", 7); // no NUL at the end
+    const std::u16string text(u"a=1\0b=2", 7);  // no NUL at the end
     EXPECT_EQ(Walk(text, 7), (std::vector<std::u16string>{u"a=1", u"b=2"}));
     EXPECT_EQ(Walk(text, 5), (std::vector<std::u16string>{u"a=1", u"b"}));
     EXPECT_TRUE(Walk(text, 0).empty());
@@ -206,16 +193,12 @@ TEST(WalkSectionEntries, StopsAtAnEmptyEntryOrAtTheSize)
 
 class ReadSectionTest : public ::testing::Test {
 protected:
-    std::u16string Write(const std::string& text)
-    {
-        return U16(dir.WriteUtf16("0409.DAT", text).string());
-    }
+    std::u16string Write(const std::string& text) { return U16(dir.WriteUtf16("0409.DAT", text).string()); }
 
     TempLangDir dir;
 };
 
-TEST_F(ReadSectionTest, RefusesMissingArguments)
-{
+TEST_F(ReadSectionTest, RefusesMissingArguments) {
     const std::u16string path = Write("[S]\na=1\n");
     size_t size = 99;
     std::unique_ptr<char16_t[]> buffer;
@@ -229,8 +212,7 @@ TEST_F(ReadSectionTest, RefusesMissingArguments)
     EXPECT_FALSE(buffer);
 }
 
-TEST_F(ReadSectionTest, MissingOrEmptySectionOrFileIsNotFound)
-{
+TEST_F(ReadSectionTest, MissingOrEmptySectionOrFileIsNotFound) {
     const std::u16string path = Write("[Empty]\n[Full]\na=1\n");
     const std::u16string nowhere = dir.Dir16() + u"\\0411.DAT";
     for (auto [section, file] : {std::pair{u"Empty", path}, {u"Absent", path}, {u"Full", nowhere}}) {
@@ -242,8 +224,7 @@ TEST_F(ReadSectionTest, MissingOrEmptySectionOrFileIsNotFound)
     }
 }
 
-TEST_F(ReadSectionTest, ReadsEntriesWithTheirNuls)
-{
+TEST_F(ReadSectionTest, ReadsEntriesWithTheirNuls) {
     const std::u16string path = Write("; comment\n[Other]\nz=9\n[Texts]\nIDC_1004=When error occur:\n7=a=b\n");
     size_t size = 0;
     std::unique_ptr<char16_t[]> buffer;
@@ -256,8 +237,7 @@ TEST_F(ReadSectionTest, ReadsEntriesWithTheirNuls)
 // A section longer than the first buffer is read whole, also when its
 // length falls right at the points where the buffer is too small or grows
 // (the reader signals a cut with size - 2).
-TEST_F(ReadSectionTest, SectionLongerThanTheFirstBufferIsReadWhole)
-{
+TEST_F(ReadSectionTest, SectionLongerThanTheFirstBufferIsReadWhole) {
     // One entry of `total` - 1 characters and its NUL.
     for (size_t total : {517u, 518u, 519u, 520u, 521u, 777u, 778u, 779u, 1038u, 8190u, 8192u, 8193u, 20000u}) {
         const std::string entry = "k=" + std::string(total - 3, 'v');
@@ -287,4 +267,4 @@ TEST_F(ReadSectionTest, SectionLongerThanTheFirstBufferIsReadWhole)
     }
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@
 namespace {
 
 void Parse(CLangResInfoMgr& holder, LangSectionKind kind, std::initializer_list<std::u16string_view> entries,
-           ILangLoadObserver* observer = nullptr)
-{
+           ILangLoadObserver* observer = nullptr) {
     const std::u16string text = SectionText(entries);
     holder.ParseSection(kind, text.data(), text.size() - 1, u"TEST", observer);
 }
@@ -37,35 +36,31 @@ struct Loaded {
     int32_t itemData = -1;
 };
 
-Loaded ParseOne(LangSectionKind kind, std::u16string_view entry)
-{
+Loaded ParseOne(LangSectionKind kind, std::u16string_view entry) {
     CLangResInfoMgr holder;
     Parse(holder, kind, {entry});
     Loaded result;
     const CLangInfoBase* record = nullptr;
     switch (kind) {
-    case LangSectionKind::Captions:
-        if (!holder.captions.empty())
-            record = holder.captions.front().get();
-        break;
-    case LangSectionKind::ComboItems:
-        if (!holder.comboItems.empty()) {
-            record = holder.comboItems.front().get();
-            result.itemData = holder.comboItems.front()->itemData;
+        case LangSectionKind::Captions:
+            if (!holder.captions.empty()) record = holder.captions.front().get();
+            break;
+        case LangSectionKind::ComboItems:
+            if (!holder.comboItems.empty()) {
+                record = holder.comboItems.front().get();
+                result.itemData = holder.comboItems.front()->itemData;
+            }
+            break;
+        case LangSectionKind::ListCtrlItems:
+            if (!holder.listCtrlItems.empty()) record = holder.listCtrlItems.front().get();
+            break;
+        default: {
+            const CStringResInfoList* list = kind == LangSectionKind::CommonStrings    ? &holder.commonStrings
+                                             : kind == LangSectionKind::CommonMessages ? &holder.commonMessages
+                                             : kind == LangSectionKind::PageStrings    ? &holder.pageStrings
+                                                                                       : &holder.pageMessages;
+            if (!list->Empty()) record = list->begin()->second.get();
         }
-        break;
-    case LangSectionKind::ListCtrlItems:
-        if (!holder.listCtrlItems.empty())
-            record = holder.listCtrlItems.front().get();
-        break;
-    default: {
-        const CStringResInfoList* list = kind == LangSectionKind::CommonStrings    ? &holder.commonStrings
-                                         : kind == LangSectionKind::CommonMessages ? &holder.commonMessages
-                                         : kind == LangSectionKind::PageStrings    ? &holder.pageStrings
-                                                                                   : &holder.pageMessages;
-        if (!list->Empty())
-            record = list->begin()->second.get();
-    }
     }
     if (record != nullptr) {
         result.accepted = true;
@@ -82,8 +77,7 @@ constexpr LangSectionKind kMsg = LangSectionKind::PageMessages;
 constexpr LangSectionKind kCap = LangSectionKind::Captions;
 constexpr LangSectionKind kCmb = LangSectionKind::ComboItems;
 
-TEST(EntryGrammar, KeysPartsNumbersAndRewrites)
-{
+TEST(EntryGrammar, KeysPartsNumbersAndRewrites) {
     static const struct {
         LangSectionKind kind;
         const char16_t* entry;
@@ -116,7 +110,7 @@ TEST(EntryGrammar, KeysPartsNumbersAndRewrites)
         {kCap, u"7=Value||12", true, 7, u"Value", 12, -1},
         {kCap, u"7=Value||12||99", true, 7, u"Value", 12, -1},
         {kCap, u"7=a|b", true, 7, u"a|b", -1, -1},
-        {kCap, u"7=a|||5", true, 7, u"a", -1, -1}, // the part after "||" is "|5"
+        {kCap, u"7=a|||5", true, 7, u"a", -1, -1},  // the part after "||" is "|5"
         {kCmb, u"IDC_1014=Once", false, -1, u"", -1, -1},
         {kCmb, u"IDC_1014=Once||1", true, 1014, u"Once", -1, 1},
         {kCmb, u"IDC_1014=Once||x", true, 1014, u"Once", -1, -1},
@@ -137,8 +131,7 @@ TEST(EntryGrammar, KeysPartsNumbersAndRewrites)
     for (const auto& c : cases) {
         const Loaded loaded = ParseOne(c.kind, c.entry);
         ASSERT_EQ(loaded.accepted, c.accepted) << U8(c.entry);
-        if (!c.accepted)
-            continue;
+        if (!c.accepted) continue;
         EXPECT_EQ(loaded.id, c.id) << U8(c.entry);
         EXPECT_EQ(loaded.text, c.text) << U8(c.entry);
         EXPECT_EQ(loaded.extra, c.extra) << U8(c.entry);
@@ -150,8 +143,7 @@ TEST(EntryGrammar, KeysPartsNumbersAndRewrites)
     }
 }
 
-TEST(EntryGrammar, ListControlItemsNeedATextAndThreeNumbers)
-{
+TEST(EntryGrammar, ListControlItemsNeedATextAndThreeNumbers) {
     CLangResInfoMgr holder;
     Parse(holder, LangSectionKind::ListCtrlItems,
           {u"L_1=only two||1||2", u"L_2=three||1||0x2||3", u"L_3=four||1||2||x||9", u"L_4=more||1||2||3||4||5"});
@@ -170,24 +162,21 @@ TEST(EntryGrammar, ListControlItemsNeedATextAndThreeNumbers)
 }
 
 // What the observer hears is what langcheck tells a localiser.
-TEST(EntryGrammar, SkippedEntriesAreReportedWithTheirReason)
-{
+TEST(EntryGrammar, SkippedEntriesAreReportedWithTheirReason) {
     struct Recorder : ILangLoadObserver {
         void OnEntrySkipped(LangSectionKind, std::u16string_view, std::u16string_view entry,
-                            LangEntryProblem problem) override
-        {
+                            LangEntryProblem problem) override {
             skipped.emplace_back(std::u16string(entry), problem);
         }
-        void OnInvalidNumber(LangSectionKind, std::u16string_view, std::u16string_view entry, int part) override
-        {
+        void OnInvalidNumber(LangSectionKind, std::u16string_view, std::u16string_view entry, int part) override {
             invalid.emplace_back(std::u16string(entry), part);
         }
         std::vector<std::pair<std::u16string, LangEntryProblem>> skipped;
         std::vector<std::pair<std::u16string, int>> invalid;
     } recorder;
     CLangResInfoMgr holder;
-    Parse(holder, kCmb,
-          {u"no equals", u"=x", u"IDC_1=", u"IDC_1=t", u"IDC_x=t||1", u"IDC_1=t||y||3", u"IDC_2=fine||1"}, &recorder);
+    Parse(holder, kCmb, {u"no equals", u"=x", u"IDC_1=", u"IDC_1=t", u"IDC_x=t||1", u"IDC_1=t||y||3", u"IDC_2=fine||1"},
+          &recorder);
     const std::vector<std::pair<std::u16string, LangEntryProblem>> expected = {
         {u"no equals", LangEntryProblem::NoEquals}, {u"=x", LangEntryProblem::EmptyKey},
         {u"IDC_1=", LangEntryProblem::EmptyValue},  {u"IDC_1=t", LangEntryProblem::TooFewParts},
@@ -206,8 +195,7 @@ TEST(EntryGrammar, SkippedEntriesAreReportedWithTheirReason)
 
 // The mend of the section walk, through the parser: an entry longer than
 // 2048 characters is one entry, and the entries after it still load.
-TEST(EntryGrammar, LongEntriesDoNotSpillIntoFurtherEntries)
-{
+TEST(EntryGrammar, LongEntriesDoNotSpillIntoFurtherEntries) {
     for (size_t length : {2049u, 3000u}) {
         CLangResInfoMgr holder;
         // The long entry's tail is itself shaped like an entry that would
@@ -227,8 +215,7 @@ TEST(EntryGrammar, LongEntriesDoNotSpillIntoFurtherEntries)
 
 class CommonRefTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Parse(holder, LangSectionKind::CommonStrings, {u"5=Yes", u"7=Two\\nlines"});
         Parse(holder, LangSectionKind::CommonMessages, {u"2=Common message", u"3=]CMN_STR_5"});
     }
@@ -236,8 +223,7 @@ protected:
     CLangResInfoMgr holder;
 };
 
-TEST_F(CommonRefTest, ReferencesNameCommonTextsByTheirId)
-{
+TEST_F(CommonRefTest, ReferencesNameCommonTextsByTheirId) {
     static const struct {
         const char16_t* text;
         const char16_t* result;
@@ -251,7 +237,7 @@ TEST_F(CommonRefTest, ReferencesNameCommonTextsByTheirId)
         {u"]CMN_STR", u"]CMN_STR", kRefMalformed},
         {u"]CMN_MSG_2", u"Common message", kRefResolved},
         {u"]CMN_MSG_5", u"", kRefMissing},
-        {u"]XCMN_STR_5", u"Yes", kRefResolved}, // "CMN_STR" anywhere in the rest
+        {u"]XCMN_STR_5", u"Yes", kRefResolved},  // "CMN_STR" anywhere in the rest
         {u"]Hello", u"]Hello", kRefNotReference},
         {u"]", u"]", kRefNotReference},
         {u"CMN_STR_5", u"CMN_STR_5", kRefNotReference},
@@ -265,8 +251,7 @@ TEST_F(CommonRefTest, ReferencesNameCommonTextsByTheirId)
     }
 }
 
-TEST_F(CommonRefTest, PageSectionsResolveAndCommonSectionsDoNot)
-{
+TEST_F(CommonRefTest, PageSectionsResolveAndCommonSectionsDoNot) {
     Parse(holder, kMsg, {u"1=]CMN_STR_5", u"2=]CMN_STR_6", u"3=]CMN_STR_5_X", u"4=]CMN_STR_7", u"6=]CMN_MSG_2"});
     Parse(holder, kCap, {u"IDC_1001=]CMN_MSG_2"});
     Parse(holder, kCmb, {u"IDC_1014=]CMN_STR_5||1"});
@@ -284,8 +269,7 @@ TEST_F(CommonRefTest, PageSectionsResolveAndCommonSectionsDoNot)
     EXPECT_EQ(holder.commonMessages.At(3)->text, u"]CMN_STR_5");
 }
 
-TEST(IdIndexedLists, LaterEntryOfAnIdReplacesTheEarlier)
-{
+TEST(IdIndexedLists, LaterEntryOfAnIdReplacesTheEarlier) {
     CLangResInfoMgr holder;
     Parse(holder, kStr, {u"3=A", u"STR_3=B"});
     EXPECT_EQ(holder.pageStrings.Count(), 1u);
@@ -298,21 +282,23 @@ TEST(IdIndexedLists, LaterEntryOfAnIdReplacesTheEarlier)
 }
 
 // A list grows to the largest id loaded; ids without a record read as null.
-TEST(IdIndexedLists, GrowToTheLargestIdWithEmptySlotsBefore)
-{
+TEST(IdIndexedLists, GrowToTheLargestIdWithEmptySlotsBefore) {
     CLangResInfoMgr holder;
     Parse(holder, kStr, {u"10=x"});
-    EXPECT_EQ(holder.pageStrings.LargestId(), 10); // eleven elements
-    for (int32_t id = 0; id < 10; ++id)
-        EXPECT_EQ(holder.pageStrings.At(id), nullptr) << id;
+    EXPECT_EQ(holder.pageStrings.LargestId(), 10);  // eleven elements
+    for (int32_t id = 0; id < 10; ++id) EXPECT_EQ(holder.pageStrings.At(id), nullptr) << id;
 
     static const struct {
         int32_t id;
         int result;
         const char16_t* text;
     } cases[] = {
-        {10, kLangOk, u"x"},          {0, kLangNotFound, u"caller"}, {9, kLangNotFound, u"caller"},
-        {11, kLangBadArgument, u"caller"}, {-1, kLangBadArgument, u"caller"}, {INT32_MAX, kLangBadArgument, u"caller"},
+        {10, kLangOk, u"x"},
+        {0, kLangNotFound, u"caller"},
+        {9, kLangNotFound, u"caller"},
+        {11, kLangBadArgument, u"caller"},
+        {-1, kLangBadArgument, u"caller"},
+        {INT32_MAX, kLangBadArgument, u"caller"},
         {INT32_MIN, kLangBadArgument, u"caller"},
     };
     for (const auto& c : cases) {
@@ -322,15 +308,14 @@ TEST(IdIndexedLists, GrowToTheLargestIdWithEmptySlotsBefore)
     }
     std::u16string text = u"caller";
     EXPECT_EQ(GetResString(0, text, nullptr), kLangBadArgument);
-    EXPECT_EQ(GetResString(0, text, &holder.pageMessages), kLangBadArgument); // an empty list
+    EXPECT_EQ(GetResString(0, text, &holder.pageMessages), kLangBadArgument);  // an empty list
     EXPECT_EQ(text, u"caller");
 }
 
 // The id-indexed lists are sparse: an entry with the largest id costs one
 // record, not a list of 2^31 slots. Every allocation is watched while the
 // entry loads.
-TEST(IdIndexedLists, LargestIdLoadsWithoutALargeAllocation)
-{
+TEST(IdIndexedLists, LargestIdLoadsWithoutALargeAllocation) {
     for (const char16_t* entry : {u"2147483647=x", u"MSG_99999999999=x", u"MSG_0xFFFFFFFF=x"}) {
         CLangResInfoMgr holder;
         StartWatchingAllocations();
@@ -350,8 +335,7 @@ TEST(IdIndexedLists, LargestIdLoadsWithoutALargeAllocation)
     }
 }
 
-TEST(AppendedLists, KeepEveryEntryInFileOrder)
-{
+TEST(AppendedLists, KeepEveryEntryInFileOrder) {
     CLangResInfoMgr holder;
     Parse(holder, kCap, {u"IDC_1004=first", u"IDC_1005=other", u"CAP_1004=second", u"bad", u"IDC_1004=third"});
     ASSERT_EQ(holder.captions.size(), 4u);
@@ -370,8 +354,7 @@ protected:
     CLangResInfoMgr holder;
 };
 
-TEST_F(LangFileSelectTest, ChoosesTheUsersFileThenTheFallbackThenNone)
-{
+TEST_F(LangFileSelectTest, ChoosesTheUsersFileThenTheFallbackThenNone) {
     dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=English\n");
     dir.WriteUtf16("0411.DAT", "[CMN_STR]\n1=日本語\n");
     EXPECT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0411, 0x0409), kLangSelectedUser);
@@ -396,8 +379,7 @@ TEST_F(LangFileSelectTest, ChoosesTheUsersFileThenTheFallbackThenNone)
 
 // An empty directory names no file, even where the current directory holds
 // the English one.
-TEST_F(LangFileSelectTest, EmptyDirectoryChoosesNothing)
-{
+TEST_F(LangFileSelectTest, EmptyDirectoryChoosesNothing) {
     dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=English\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
@@ -411,8 +393,7 @@ TEST_F(LangFileSelectTest, EmptyDirectoryChoosesNothing)
 
 // Every selection first empties the holder, so nothing of the earlier file
 // remains.
-TEST_F(LangFileSelectTest, SecondSelectionEmptiesTheHolder)
-{
+TEST_F(LangFileSelectTest, SecondSelectionEmptiesTheHolder) {
     dir.WriteUtf16("0409.DAT",
                    "[CMN_STR]\n1=a\n[CMN_MSG]\n1=b\n[P_CAP]\n1=c\n[P_CMB]\n1=d||1\n[P_LSTCTRL]\n1=e||1||2||3\n"
                    "[P_MSG]\n1=f\n[P_STR]\n1=g\n");
@@ -440,8 +421,7 @@ TEST_F(LangFileSelectTest, SecondSelectionEmptiesTheHolder)
     EXPECT_EQ(holder.pageMessages.At(2)->text, u"Deutsch");
 }
 
-TEST_F(LangFileSelectTest, LoadLangResRefusesBadCalls)
-{
+TEST_F(LangFileSelectTest, LoadLangResRefusesBadCalls) {
     EXPECT_EQ(holder.LoadLangRes(u"P"), kLangNotSelected);
     dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=a\n");
     ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0409, 0x0409), kLangSelectedUser);
@@ -454,8 +434,7 @@ TEST_F(LangFileSelectTest, LoadLangResRefusesBadCalls)
 }
 
 // A file with only common strings loads them and nothing else.
-TEST_F(LangFileSelectTest, MissingSectionsLeaveTheirKindsEmpty)
-{
+TEST_F(LangFileSelectTest, MissingSectionsLeaveTheirKindsEmpty) {
     dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=only\n");
     ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0409, 0x0409), kLangSelectedUser);
     ASSERT_EQ(holder.LoadLangRes(u"P"), kLangOk);
@@ -471,8 +450,7 @@ TEST_F(LangFileSelectTest, MissingSectionsLeaveTheirKindsEmpty)
 // The common sections load first, so a caption may name a common message
 // whatever the order of the sections in the file; loading again appends the
 // appended kinds a second time and replaces strings and messages.
-TEST_F(LangFileSelectTest, CommonSectionsLoadFirstAndLoadingAgainAppends)
-{
+TEST_F(LangFileSelectTest, CommonSectionsLoadFirstAndLoadingAgainAppends) {
     dir.WriteUtf16("0409.DAT",
                    "[P_CAP]\nIDC_1001=]CMN_MSG_2\n[P_MSG]\n1=]CMN_STR_5\n[CMN_MSG]\n2=From common\n"
                    "[P_CMB]\nIDC_1014=]CMN_STR_5||1\n[CMN_STR]\n5=Yes\n");
@@ -492,12 +470,11 @@ TEST_F(LangFileSelectTest, CommonSectionsLoadFirstAndLoadingAgainAppends)
 
 // Non-ASCII texts survive the file and the reader (UTF-16LE with BOM, and
 // UTF-8 as our reader also accepts).
-TEST_F(LangFileSelectTest, NonAsciiTextsLoadFromUtf16AndUtf8Files)
-{
+TEST_F(LangFileSelectTest, NonAsciiTextsLoadFromUtf16AndUtf8Files) {
     dir.WriteUtf16("0411.DAT", "[P_MSG]\n1=設定の変更に失敗しました。\n");
     dir.WriteBytes("0407.DAT", "\xEF\xBB\xBF[P_MSG]\n1=Die Einstellungen wurden ge\xC3\xA4ndert.\n");
-    for (auto [langId, text] : {std::pair{0x0411, u"設定の変更に失敗しました。"},
-                                {0x0407, u"Die Einstellungen wurden geändert."}}) {
+    for (auto [langId, text] :
+         {std::pair{0x0411, u"設定の変更に失敗しました。"}, {0x0407, u"Die Einstellungen wurden geändert."}}) {
         ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), langId, 0x0409), kLangSelectedUser);
         ASSERT_EQ(holder.LoadLangRes(u"P"), kLangOk);
         ASSERT_NE(holder.pageMessages.At(1), nullptr);
@@ -507,11 +484,9 @@ TEST_F(LangFileSelectTest, NonAsciiTextsLoadFromUtf16AndUtf8Files)
 
 // Without memory for a section's buffer that section is left out, and the
 // sections after it still load.
-TEST_F(LangFileSelectTest, SectionWithoutMemoryIsLeftOutAndLoadingGoesOn)
-{
+TEST_F(LangFileSelectTest, SectionWithoutMemoryIsLeftOutAndLoadingGoesOn) {
     std::string big = "[P_CAP]\n";
-    for (int id = 1; id <= 400; ++id)
-        big += "IDC_" + std::to_string(id) + "=A caption of some length\n";
+    for (int id = 1; id <= 400; ++id) big += "IDC_" + std::to_string(id) + "=A caption of some length\n";
     const auto file = dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=small\n" + big + "[P_MSG]\n1=after\n");
     ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0409, 0x0409), kLangSelectedUser);
 
@@ -539,8 +514,7 @@ TEST_F(LangFileSelectTest, SectionWithoutMemoryIsLeftOutAndLoadingGoesOn)
     EXPECT_EQ(holder.captions.size(), 400u);
 }
 
-TEST(JoinMessages, JoinsFromHundredWithLineFeedsUpToTheFirstGap)
-{
+TEST(JoinMessages, JoinsFromHundredWithLineFeedsUpToTheFirstGap) {
     CLangResInfoMgr holder;
     std::u16string text = u"old";
     holder.JoinMessages(text);
@@ -556,8 +530,7 @@ TEST(JoinMessages, JoinsFromHundredWithLineFeedsUpToTheFirstGap)
     EXPECT_EQ(text, u"");
 }
 
-TEST(LookupMessage, FallsBackToTheBuiltInText)
-{
+TEST(LookupMessage, FallsBackToTheBuiltInText) {
     CLangResInfoMgr empty;
     EXPECT_EQ(LookupMessage(empty, kMsgIdSetFailed, kMsgTextSetFailed), u"Failed to change settings.");
 
@@ -574,4 +547,4 @@ TEST(LookupMessage, FallsBackToTheBuiltInText)
     EXPECT_EQ(LookupMessage(holder, -1, u"built-in"), u"built-in");
 }
 
-} // namespace
+}  // namespace

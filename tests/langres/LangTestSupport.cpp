@@ -10,26 +10,22 @@ namespace {
 
 std::atomic<unsigned> directoryCount{0};
 
-} // namespace
+}  // namespace
 
-TempLangDir::TempLangDir()
-{
+TempLangDir::TempLangDir() {
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
         path = base / ("langres-test-" + std::to_string(getpid()) + "-" + std::to_string(directoryCount++));
-        if (std::filesystem::create_directory(path))
-            break;
+        if (std::filesystem::create_directory(path)) break;
     }
 }
 
-TempLangDir::~TempLangDir()
-{
+TempLangDir::~TempLangDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
 }
 
-std::filesystem::path TempLangDir::WriteUtf16(const std::string& name, std::string_view utf8Text)
-{
+std::filesystem::path TempLangDir::WriteUtf16(const std::string& name, std::string_view utf8Text) {
     std::string bytes = "\xFF\xFE";
     for (char16_t unit : Utf8ToUtf16(utf8Text)) {
         if (unit == u'\n') {
@@ -42,18 +38,15 @@ std::filesystem::path TempLangDir::WriteUtf16(const std::string& name, std::stri
     return WriteBytes(name, bytes);
 }
 
-std::filesystem::path TempLangDir::WriteBytes(const std::string& name, std::string_view bytes)
-{
+std::filesystem::path TempLangDir::WriteBytes(const std::string& name, std::string_view bytes) {
     const auto file = path / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + file.string());
     return file;
 }
 
-std::u16string SectionText(std::initializer_list<std::u16string_view> entries)
-{
+std::u16string SectionText(std::initializer_list<std::u16string_view> entries) {
     std::u16string text;
     for (std::u16string_view entry : entries) {
         text += entry;

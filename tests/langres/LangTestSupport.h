@@ -31,15 +31,9 @@ private:
     std::filesystem::path path;
 };
 
-inline std::u16string U16(std::string_view utf8)
-{
-    return Utf8ToUtf16(utf8);
-}
+inline std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 
-inline std::string U8(std::u16string_view utf16)
-{
-    return Utf16ToUtf8(utf16);
-}
+inline std::string U8(std::u16string_view utf16) { return Utf16ToUtf8(utf16); }
 
 // A section as the profile reader returns it: each entry and its NUL, then
 // one more NUL.

@@ -20,8 +20,7 @@ struct Reader {
     int mismatches = 0;
 };
 
-DWORD WINAPI ReadMessages(LPVOID parameter)
-{
+DWORD WINAPI ReadMessages(LPVOID parameter) {
     auto* reader = static_cast<Reader*>(parameter);
     for (int round = 0; round < 2000; ++round) {
         if (LookupMessage(*reader->holder, kMsgIdSetFailed, kMsgTextSetFailed) != u"Einstellungen nicht geändert.")
@@ -32,8 +31,7 @@ DWORD WINAPI ReadMessages(LPVOID parameter)
     return 0;
 }
 
-TEST(LangThreading, LoadedHolderIsReadFromSeveralThreadsAtOnce)
-{
+TEST(LangThreading, LoadedHolderIsReadFromSeveralThreadsAtOnce) {
     TempLangDir dir;
     dir.WriteUtf16("0407.DAT", "[CMN_STR]\n1=Einstellungen nicht geändert.\n[QUORLBUZZERSTG_DLL_MSG]\n1=]CMN_STR_1\n");
     CLangResInfoMgr holder;
@@ -54,8 +52,7 @@ TEST(LangThreading, LoadedHolderIsReadFromSeveralThreadsAtOnce)
         CloseHandle(thread);
     }
     EXPECT_EQ(self.mismatches, 0);
-    for (const Reader& reader : readers)
-        EXPECT_EQ(reader.mismatches, 0);
+    for (const Reader& reader : readers) EXPECT_EQ(reader.mismatches, 0);
 }
 
-} // namespace
+}  // namespace

@@ -19,13 +19,11 @@ namespace {
 
 const std::u16string kShippedDir = U16(LANG_SOURCE_DIR);
 
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-std::u16string WindowText(HWND window)
-{
+std::u16string WindowText(HWND window) {
     char16_t text[512] = {};
     const int length = GetWindowTextW(window, text, 512);
     return std::u16string(text, length > 0 ? static_cast<size_t>(length) : 0);
@@ -36,23 +34,18 @@ struct Shipped {
     const char* name;
 };
 
-void PrintTo(const Shipped& shipped, std::ostream* out)
-{
-    *out << shipped.name;
-}
+void PrintTo(const Shipped& shipped, std::ostream* out) { *out << shipped.name; }
 
 class ShippedLangFileTest : public ::testing::TestWithParam<Shipped> {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WNDCLASSW form = {};
         form.lpfnWndProc = FormProc;
         form.lpszClassName = u"ShippedLangTestForm";
         RegisterClassW(&form);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         for (CLangResInfoMgr* holder : {&common, &app, &page})
             ASSERT_EQ(holder->SelectLangFile(kShippedDir, GetParam().langId, kLangIdEnglish), kLangSelectedUser);
         ASSERT_EQ(common.LoadLangRes(kPageNameCommon), kLangOk);
@@ -65,8 +58,7 @@ protected:
     CLangResInfoMgr page;
 };
 
-TEST_P(ShippedLangFileTest, HoldsEveryMessageThePluginShows)
-{
+TEST_P(ShippedLangFileTest, HoldsEveryMessageThePluginShows) {
     for (const RequiredMessage& message : kRequiredMessages) {
         const CLangResInfoMgr& holder = message.pageName == kPageNameCommon ? common
                                         : message.pageName == kPageNameApp  ? app
@@ -81,10 +73,9 @@ TEST_P(ShippedLangFileTest, HoldsEveryMessageThePluginShows)
     EXPECT_EQ(std::count(question.begin(), question.end(), u'\n'), 2) << U8(question);
 }
 
-TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage)
-{
-    HWND form = CreateWindowExW(0, u"ShippedLangTestForm", u"", WS_VISIBLE, 0, 0, 760, 526, nullptr, nullptr,
-                                nullptr, nullptr);
+TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage) {
+    HWND form =
+        CreateWindowExW(0, u"ShippedLangTestForm", u"", WS_VISIBLE, 0, 0, 760, 526, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(form, nullptr);
     for (const PageControlInfo& control : kBuzzerPageControls) {
         const std::u16string className(control.className);
@@ -101,12 +92,11 @@ TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage)
         if (BuzzerControlNeedsCaption(control)) {
             EXPECT_FALSE(WindowText(window).empty()) << control.id;
             // Every caption record comes from the file, none is left to the template.
-            EXPECT_TRUE(std::any_of(page.captions.begin(), page.captions.end(),
-                                    [&](const auto& record) { return record->id == control.id; }))
-                << control.id;
+            EXPECT_TRUE(std::any_of(page.captions.begin(), page.captions.end(), [&](const auto& record) {
+                return record->id == control.id;
+            })) << control.id;
         }
-        if (control.className != u"ComboBox")
-            continue;
+        if (control.className != u"ComboBox") continue;
         std::multiset<LRESULT> data;
         const LRESULT count = SendMessageW(window, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -130,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, ShippedLangFileTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The other languages are translations, not copies of the English file.
-TEST(ShippedLangFiles, OtherLanguagesAreTranslated)
-{
+TEST(ShippedLangFiles, OtherLanguagesAreTranslated) {
     CLangResInfoMgr english;
     ASSERT_EQ(english.SelectLangFile(kShippedDir, kLangIdEnglish, kLangIdEnglish), kLangSelectedUser);
     ASSERT_EQ(english.LoadLangRes(kPageNameBuzzer), kLangOk);
@@ -152,8 +141,7 @@ TEST(ShippedLangFiles, OtherLanguagesAreTranslated)
     }
 }
 
-TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript)
-{
+TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript) {
     CLangResInfoMgr page;
     ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0411, kLangIdEnglish), kLangSelectedUser);
     ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
@@ -162,8 +150,7 @@ TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript)
 }
 
 // A language without a file of its own falls back to the English file.
-TEST(ShippedLangFiles, UnknownLanguageFallsBackToEnglish)
-{
+TEST(ShippedLangFiles, UnknownLanguageFallsBackToEnglish) {
     CLangResInfoMgr page;
     ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0C0A, kLangIdEnglish), kLangSelectedFallback);
     ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
@@ -172,4 +159,4 @@ TEST(ShippedLangFiles, UnknownLanguageFallsBackToEnglish)
     EXPECT_EQ(LookupMessage(page, 77, u"built-in"), u"built-in");
 }
 
-} // namespace
+}  // namespace

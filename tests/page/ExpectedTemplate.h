@@ -29,7 +29,8 @@ inline constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 inline constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 
 inline constexpr Control kControls[] = {
-    {1001, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, u"Disable Buzzer", StartState::Shown, 12, 12, 270, 10},
+    {1001, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, u"Disable Buzzer", StartState::Shown, 12, 12, 270,
+     10},
     {1002, u"Button", BS_AUTORADIOBUTTON, u"Option Buzzer", StartState::Shown, 12, 27, 288, 10},
     {1016, u"Button", BS_AUTORADIOBUTTON, u"Internal Buzzer", StartState::HiddenAtUpdate, 12, 42, 288, 10},
     {1003, u"Button", BS_GROUPBOX | WS_GROUP, u"", StartState::Shown, 12, 57, 360, 168},

@@ -22,9 +22,8 @@ TEST_F(PageBehaviourTest, InitialUpdateFillsComboBoxesOnceAndHidesInternalAndSet
         int id;
         std::vector<uint32_t> data;
     } cases[] = {
-        {1014, {0, 1, 0xFFFF}},     {1008, {0, 1}}, {1009, {0, 1}}, {1010, {0, 1}},
-        {1018, {1, 2, 3, 4, 5}},    {1019, {1, 2, 3, 4, 5}},        {1020, {1, 2, 3, 4, 5}},
-        {1028, {1, 2, 3, 4, 5}},
+        {1014, {0, 1, 0xFFFF}},  {1008, {0, 1}},          {1009, {0, 1}},          {1010, {0, 1}},
+        {1018, {1, 2, 3, 4, 5}}, {1019, {1, 2, 3, 4, 5}}, {1020, {1, 2, 3, 4, 5}}, {1028, {1, 2, 3, 4, 5}},
     };
     auto check = [&] {
         for (const auto& c : cases) {

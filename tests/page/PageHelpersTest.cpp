@@ -44,7 +44,8 @@ class SelectComboItemByDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RECT rect{10, 10, 110, 200};
-        ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, rect, CWnd::FromHandle(main.Handle()), 1009));
+        ASSERT_TRUE(
+            combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, rect, CWnd::FromHandle(main.Handle()), 1009));
         const DWORD_PTR data[] = {0, 1, 0xFFFF, 1, static_cast<DWORD_PTR>(-1)};
         for (DWORD_PTR value : data) {
             const int index = combo.AddString(u"item");
@@ -63,12 +64,9 @@ TEST_F(SelectComboItemByDataTest, SelectsTheFirstItemWithTheData) {
         uint32_t value;
         int index;
     } cases[] = {
-        {0, 0},
-        {1, 1},        // the first of the two items with data 1
-        {0xFFFF, 2},   // a 16-bit code widened without sign
-        {0xFFFFFFFFu, 4},
-        {7, -1},
-        {2, -1},
+        {0, 0},           {1, 1},  // the first of the two items with data 1
+        {0xFFFF, 2},               // a 16-bit code widened without sign
+        {0xFFFFFFFFu, 4}, {7, -1}, {2, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("value " + std::to_string(c.value));

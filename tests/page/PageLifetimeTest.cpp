@@ -24,14 +24,18 @@ TEST_F(PageLifetimeTest, EveryControlMemberIsBoundToItsControl) {
         int id;
         CWnd* member;
     } bindings[] = {
-        {1001, &page->radioDisableBuzzer},  {1002, &page->radioOptionBuzzer},    {1016, &page->radioInternalBuzzer},
-        {1006, &page->labelPulse1},         {1009, &page->comboPulse1Count},     {1007, &page->labelPulse2},
-        {1010, &page->comboPulse2Count},    {1004, &page->labelError},           {1014, &page->comboErrorCount},
-        {1017, &page->comboErrorPattern},   {1005, &page->labelAutoCut},         {1008, &page->comboAutoCutCount},
-        {1018, &page->comboAutoCutPattern}, {1021, &page->labelPaperEnd},        {1022, &page->comboPaperEndCount},
-        {1023, &page->comboPaperEndPattern}, {1024, &page->labelPowerOn},        {1025, &page->comboPowerOnCount},
-        {1026, &page->comboPowerOnPattern}, {1019, &page->comboPulse1Pattern},   {1020, &page->comboPulse2Pattern},
-        {1027, &page->labelBuzzerTest},     {1028, &page->comboTestPattern},     {1029, &page->buttonPlay},
+        {1001, &page->radioDisableBuzzer},  {1002, &page->radioOptionBuzzer},
+        {1016, &page->radioInternalBuzzer}, {1006, &page->labelPulse1},
+        {1009, &page->comboPulse1Count},    {1007, &page->labelPulse2},
+        {1010, &page->comboPulse2Count},    {1004, &page->labelError},
+        {1014, &page->comboErrorCount},     {1017, &page->comboErrorPattern},
+        {1005, &page->labelAutoCut},        {1008, &page->comboAutoCutCount},
+        {1018, &page->comboAutoCutPattern}, {1021, &page->labelPaperEnd},
+        {1022, &page->comboPaperEndCount},  {1023, &page->comboPaperEndPattern},
+        {1024, &page->labelPowerOn},        {1025, &page->comboPowerOnCount},
+        {1026, &page->comboPowerOnPattern}, {1019, &page->comboPulse1Pattern},
+        {1020, &page->comboPulse2Pattern},  {1027, &page->labelBuzzerTest},
+        {1028, &page->comboTestPattern},    {1029, &page->buttonPlay},
         {1015, &page->buttonSet},
     };
     for (const auto& binding : bindings) {

@@ -25,16 +25,11 @@ TEST_F(PageTimingTest, LongWaitOnlyForWirelessInterfaceKindFour) {
         int32_t verifyWait;
         int32_t restartWait;
     } cases[] = {
-        {4, u"Wi-Fi", 15000, 15000},
-        {4, u"Receipt NX-W (LAN)", 15000, 15000},
-        {4, u"Wi-FiNX-W", 15000, 15000},
-        {4, u"wi-fi", 1000, 5000},
-        {4, u"nx-w", 1000, 5000},
-        {4, u"WiFi", 1000, 5000},
-        {4, u"USB", 1000, 5000},
-        {4, u"", 1000, 5000},
-        {3, u"Wi-Fi", 1000, 5000},
-        {0, u"NX-W", 1000, 5000},
+        {4, u"Wi-Fi", 15000, 15000},     {4, u"Receipt NX-W (LAN)", 15000, 15000},
+        {4, u"Wi-FiNX-W", 15000, 15000}, {4, u"wi-fi", 1000, 5000},
+        {4, u"nx-w", 1000, 5000},        {4, u"WiFi", 1000, 5000},
+        {4, u"USB", 1000, 5000},         {4, u"", 1000, 5000},
+        {3, u"Wi-Fi", 1000, 5000},       {0, u"NX-W", 1000, 5000},
     };
     CCommonFormView* page = Page();
     for (const auto& c : cases) {

@@ -8,7 +8,6 @@ namespace {
 
 using expected_template::StartState;
 
-
 std::u16string ClassOf(HWND window) {
     char16_t buffer[64] = {};
     const int length = GetClassNameW(window, buffer, 64);

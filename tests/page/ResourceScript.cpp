@@ -8,15 +8,15 @@
 
 namespace {
 
-std::string Narrow(const char16_t* text) {
-    return text ? platform::Utf16ToUtf8(std::u16string(text)) : std::string();
-}
+std::string Narrow(const char16_t* text) { return text ? platform::Utf16ToUtf8(std::u16string(text)) : std::string(); }
 
 std::string Quoted(const char16_t* text) {
     std::string out = "\"";
     for (char c : Narrow(text)) {
-        if (c == '"') out += "\"\"";  // the script's way of writing a quote
-        else out += c;
+        if (c == '"')
+            out += "\"\"";  // the script's way of writing a quote
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -47,10 +47,18 @@ std::string RenderControlStyle(const char16_t* className, DWORD style) {
         const DWORD type = rest & BS_TYPEMASK;
         rest &= ~BS_TYPEMASK;
         switch (type) {
-        case BS_PUSHBUTTON: parts.push_back("BS_PUSHBUTTON"); break;
-        case BS_AUTORADIOBUTTON: parts.push_back("BS_AUTORADIOBUTTON"); break;
-        case BS_GROUPBOX: parts.push_back("BS_GROUPBOX"); break;
-        default: parts.push_back(Hex(type)); break;
+            case BS_PUSHBUTTON:
+                parts.push_back("BS_PUSHBUTTON");
+                break;
+            case BS_AUTORADIOBUTTON:
+                parts.push_back("BS_AUTORADIOBUTTON");
+                break;
+            case BS_GROUPBOX:
+                parts.push_back("BS_GROUPBOX");
+                break;
+            default:
+                parts.push_back(Hex(type));
+                break;
         }
     } else if (SameClass(className, u"ComboBox")) {
         const DWORD type = rest & 0x3;
@@ -64,8 +72,8 @@ std::string RenderControlStyle(const char16_t* className, DWORD style) {
     const struct {
         DWORD bit;
         const char* name;
-    } windowStyles[] = {{WS_DISABLED, "WS_DISABLED"}, {WS_GROUP, "WS_GROUP"}, {WS_VSCROLL, "WS_VSCROLL"},
-                        {WS_TABSTOP, "WS_TABSTOP"}};
+    } windowStyles[] = {
+        {WS_DISABLED, "WS_DISABLED"}, {WS_GROUP, "WS_GROUP"}, {WS_VSCROLL, "WS_VSCROLL"}, {WS_TABSTOP, "WS_TABSTOP"}};
     for (const auto& entry : windowStyles) {
         if (rest & entry.bit) {
             parts.push_back(entry.name);
@@ -93,14 +101,15 @@ std::string RenderBuzzerResourceScript(const platform::DialogTemplate& dialogTem
         out += "#define " + std::string(name ? name : "IDC_UNNAMED_" + std::to_string(control.id)) + " " +
                std::to_string(control.id) + "\n";
     }
-    out += "\n" + std::string(kBuzzerPageTemplateName) + " DIALOGEX 0, 0, " + std::to_string(dialogTemplate.cx) +
-           ", " + std::to_string(dialogTemplate.cy) + "\n";
+    out += "\n" + std::string(kBuzzerPageTemplateName) + " DIALOGEX 0, 0, " + std::to_string(dialogTemplate.cx) + ", " +
+           std::to_string(dialogTemplate.cy) + "\n";
     std::string dialogStyle;
     DWORD rest = dialogTemplate.style;
     const struct {
         DWORD bit;
         const char* name;
-    } dialogStyles[] = {{0x40, "DS_SETFONT"}, {0x400, "DS_CONTROL"}, {WS_CHILD, "WS_CHILD"}, {WS_VISIBLE, "WS_VISIBLE"}};
+    } dialogStyles[] = {
+        {0x40, "DS_SETFONT"}, {0x400, "DS_CONTROL"}, {WS_CHILD, "WS_CHILD"}, {WS_VISIBLE, "WS_VISIBLE"}};
     for (const auto& entry : dialogStyles) {
         if (rest & entry.bit) {
             dialogStyle += (dialogStyle.empty() ? "" : " | ") + std::string(entry.name);
@@ -109,8 +118,8 @@ std::string RenderBuzzerResourceScript(const platform::DialogTemplate& dialogTem
     }
     if (rest) dialogStyle += (dialogStyle.empty() ? "" : " | ") + Hex(rest);
     out += "STYLE " + dialogStyle + "\n";
-    out += "FONT " + std::to_string(dialogTemplate.pointSize) + ", " + Quoted(dialogTemplate.fontName) +
-           ", 0, 0, 0x0\n";
+    out +=
+        "FONT " + std::to_string(dialogTemplate.pointSize) + ", " + Quoted(dialogTemplate.fontName) + ", 0, 0, 0x0\n";
     out += "BEGIN\n";
     for (size_t i = 0; i < dialogTemplate.count; ++i) {
         const platform::DialogControl& control = dialogTemplate.controls[i];
@@ -118,8 +127,7 @@ std::string RenderBuzzerResourceScript(const platform::DialogTemplate& dialogTem
         out += "    CONTROL " + Quoted(control.caption) + ", " +
                (name ? std::string(name) : std::to_string(control.id)) + ", " + Quoted(control.className) + ", " +
                RenderControlStyle(control.className, control.style) + ", " + std::to_string(control.x) + ", " +
-               std::to_string(control.y) + ", " + std::to_string(control.cx) + ", " + std::to_string(control.cy) +
-               "\n";
+               std::to_string(control.y) + ", " + std::to_string(control.cx) + ", " + std::to_string(control.cy) + "\n";
     }
     out += "END\n";
     return out;

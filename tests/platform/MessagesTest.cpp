@@ -70,10 +70,10 @@ TEST_F(MessagesTest, WorkerSendsToOwnerWaitingInModalLoop) {
 // worker cannot destroy the owner's windows.
 TEST_F(MessagesTest, WorkerReadsControlsOfOwnerInModalLoop) {
     HWND page = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-    HWND combo = CreateWindowExW(0, u"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 90,
-                                 page, reinterpret_cast<HMENU>(1003), nullptr, nullptr);
-    HWND radio = CreateWindowExW(0, u"Button", u"Internal", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 0,
-                                 0, 80, 20, page, reinterpret_cast<HMENU>(1016), nullptr, nullptr);
+    HWND combo = CreateWindowExW(0, u"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 90, page,
+                                 reinterpret_cast<HMENU>(1003), nullptr, nullptr);
+    HWND radio = CreateWindowExW(0, u"Button", u"Internal", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP, 0, 0,
+                                 80, 20, page, reinterpret_cast<HMENU>(1016), nullptr, nullptr);
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Once"));
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Twice"));
     SendMessageW(combo, CB_SETITEMDATA, 1, 2);
@@ -369,12 +369,12 @@ TEST_F(MessagesTest, MessageBoxFromWorkerReachesPresenter) {
     };
     std::mutex lock;
     std::vector<Shown> shown;
-    platform::SetMessageBoxPresenter([&](HWND owner, const std::u16string& text, const std::u16string& caption,
-                                         UINT type) {
-        std::lock_guard<std::mutex> g(lock);
-        shown.push_back({owner, text, caption, type});
-        return IDNO;
-    });
+    platform::SetMessageBoxPresenter(
+        [&](HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+            std::lock_guard<std::mutex> g(lock);
+            shown.push_back({owner, text, caption, type});
+            return IDNO;
+        });
     HWND w = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     std::atomic<int> answer{0};
     HANDLE t = StartThread([&]() -> DWORD {

@@ -40,8 +40,8 @@ TEST(ModulesTest, ExportsResolveByNameAndOrdinal) {
 
     static const struct {
         LPCSTR name;
-    } missing[] = {{"TestModule_Nothing"}, {"testmodule_number"}, {"TestModule_Add"}, {MAKEINTRESOURCEA(99)},
-                   {MAKEINTRESOURCEA(0)}, {nullptr}};
+    } missing[] = {{"TestModule_Nothing"}, {"testmodule_number"}, {"TestModule_Add"},
+                   {MAKEINTRESOURCEA(99)}, {MAKEINTRESOURCEA(0)}, {nullptr}};
     for (const auto& c : missing) {
         SetLastError(0);
         EXPECT_EQ(GetProcAddress(m, c.name), nullptr);
@@ -156,8 +156,10 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& path) {
                     names.emplace_back(bytes.data() + strtab.sh_offset + syms[k].st_name);
         }
     };
-    if (bytes[EI_CLASS] == ELFCLASS64) collect(Elf64_Ehdr{}, Elf64_Shdr{}, Elf64_Sym{});
-    else collect(Elf32_Ehdr{}, Elf32_Shdr{}, Elf32_Sym{});
+    if (bytes[EI_CLASS] == ELFCLASS64)
+        collect(Elf64_Ehdr{}, Elf64_Shdr{}, Elf64_Sym{});
+    else
+        collect(Elf32_Ehdr{}, Elf32_Shdr{}, Elf32_Sym{});
     return names;
 }
 

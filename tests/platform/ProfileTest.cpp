@@ -1,8 +1,8 @@
 // The profile-section reader: every rule of its grammar in every encoding,
 // the result at and around the truncation boundary, the file cache, and
 // PathFileExistsW.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,33 +21,34 @@ using Entries = std::vector<std::u16string>;
 
 // Lines end in a mix of CRLF, LF and CR; the last has no newline.
 const std::u16string kSample = std::u16string(
-    u"; a comment before everything\r\n"
-    u"orphan = before header\n"
-    u"\r\n"
-    u"  [ First ]  trailing text\r"
-    u"key1 = value one \t\n"
-    u" key2=value=two\r\n"
-    u"#hash=data\n"
-    u"   ; indented comment\n"
-    u"quote=\"a;b\" \\x\n"
-    u"\v\f\n"
-    u"[first]\n"
-    u"dup=from the second First\n"
-    u"[Second]\r\n"
-    u"k=1\r\n"
-    u"k=2\r\n"
-    u" =empty key\n"
-    u"empty value=\n"
-    u"  bare line  \n"
-    u"[bracket without close\n"
-    u"[Empty]\n"
-    u"; only a comment\n"
-    u"[Third] ; x ] y\n"
-    u"a\tb = c\n"
-    u"[Nul]\n"
-    u"na") + std::u16string(1, u'\0') + u"me = val" + std::u16string(1, u'\0') + u"ue\n" +
-    u"[\u30D6\u30B6\u30FC]\n"
-    u"\u30AD\u30FC=\u5024\U0001F514";
+                                   u"; a comment before everything\r\n"
+                                   u"orphan = before header\n"
+                                   u"\r\n"
+                                   u"  [ First ]  trailing text\r"
+                                   u"key1 = value one \t\n"
+                                   u" key2=value=two\r\n"
+                                   u"#hash=data\n"
+                                   u"   ; indented comment\n"
+                                   u"quote=\"a;b\" \\x\n"
+                                   u"\v\f\n"
+                                   u"[first]\n"
+                                   u"dup=from the second First\n"
+                                   u"[Second]\r\n"
+                                   u"k=1\r\n"
+                                   u"k=2\r\n"
+                                   u" =empty key\n"
+                                   u"empty value=\n"
+                                   u"  bare line  \n"
+                                   u"[bracket without close\n"
+                                   u"[Empty]\n"
+                                   u"; only a comment\n"
+                                   u"[Third] ; x ] y\n"
+                                   u"a\tb = c\n"
+                                   u"[Nul]\n"
+                                   u"na") +
+                               std::u16string(1, u'\0') + u"me = val" + std::u16string(1, u'\0') + u"ue\n" +
+                               u"[\u30D6\u30B6\u30FC]\n"
+                               u"\u30AD\u30FC=\u5024\U0001F514";
 
 const struct {
     const char16_t* section;
@@ -196,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(AllEncodings, ProfileTest,
 // Only UTF-8 has malformed sequences: each becomes one U+FFFD.
 TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
     TempDir dir;
-    std::u16string file = Wide(dir.Write("bad.dat", "[Bad]\nx=a\xFF" "b\xE3\x83\ny=\xC3\xA9\n"));
+    std::u16string file = Wide(dir.Write("bad.dat",
+                                         "[Bad]\nx=a\xFF"
+                                         "b\xE3\x83\ny=\xC3\xA9\n"));
     char16_t buffer[64];
     DWORD n = GetPrivateProfileSectionW(u"bad", buffer, 64, file.c_str());
     std::u16string got(buffer, n);

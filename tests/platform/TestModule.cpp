@@ -42,8 +42,8 @@ const platform::DialogControl kControls[] = {
     {2002, u"Button", BS_PUSHBUTTON | WS_VISIBLE, u"Go", 7, 20, 50, 14},
 };
 #endif
-const platform::DialogTemplate kDialog = {
-    10, 150, 60, u"MS Shell Dlg", 8, 0, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const platform::DialogTemplate kDialog = {10, 150, 60,        u"MS Shell Dlg",
+                                          8,  0,   kControls, sizeof(kControls) / sizeof(kControls[0])};
 
 class CModuleForm : public CFormView {
 public:

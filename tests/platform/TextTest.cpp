@@ -66,8 +66,12 @@ TEST(TextTest, Utf8AndUtf16RoundTrip) {
         EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8);
     }
     // Malformed sequences: one U+FFFD each, the next character kept.
-    EXPECT_EQ(platform::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-    EXPECT_EQ(platform::Utf8ToUtf16("a\xE3\x83" "b"), u"a\uFFFDb");
+    EXPECT_EQ(platform::Utf8ToUtf16("a\xFF"
+                                    "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(platform::Utf8ToUtf16("a\xE3\x83"
+                                    "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(platform::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
     EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(platform::Utf8ToUtf16("\xE3\x83"), u"\uFFFD");

@@ -27,8 +27,8 @@ const platform::DialogControl kPageControls[] = {
     {IDC_COMBO, u"ComboBox", CBS_DROPDOWNLIST | WS_GROUP | WS_VISIBLE, nullptr, 70, 7, 60, 80},
     {IDC_SET, u"Button", BS_PUSHBUTTON | WS_VISIBLE, u"Set", 70, 30, 40, 14},
 };
-const platform::DialogTemplate kPageDialog = {kPageTemplate, 200, 100, u"MS Shell Dlg", 8, 0, kPageControls,
-                                              sizeof(kPageControls) / sizeof(kPageControls[0])};
+const platform::DialogTemplate kPageDialog = {
+    kPageTemplate, 200, 100, u"MS Shell Dlg", 8, 0, kPageControls, sizeof(kPageControls) / sizeof(kPageControls[0])};
 
 }  // namespace
 
@@ -161,8 +161,8 @@ END_MESSAGE_MAP()
 class ToolkitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host = CreateWindowExW(0, HandlerClass(), u"Container", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
-                               nullptr, nullptr);
+        host = CreateWindowExW(0, HandlerClass(), u"Container", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
     }
     void TearDown() override {
         if (IsWindow(host)) DestroyWindow(host);
@@ -197,8 +197,8 @@ TEST_F(ToolkitTest, MessageMapsChainAndWorkWithSecondBase) {
     EXPECT_TRUE(platform::SelectComboItemAsUser(GetDlgItem(hwnd, IDC_COMBO), 1));
     EXPECT_EQ(page->SendMessage(UWM_TEST, 3, 4), 12);
     page->MoveWindow(0, 0, 500, 320, FALSE);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"size 400x300", "second 5", "base first", "combo 1",
-                                                      "size 500x320"}));
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"size 400x300", "second 5", "base first", "combo 1", "size 500x320"}));
     page->DestroyWindow();
     EXPECT_EQ(log.destroyed, 1);
 }

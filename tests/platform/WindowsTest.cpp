@@ -137,8 +137,8 @@ TEST_F(WindowsTest, ClassesSubclassingAndTreeQueries) {
     HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
     HWND b = Child(parent, RecordingClass(), WS_VISIBLE, 2);
     HWND c = Child(parent, u"Static", WS_VISIBLE, 3);
-    previousButtonProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(a, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingButtonProc)));
+    previousButtonProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(a, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingButtonProc)));
     ASSERT_NE(previousButtonProc, nullptr);
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(a, GWLP_WNDPROC)), &CountingButtonProc);
     subclassedClicks = 0;
@@ -366,8 +366,8 @@ TEST_F(WindowsTest, ComboBoxAnswers) {
         UINT message;
         WPARAM wParam;
     } emptyCases[] = {
-        {CB_GETCURSEL, 0}, {CB_GETLBTEXTLEN, 0}, {CB_GETITEMDATA, 0}, {CB_DELETESTRING, 0}, {CB_SETCURSEL, 0},
-        {CB_SETCURSEL, static_cast<WPARAM>(-1)},
+        {CB_GETCURSEL, 0},    {CB_GETLBTEXTLEN, 0}, {CB_GETITEMDATA, 0},
+        {CB_DELETESTRING, 0}, {CB_SETCURSEL, 0},    {CB_SETCURSEL, static_cast<WPARAM>(-1)},
     };
     for (const auto& c : emptyCases) EXPECT_EQ(send(c.message, c.wParam), CB_ERR) << c.message;
     EXPECT_EQ(send(CB_GETCOUNT), 0);
@@ -467,10 +467,10 @@ TEST_F(WindowsTest, DialogTemplateBecomesChildren) {
     EXPECT_EQ(TextOf(radio), u"None");
     RECT rc;
     platform::GetWindowRectInParent(radio, &rc);
-    EXPECT_EQ(rc.left, 12);   // 8 * 6 / 4
-    EXPECT_EQ(rc.top, 26);    // 16 * 13 / 8
-    EXPECT_EQ(rc.right, 72);  // 48 * 6 / 4
-    EXPECT_EQ(rc.bottom, 42); // 26 * 13 / 8 = 42.25
+    EXPECT_EQ(rc.left, 12);    // 8 * 6 / 4
+    EXPECT_EQ(rc.top, 26);     // 16 * 13 / 8
+    EXPECT_EQ(rc.right, 72);   // 48 * 6 / 4
+    EXPECT_EQ(rc.bottom, 42);  // 26 * 13 / 8 = 42.25
     RECT du{0, 0, 4, 8};
     ASSERT_TRUE(MapDialogRect(parent, &du));
     EXPECT_EQ(du.right, 6);

@@ -34,32 +34,30 @@ class TestPage : public CSingleFormView {
 public:
     TestPage(PageLog& log, bool canLeave, int32_t changed, int32_t menuState = 0, int32_t printerResult = 1,
              bool failCreate = false, bool skipDestroy = false)
-        : log_(log), canLeave_(canLeave), changed_(changed), menuState_(menuState), printerResult_(printerResult),
-          failCreate_(failCreate), skipDestroy_(skipDestroy)
-    {
-    }
+        : log_(log),
+          canLeave_(canLeave),
+          changed_(changed),
+          menuState_(menuState),
+          printerResult_(printerResult),
+          failCreate_(failCreate),
+          skipDestroy_(skipDestroy) {}
     ~TestPage() override { log_.deleted = true; }
 
     BOOL Create(LPCWSTR className, LPCWSTR title, DWORD style, const RECT& rect, CWnd* parent, UINT id,
-                void* context) override
-    {
-        if (failCreate_)
-            return FALSE;
+                void* context) override {
+        if (failCreate_) return FALSE;
         return CSingleFormView::Create(className, title, style, rect, parent, id, context);
     }
-    void OnInitialUpdate() override
-    {
+    void OnInitialUpdate() override {
         ++log_.initialUpdates;
         CSingleFormView::OnInitialUpdate();
     }
     bool CanLeave() override { return canLeave_; }
-    int32_t IsSettingChanged() override
-    {
+    int32_t IsSettingChanged() override {
         ++log_.changedQuestions;
         return changed_;
     }
-    int32_t SaveSettings() override
-    {
+    int32_t SaveSettings() override {
         ++log_.saves;
         return 1;
     }
@@ -90,21 +88,20 @@ struct PageSetup {
 
 class TestController : public CFormViewCtrl {
 public:
-    TestController(std::vector<PageSetup> setups, std::vector<PageLog>& logs) : setups_(std::move(setups)), logs_(logs)
-    {
+    TestController(std::vector<PageSetup> setups, std::vector<PageLog>& logs)
+        : setups_(std::move(setups)), logs_(logs) {
         logs_.resize(setups_.size());
         pluginDataSize = 64;
     }
     ~TestController() override = default;
 
     int32_t PreInitialize() override { return preInitializeResults_.empty() ? 0 : Next(); }
-    void CreatePages() override
-    {
+    void CreatePages() override {
         for (size_t i = 0; i < setups_.size(); ++i) {
             const PageSetup& s = setups_[i];
             pages.push_back(s.nullEntry ? nullptr
-                                        : new TestPage(logs_[i], s.canLeave, s.changed, s.menuState,
-                                                       s.printerResult, s.failCreate, s.skipDestroy));
+                                        : new TestPage(logs_[i], s.canLeave, s.changed, s.menuState, s.printerResult,
+                                                       s.failCreate, s.skipDestroy));
         }
     }
     void OnPageShown() override { ++pageShown; }
@@ -113,8 +110,7 @@ public:
     int pageShown = 0;
 
 private:
-    int32_t Next()
-    {
+    int32_t Next() {
         const int32_t r = preInitializeResults_.front();
         preInitializeResults_.erase(preInitializeResults_.begin());
         return r;
@@ -125,27 +121,23 @@ private:
 
 class ControllerWhiteBox : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::UseVirtualClock();
         HostOptions options;
         options.loadPlugin = false;
         host = std::make_unique<Host>(options);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         controller.reset();
         host.reset();
         platform::UseRealClock();
     }
 
-    TestController& Make(std::vector<PageSetup> setups)
-    {
+    TestController& Make(std::vector<PageSetup> setups) {
         controller = std::make_unique<TestController>(std::move(setups), logs);
         return *controller;
     }
-    int32_t Initialize()
-    {
+    int32_t Initialize() {
         return controller->Initialize(&host->Context(), CWnd::FromHandle(host->Main().Handle()),
                                       CWnd::FromHandle(host->Container().Handle()));
     }
@@ -160,8 +152,7 @@ protected:
 // A page that refuses to be left makes the controller ask; No keeps the page
 // shown and enabled, Yes hides it without saving. The question joins the
 // common texts' page messages, each followed by a line feed.
-TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses)
-{
+TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses) {
     TestController& ctrl = Make({PageSetup{false, 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
@@ -193,8 +184,7 @@ TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses)
 // Leaving stores once when any page changed, through the page being left, and
 // asks the pages only until one answered "changed"; unchanged pages store
 // nothing. Null entries are skipped everywhere.
-TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged)
-{
+TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged) {
     TestController& ctrl = Make({PageSetup{}, PageSetup{.nullEntry = true}, PageSetup{true, 1}, PageSetup{true, 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* first = ctrl.GetActivePage();
@@ -209,12 +199,10 @@ TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged)
     EXPECT_EQ(logs[3].changedQuestions, 0);
     EXPECT_EQ(host->MessageBoxes().Count(), 0u);
     EXPECT_EQ(ctrl.Finalize(), 0);
-    for (size_t i : {0u, 2u, 3u})
-        EXPECT_TRUE(logs[i].deleted) << i;
+    for (size_t i : {0u, 2u, 3u}) EXPECT_TRUE(logs[i].deleted) << i;
 }
 
-TEST_F(ControllerWhiteBox, LeaveUnchangedStoresNothing)
-{
+TEST_F(ControllerWhiteBox, LeaveUnchangedStoresNothing) {
     TestController& ctrl = Make({PageSetup{}, PageSetup{}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
@@ -228,10 +216,9 @@ TEST_F(ControllerWhiteBox, LeaveUnchangedStoresNothing)
 
 // The menu-state and printer-settings loops answer the last page's result and
 // skip null entries.
-TEST_F(ControllerWhiteBox, LoopsAnswerTheLastPage)
-{
-    TestController& ctrl = Make({PageSetup{.menuState = 5, .printerResult = -7}, PageSetup{.menuState = 9, .printerResult = 3},
-                                 PageSetup{.nullEntry = true}});
+TEST_F(ControllerWhiteBox, LoopsAnswerTheLastPage) {
+    TestController& ctrl = Make({PageSetup{.menuState = 5, .printerResult = -7},
+                                 PageSetup{.menuState = 9, .printerResult = 3}, PageSetup{.nullEntry = true}});
     EXPECT_EQ(ctrl.CheckMenuState(), 0);
     EXPECT_EQ(ctrl.ReadPrinterSettings(), 1);
     ASSERT_EQ(Initialize(), 0);
@@ -242,8 +229,7 @@ TEST_F(ControllerWhiteBox, LoopsAnswerTheLastPage)
 
 // A failing pre-initialisation answers its result and creates nothing, but
 // keeps the context; the next call may succeed.
-TEST_F(ControllerWhiteBox, PreInitializeFailure)
-{
+TEST_F(ControllerWhiteBox, PreInitializeFailure) {
     TestController& ctrl = Make({PageSetup{}});
     ctrl.preInitializeResults_ = {-42, 0};
     EXPECT_EQ(Initialize(), -42);
@@ -263,8 +249,7 @@ TEST_F(ControllerWhiteBox, PreInitializeFailure)
 
 // A page whose window cannot be made stays listed, is hidden and initialised;
 // finalise deletes it, as nothing else would.
-TEST_F(ControllerWhiteBox, PageWithoutWindow)
-{
+TEST_F(ControllerWhiteBox, PageWithoutWindow) {
     TestController& ctrl = Make({PageSetup{.failCreate = true}});
     ASSERT_EQ(Initialize(), 0);
     ASSERT_EQ(ctrl.pages.size(), 1u);
@@ -281,8 +266,7 @@ TEST_F(ControllerWhiteBox, PageWithoutWindow)
 
 // A page that asks to be kept is taken off the list but not destroyed, and no
 // longer points back at the controller, which may go before its window does.
-TEST_F(ControllerWhiteBox, PageKeptAtFinalizeOutlivesTheController)
-{
+TEST_F(ControllerWhiteBox, PageKeptAtFinalizeOutlivesTheController) {
     TestController& ctrl = Make({PageSetup{.skipDestroy = true}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
@@ -301,8 +285,7 @@ TEST_F(ControllerWhiteBox, PageKeptAtFinalizeOutlivesTheController)
 // The page windows take the container's style plus the child bit and 0x400,
 // fill its client area, and get the page's id; the controller hands each page
 // itself and the engine handle.
-TEST_F(ControllerWhiteBox, PageWindowsInTheContainer)
-{
+TEST_F(ControllerWhiteBox, PageWindowsInTheContainer) {
     TestController& ctrl = Make({PageSetup{}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
@@ -324,20 +307,19 @@ TEST_F(ControllerWhiteBox, PageWindowsInTheContainer)
 }
 
 // The header helpers clear what they own and fill the signature and values.
-TEST_F(ControllerWhiteBox, HeaderHelpers)
-{
+TEST_F(ControllerWhiteBox, HeaderHelpers) {
     CBUZZERSTGViewCtrl ctrl;
     std::vector<uint8_t> record(40, 0xEE);
     EXPECT_EQ(ctrl.FillPluginDataHeader(record.data()), record.data());
-    const uint8_t filled[32] = {0x50, 0x4E, 0x44, 0x00, 0x0A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
-                                0x00, 0x40, 0x00, 0x00, 0x00};
+    const uint8_t filled[32] = {0x50, 0x4E, 0x44, 0x00, 0x0A, 0x00, 0x01, 0x00,
+                                0x00, 0x00, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};
     EXPECT_EQ(0, std::memcmp(record.data(), filled, 32));
     EXPECT_EQ(record[32], 0xEE);
 
     std::vector<uint8_t> other(40, 0xEE);
     EXPECT_EQ(ctrl.FillPluginDataHeaderWith(other.data(), 0x10003, 0x00020001, 0x30), other.data());
-    const uint8_t with[32] = {0x50, 0x4E, 0x44, 0x00, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02,
-                              0x00, 0x30, 0x00, 0x00, 0x00};
+    const uint8_t with[32] = {0x50, 0x4E, 0x44, 0x00, 0x03, 0x00, 0x01, 0x00,
+                              0x01, 0x00, 0x02, 0x00, 0x30, 0x00, 0x00, 0x00};
     EXPECT_EQ(0, std::memcmp(other.data(), with, 32));
     EXPECT_EQ(ctrl.FillPluginDataHeader(nullptr), nullptr);
     EXPECT_EQ(ctrl.FillPluginDataHeaderWith(nullptr, 1, 2, 3), nullptr);
@@ -350,8 +332,7 @@ TEST_F(ControllerWhiteBox, HeaderHelpers)
     EXPECT_EQ(baseRecord[12], 0);
     EXPECT_EQ(base.WriteDefaultPluginData(0x1000A), 1);
     EXPECT_EQ(base.CallFunction(6, 0), 1);
-    for (int32_t code : {16, 32, 35, 48, 49, 50, 7})
-        EXPECT_EQ(base.CallFunction(code, 0), -9995) << code;
+    for (int32_t code : {16, 32, 35, 48, 49, 50, 7}) EXPECT_EQ(base.CallFunction(code, 0), -9995) << code;
     EXPECT_EQ(base.Finalize(), -2);
     EXPECT_EQ(base.GetActivePage(), nullptr);
 }

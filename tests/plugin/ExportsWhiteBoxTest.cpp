@@ -41,10 +41,8 @@ public:
 
 private:
     template <typename T>
-    T Throw(T value)
-    {
-        if (armed_)
-            throw std::runtime_error("page hook failed");
+    T Throw(T value) {
+        if (armed_) throw std::runtime_error("page hook failed");
         return value;
     }
     const bool& armed_;
@@ -52,8 +50,7 @@ private:
 
 class ThrowingCtrl : public CBUZZERSTGViewCtrl {
 public:
-    ThrowingCtrl()
-    {
+    ThrowingCtrl() {
         // One page without a window, made active, so the page paths run.
         pages.push_back(new ThrowingPage(armed));
         activeIndex = 0;
@@ -71,17 +68,14 @@ public:
 
 class ExportsWhiteBox : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         app = DYNAMIC_DOWNCAST(CQUORLBUZZERSTGApp, AfxGetApp());
         ASSERT_NE(app, nullptr);
         saved = app->viewCtrl;
         app->viewCtrl = nullptr;
     }
-    void TearDown() override
-    {
-        if (app != nullptr)
-            app->viewCtrl = saved;
+    void TearDown() override {
+        if (app != nullptr) app->viewCtrl = saved;
     }
 
     CQUORLBUZZERSTGApp* app = nullptr;
@@ -91,8 +85,7 @@ protected:
 }  // namespace
 
 // Without a controller every export answers at once with its own result.
-TEST_F(ExportsWhiteBox, NoController)
-{
+TEST_F(ExportsWhiteBox, NoController) {
     HostContext context{};
     EXPECT_EQ(FindViewCtrl(), nullptr);
     EXPECT_EQ(FORMVIEWDLL_Initialize(nullptr, nullptr, &context), -1);
@@ -115,8 +108,7 @@ TEST_F(ExportsWhiteBox, NoController)
 
 // Whatever the controller or a page throws, the export answers its result for
 // a missing controller and the host goes on.
-TEST_F(ExportsWhiteBox, NothingThrownCrossesAnExport)
-{
+TEST_F(ExportsWhiteBox, NothingThrownCrossesAnExport) {
     ThrowingCtrl ctrl;
     app->viewCtrl = &ctrl;
     HostContext context{};

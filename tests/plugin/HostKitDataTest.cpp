@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 template <typename T>
-T ReadAt(const HostContext& context, size_t offset)
-{
+T ReadAt(const HostContext& context, size_t offset) {
     T value;
     std::memcpy(&value, reinterpret_cast<const unsigned char*>(&context) + offset, sizeof value);
     return value;
@@ -30,22 +29,18 @@ T ReadAt(const HostContext& context, size_t offset)
 // A fresh directory per test, removed afterwards.
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "plugin-data-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
     const fs::path& Path() const { return path_; }
-    std::vector<std::string> Names() const
-    {
+    std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
         return names;
     }
 
@@ -53,14 +48,12 @@ private:
     fs::path path_;
 };
 
-std::vector<uint8_t> ReadFile(const fs::path& path)
-{
+std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
-{
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -68,8 +61,7 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
 }  // namespace
 
 // Every option lands at its documented offset; the rest of the record is zero.
-TEST(HostContextBuilder, FieldsAtTheirOffsets)
-{
+TEST(HostContextBuilder, FieldsAtTheirOffsets) {
     int portObject = 0, managerObject = 0, lockObject = 0, batchObject = 0;
     HostContextOptions options;
     options.languageId = 0x0411;
@@ -104,20 +96,17 @@ TEST(HostContextBuilder, FieldsAtTheirOffsets)
 
     // Nothing else was written: the device block, for one, is all zero.
     const auto* bytes = reinterpret_cast<const unsigned char*>(context.get());
-    for (size_t i = 0x0210; i < 0x0628; ++i)
-        ASSERT_EQ(bytes[i], 0) << "byte " << i;
+    for (size_t i = 0x0210; i < 0x0628; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;
 }
 
 // The language code follows the identifier unless given; a text that does
 // not fit its field is refused with the field's name.
-TEST(HostContextBuilder, LanguageCodeAndTooLongTexts)
-{
+TEST(HostContextBuilder, LanguageCodeAndTooLongTexts) {
     static const struct {
         uint32_t id;
         const char16_t* code;
     } codes[] = {{0x0409, u"0409"}, {0x0C0A, u"0C0A"}, {0x7, u"0007"}, {0x10409, u"10409"}};
-    for (const auto& c : codes)
-        EXPECT_EQ(HostContextBuilder::LanguageCodeOf(c.id), c.code);
+    for (const auto& c : codes) EXPECT_EQ(HostContextBuilder::LanguageCodeOf(c.id), c.code);
 
     HostContextOptions given;
     given.languageId = 0x0407;
@@ -144,8 +133,7 @@ TEST(HostContextBuilder, LanguageCodeAndTooLongTexts)
 
 // The stream behaves as a file: seeks from each origin, reads stop at the end,
 // writes past the end grow it.
-TEST(MemoryPluginDataStream, SeekReadWrite)
-{
+TEST(MemoryPluginDataStream, SeekReadWrite) {
     MemoryPluginDataStream stream({1, 2, 3, 4});
     uint8_t buffer[8] = {};
     EXPECT_EQ(stream.Read(buffer, 8), 0);
@@ -169,8 +157,7 @@ TEST(MemoryPluginDataStream, SeekReadWrite)
 
 // The data file keeps every entry as it was: types, host words, sizes,
 // stream bytes, entries without a stream and null elements.
-TEST(PluginDataFile, RoundTripKeepsEveryEntry)
-{
+TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     TempDir dir;
     const fs::path file = dir.Path() / "buzzer.dat";
     PluginDataManager saved;
@@ -215,8 +202,7 @@ TEST(PluginDataFile, RoundTripKeepsEveryEntry)
 
 // A damaged or foreign file is refused with a message, and the manager keeps
 // its entries.
-TEST(PluginDataFile, MalformedFilesAreRefused)
-{
+TEST(PluginDataFile, MalformedFilesAreRefused) {
     TempDir dir;
     const fs::path file = dir.Path() / "buzzer.dat";
     PluginDataManager source;
@@ -229,12 +215,10 @@ TEST(PluginDataFile, MalformedFilesAreRefused)
         uint32_t crc = 0xFFFFFFFFu;
         for (uint8_t b : body) {
             crc ^= b;
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
         }
         crc = ~crc;
-        for (int i = 0; i < 4; ++i)
-            body.push_back(uint8_t(crc >> (8 * i)));
+        for (int i = 0; i < 4; ++i) body.push_back(uint8_t(crc >> (8 * i)));
         return body;
     };
 
@@ -253,9 +237,8 @@ TEST(PluginDataFile, MalformedFilesAreRefused)
     std::vector<uint8_t> trailing = good;
     trailing.insert(trailing.end() - 4, 0x00);
 
-    static const char* const names[] = {"empty",      "cut short",     "flipped byte", "bad magic",
-                                        "version 2",  "count lie",     "unknown kind", "claims more",
-                                        "trailing"};
+    static const char* const names[] = {"empty",     "cut short",    "flipped byte", "bad magic", "version 2",
+                                        "count lie", "unknown kind", "claims more",  "trailing"};
     const std::vector<uint8_t> files[] = {
         {},
         std::vector<uint8_t>(good.begin(), good.begin() + 20),
@@ -284,8 +267,7 @@ TEST(PluginDataFile, MalformedFilesAreRefused)
 }
 
 // A missing file and an unwritable place are reported, not papered over.
-TEST(PluginDataFile, MissingFileAndUnwritablePlace)
-{
+TEST(PluginDataFile, MissingFileAndUnwritablePlace) {
     TempDir dir;
     PluginDataManager manager;
     manager.AddEntry(0x1000A);

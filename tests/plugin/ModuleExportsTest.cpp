@@ -17,8 +17,7 @@
 namespace {
 
 // Runs a command and answers its standard output and exit status.
-std::string RunCommand(const std::string& command, int* status)
-{
+std::string RunCommand(const std::string& command, int* status) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -27,29 +26,26 @@ std::string RunCommand(const std::string& command, int* status)
     }
     char buffer[512];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     *status = pclose(pipe);
     return output;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines.push_back(line);
+        if (!line.empty()) lines.push_back(line);
     return lines;
 }
 
 }  // namespace
 
 // module-exports lists the eleven names and nothing else.
-TEST(ModuleExports, ListsExactlyTheElevenNames)
-{
+TEST(ModuleExports, ListsExactlyTheElevenNames) {
     int status = 0;
-    const std::string output = RunCommand(std::string("'") + MODULE_EXPORTS_PROGRAM + "' '" + PLUGIN_MODULE_PATH + "'", &status);
+    const std::string output =
+        RunCommand(std::string("'") + MODULE_EXPORTS_PROGRAM + "' '" + PLUGIN_MODULE_PATH + "'", &status);
     ASSERT_EQ(status, 0) << output;
     std::set<std::string> names;
     for (const std::string& line : Lines(output)) {
@@ -65,12 +61,10 @@ TEST(ModuleExports, ListsExactlyTheElevenNames)
 
 // Every name resolves through the module layer; the plain name of the
 // checked-menu-state function does not.
-TEST(ModuleExports, NamesResolveAndThePlainNameDoesNot)
-{
+TEST(ModuleExports, NamesResolveAndThePlainNameDoesNot) {
     HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(PLUGIN_MODULE_PATH).c_str());
     ASSERT_NE(module, nullptr);
-    for (const char* name : kPluginExportNames)
-        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    for (const char* name : kPluginExportNames) EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     EXPECT_EQ(GetProcAddress(module, "FORMVIEWDLL_CheckMenuState"), nullptr);
     EXPECT_EQ(GetProcAddress(module, "CQUORLBUZZERSTGApp"), nullptr);
     EXPECT_EQ(platform::ListModuleExports(module).size(), kPluginExportCount);
@@ -78,13 +72,11 @@ TEST(ModuleExports, NamesResolveAndThePlainNameDoesNot)
 }
 
 // The ELF dynamic symbol table defines the module table and nothing else.
-TEST(ModuleExports, OnlyDynamicSymbolIsTheTable)
-{
+TEST(ModuleExports, OnlyDynamicSymbolIsTheTable) {
     int status = 0;
     const std::string output =
         RunCommand(std::string("nm -D --defined-only '") + PLUGIN_MODULE_PATH + "' 2>/dev/null", &status);
-    if (status != 0)
-        GTEST_SKIP() << "nm is not available";
+    if (status != 0) GTEST_SKIP() << "nm is not available";
     std::vector<std::string> symbols;
     for (const std::string& line : Lines(output)) {
         std::istringstream fields(line);

@@ -32,16 +32,14 @@ struct Span {
 
 Span U8(size_t offset, uint8_t v) { return {offset, {v}}; }
 Span U16(size_t offset, uint16_t v) { return {offset, {uint8_t(v), uint8_t(v >> 8)}}; }
-Span U32(size_t offset, uint32_t v)
-{
+Span U32(size_t offset, uint32_t v) {
     return {offset, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}};
 }
 // first..last inclusive.
 Span Fill(size_t first, size_t last, uint8_t v) { return {first, std::vector<uint8_t>(last - first + 1, v)}; }
 Span Zeros(size_t first, size_t last) { return Fill(first, last, 0); }
 Span Chars(size_t offset, const char* text) { return {offset, std::vector<uint8_t>(text, text + std::strlen(text))}; }
-std::vector<Span> U32s(size_t first, std::initializer_list<uint32_t> values)
-{
+std::vector<Span> U32s(size_t first, std::initializer_list<uint32_t> values) {
     std::vector<Span> spans;
     for (uint32_t v : values) {
         spans.push_back(U32(first, v));
@@ -49,25 +47,20 @@ std::vector<Span> U32s(size_t first, std::initializer_list<uint32_t> values)
     }
     return spans;
 }
-std::vector<Span> Join(std::initializer_list<std::vector<Span>> parts)
-{
+std::vector<Span> Join(std::initializer_list<std::vector<Span>> parts) {
     std::vector<Span> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 // An identifier byte, then the eight bits of the mask, least significant
 // first, one per byte.
-Span MaskGroup(size_t offset, uint8_t id, uint8_t mask)
-{
+Span MaskGroup(size_t offset, uint8_t id, uint8_t mask) {
     Span s{offset, {id}};
-    for (int bit = 0; bit < 8; ++bit)
-        s.bytes.push_back(uint8_t((mask >> bit) & 1));
+    for (int bit = 0; bit < 8; ++bit) s.bytes.push_back(uint8_t((mask >> bit) & 1));
     return s;
 }
 
-std::vector<Span> Block10005()
-{
+std::vector<Span> Block10005() {
     return Join({
         U32s(32, {6, 2, 100, 13, 1, 2, 6}),
         {Zeros(60, 75)},
@@ -78,13 +71,11 @@ std::vector<Span> Block10005()
     });
 }
 
-std::vector<Span> Block1000B()
-{
+std::vector<Span> Block1000B() {
     std::vector<Span> spans{U32(32, 6)};
-    for (size_t offset : {64, 68, 88, 140, 176})
-        spans.push_back(U32(offset, 1));
-    for (size_t offset : {36,  40,  44,  48,  52,  56,  76,  80,  84,  92,  96,  100, 104, 116, 120, 124,
-                          132, 136, 144, 148, 152, 156, 160, 164, 168, 172, 180, 184, 188, 192})
+    for (size_t offset : {64, 68, 88, 140, 176}) spans.push_back(U32(offset, 1));
+    for (size_t offset : {36,  40,  44,  48,  52,  56,  76,  80,  84,  92,  96,  100, 104, 116, 120,
+                          124, 132, 136, 144, 148, 152, 156, 160, 164, 168, 172, 180, 184, 188, 192})
         spans.push_back(U32(offset, 0));
     return spans;
 }
@@ -95,18 +86,18 @@ struct DefaultsCase {
     std::vector<Span> spans;
 };
 
-std::vector<DefaultsCase> AllDefaultsCases()
-{
+std::vector<DefaultsCase> AllDefaultsCases() {
     return {
-        {0x10001, 0,
+        {0x10001,
+         0,
          {U16(32, 0), U16(212, 0), U16(392, 0), U16(572, 0), U16(752, 0), Zeros(932, 983), U32(984, 80),
           U32(988, 180)}},
         {0x10002, 0, Join({U32s(32, {0x00060000, 0x00060000, 0x00060000, 0}), {Zeros(48, 144447)}})},
         {0x10003, 0, U32s(32, {0, 1, 0, 0})},
-        {0x10004, 0,
-         {U16(32, 0), U16(34, 0), U8(36, 0), U32(40, 38400), Chars(44, "008"), U16(48, 32), Zeros(50, 279),
-          U8(280, 1), Zeros(281, 296), Chars(297, "4100100"), U32(304, 1), U16(308, 1), U16(310, 0),
-          Zeros(312, 321)}},
+        {0x10004,
+         0,
+         {U16(32, 0), U16(34, 0), U8(36, 0), U32(40, 38400), Chars(44, "008"), U16(48, 32), Zeros(50, 279), U8(280, 1),
+          Zeros(281, 296), Chars(297, "4100100"), U32(304, 1), U16(308, 1), U16(310, 0), Zeros(312, 321)}},
         {0x10005, 0, Block10005()},
         {0x10006, 0, Join({U32s(32, {0, 0, 0, 0, 0, 255, 0})})},
         {0x10007, 0,
@@ -114,7 +105,8 @@ std::vector<DefaultsCase> AllDefaultsCases()
                U32s(44, {0, 1, 0, 1, 1, 0})})},
         {0x10008, 0, {}},
         {0x10009, 0, {}},
-        {0x1000A, 0,
+        {0x1000A,
+         0,
          {U16(32, 0), U16(34, 0xFFFF), U16(36, 1), U16(38, 1), U16(40, 1), U16(42, 1), U16(44, 2), U16(46, 1),
           U16(48, 1), U16(50, 2), U16(52, 0xFFFF), U16(54, 4), U16(56, 1), U16(60, 0), U16(62, 0)}},
         {0x1000B, 0, Block1000B()},
@@ -124,7 +116,8 @@ std::vector<DefaultsCase> AllDefaultsCases()
         {0x1000F, -1, {}},
         {0x10010, 0, {U8(32, 0)}},
         {0x10011, 0, {U8(32, 1), U32(36, 0)}},
-        {0x10012, 0,
+        {0x10012,
+         0,
          {U32(32, 0), MaskGroup(36, 9, 0), MaskGroup(45, 10, 0), MaskGroup(54, 11, 0), MaskGroup(63, 12, 4),
           MaskGroup(72, 14, 1), U32(128, 9600), U32(132, 8), U32(136, 0)}},
         {0x10000, -1, {}},
@@ -142,8 +135,7 @@ constexpr size_t kLargestRecord = 144448 + 64;
 // does not name, the header included, keeps its former contents. Two
 // different fillers make sure a default that happens to equal the filler
 // cannot hide a byte written by mistake.
-TEST(PluginDataDefaults, EveryTypeWritesExactlyItsBlock)
-{
+TEST(PluginDataDefaults, EveryTypeWritesExactlyItsBlock) {
     for (const DefaultsCase& c : AllDefaultsCases()) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type);
         for (uint8_t filler : {uint8_t(0xA5), uint8_t(0x5A)}) {
@@ -158,24 +150,22 @@ TEST(PluginDataDefaults, EveryTypeWritesExactlyItsBlock)
             ASSERT_EQ(record.size(), expected.size());
             const auto mismatch = std::mismatch(record.begin(), record.end(), expected.begin());
             EXPECT_TRUE(mismatch.first == record.end())
-                << "first wrong byte at " << (mismatch.first - record.begin()) << ": got "
-                << int(*mismatch.first) << ", expected " << int(*mismatch.second);
+                << "first wrong byte at " << (mismatch.first - record.begin()) << ": got " << int(*mismatch.first)
+                << ", expected " << int(*mismatch.second);
             EXPECT_EQ(PluginDataDefaultsExtent(c.type), extent);
         }
     }
 }
 
 // A null record is refused before the type is looked at.
-TEST(PluginDataDefaults, NullRecordIsRefused)
-{
+TEST(PluginDataDefaults, NullRecordIsRefused) {
     EXPECT_EQ(ApplyPluginDataDefaults(nullptr, 0x1000A), PluginResult::kNullRecord);
     EXPECT_EQ(ApplyPluginDataDefaults(nullptr, 0x1000F), PluginResult::kNullRecord);
     EXPECT_EQ(ApplyPluginDataDefaults(nullptr, 0x10013), PluginResult::kNullRecord);
 }
 
 // The buzzer record's defaults, seen through its own fields.
-TEST(PluginDataDefaults, BuzzerRecordFieldsHoldTheirDefaults)
-{
+TEST(PluginDataDefaults, BuzzerRecordFieldsHoldTheirDefaults) {
     BuzzerSettingData data{};
     ASSERT_EQ(ApplyPluginDataDefaults(&data, PluginDataTypes::kBuzzerSettings), 0);
     EXPECT_EQ(data.buzzerSelect, BuzzerDefaults::kBuzzerSelect);
@@ -187,13 +177,11 @@ TEST(PluginDataDefaults, BuzzerRecordFieldsHoldTheirDefaults)
     EXPECT_EQ(data.pulse2Pattern, 2);
     EXPECT_EQ(data.pulse2Count, 1);
     const uint16_t further[8] = {1, 2, 0xFFFF, 4, 1, 0, 0, 0};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(data.furtherWords[i], further[i]) << "further word " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(data.furtherWords[i], further[i]) << "further word " << i;
 }
 
 // The engine sees the eight words, 255 at byte 16 and zeros after.
-TEST(EngineBlocks, SettingsBlockCarriesTheEightWordsAndTheMarker)
-{
+TEST(EngineBlocks, SettingsBlockCarriesTheEightWordsAndTheMarker) {
     BuzzerSettingData data{};
     ASSERT_EQ(ApplyPluginDataDefaults(&data, PluginDataTypes::kBuzzerSettings), 0);
     data.furtherWords[0] = 0x7777;  // must not reach the printer
@@ -217,16 +205,13 @@ TEST(EngineBlocks, SettingsBlockCarriesTheEightWordsAndTheMarker)
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed)
-{
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = uint8_t(seed + i);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i);
     return bytes;
 }
 
-uint32_t DataSizeOf(const std::vector<uint8_t>& record)
-{
+uint32_t DataSizeOf(const std::vector<uint8_t>& record) {
     uint32_t size;
     std::memcpy(&size, record.data() + 12, sizeof size);
     return size;
@@ -236,8 +221,7 @@ uint32_t DataSizeOf(const std::vector<uint8_t>& record)
 
 // The lookup runs in index order, skips null elements and other types, and
 // both operations use the entry of the lower index when two share a type.
-TEST(PluginDataAccess, TwoEntriesOfOneTypeUseTheFirst)
-{
+TEST(PluginDataAccess, TwoEntriesOfOneTypeUseTheFirst) {
     PluginDataManager manager;
     manager.AddEntry(0x10001, PluginDataManager::StreamKind::Memory, Pattern(64, 0x40));
     manager.AddNullEntry();
@@ -261,19 +245,15 @@ TEST(PluginDataAccess, TwoEntriesOfOneTypeUseTheFirst)
 
 // A read never goes beyond the entry's dataSize or maxSize; the rest of the
 // buffer keeps what it held.
-TEST(PluginDataAccess, ReadsStopAtTheSmallerOfEntryAndBuffer)
-{
+TEST(PluginDataAccess, ReadsStopAtTheSmallerOfEntryAndBuffer) {
     static const struct {
         const char* name;
         uint32_t entryBytes;
         uint32_t maxSize;
         uint32_t expectRead;
     } cases[] = {
-        {"short entry", 40, 64, 40},
-        {"read of 36 bytes", 64, 36, 36},
-        {"whole record", 64, 64, 64},
-        {"empty entry", 0, 64, 0},
-        {"nothing asked", 64, 0, 0},
+        {"short entry", 40, 64, 40}, {"read of 36 bytes", 64, 36, 36}, {"whole record", 64, 64, 64},
+        {"empty entry", 0, 64, 0},   {"nothing asked", 64, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,8 +268,7 @@ TEST(PluginDataAccess, ReadsStopAtTheSmallerOfEntryAndBuffer)
 
 // Writing sets the record's and the entry's dataSize to the size written,
 // also when the record read 0 before.
-TEST(PluginDataAccess, WriteSetsDataSizeInRecordAndEntry)
-{
+TEST(PluginDataAccess, WriteSetsDataSizeInRecordAndEntry) {
     PluginDataManager manager;
     const int32_t index = manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, Pattern(64, 9));
     std::vector<uint8_t> record(64, 0x33);
@@ -306,8 +285,7 @@ TEST(PluginDataAccess, WriteSetsDataSizeInRecordAndEntry)
 }
 
 // An entry without a stream: both answer 0 and nothing moves.
-TEST(PluginDataAccess, EntryWithoutStreamTransfersNothing)
-{
+TEST(PluginDataAccess, EntryWithoutStreamTransfersNothing) {
     PluginDataManager manager;
     const int32_t index = manager.AddEntry(0x1000A, PluginDataManager::StreamKind::None);
     manager.Entry(index)->dataSize = 64;
@@ -321,8 +299,7 @@ TEST(PluginDataAccess, EntryWithoutStreamTransfersNothing)
 }
 
 // No entry, or nothing to work on: -1 and nothing changes, never a crash.
-TEST(PluginDataAccess, MissingPiecesAnswerNotFound)
-{
+TEST(PluginDataAccess, MissingPiecesAnswerNotFound) {
     PluginDataManager manager;
     const int32_t other = manager.AddEntry(0x10001, PluginDataManager::StreamKind::Memory, Pattern(64, 3));
     manager.AddNullEntry();
@@ -374,11 +351,12 @@ const std::vector<std::pair<int32_t, const char*>> kPatternRows = {
     {1, "PatternA"}, {2, "PatternB"}, {3, "PatternC"}, {4, "PatternD"}, {5, "PatternE"}};
 const std::vector<std::pair<int32_t, const char*>> kCountRows = {{0, "NotSound"}, {1, "OnlyOnce"}};
 
-std::vector<KeyCase> AllKeys()
-{
+std::vector<KeyCase> AllKeys() {
     return {
         {kSelect, "Setting/Buzzer/Select", {{0, "Invalid"}, {1, "Valid"}, {2, "InternalBuzzer"}}, "Invalid"},
-        {kErrorCount, "Setting/Buzzer/ErrorCount", {{0, "NotSound"}, {1, "OnlyOnce"}, {65535, "ContinueSounds"}},
+        {kErrorCount,
+         "Setting/Buzzer/ErrorCount",
+         {{0, "NotSound"}, {1, "OnlyOnce"}, {65535, "ContinueSounds"}},
          "ContinueSounds"},
         {kAutoCutPattern, "Setting/Buzzer/AutoCutPattern", kPatternRows, "PatternA"},
         {kAutoCutCount, "Setting/Buzzer/AutoCutCount", kCountRows, "OnlyOnce"},
@@ -392,8 +370,7 @@ std::vector<KeyCase> AllKeys()
 }  // namespace
 
 // Every key's path, every row of its table both ways, and its default.
-TEST(SettingKeys, EveryTableBothWays)
-{
+TEST(SettingKeys, EveryTableBothWays) {
     for (const KeyCase& c : AllKeys()) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(c.key.GetKey(), c.path);
@@ -408,26 +385,23 @@ TEST(SettingKeys, EveryTableBothWays)
 
 // Names are matched whole and case-sensitively; unknown names parse to 0 and
 // codes outside a table name as empty text.
-TEST(SettingKeys, UnknownNamesAndCodes)
-{
+TEST(SettingKeys, UnknownNamesAndCodes) {
     static const char* const unknownNames[] = {
         "", "valid", "Valid ", " Valid", "INVALID", "PatternF", "patterna", "Pattern", "OnlyOnce\n", "ContinueSound",
     };
     static const int32_t codesOutsideEveryTable[] = {-1, 6, 7, 65536, 0x7FFFFFFF, -65535};
     for (const KeyCase& c : AllKeys()) {
         SCOPED_TRACE(c.path);
-        for (const char* name : unknownNames)
-            EXPECT_EQ(c.key.ToValueCode(name), 0) << '"' << name << '"';
-        for (int32_t code : codesOutsideEveryTable)
-            EXPECT_EQ(c.key.ToValueName(code), "") << code;
+        for (const char* name : unknownNames) EXPECT_EQ(c.key.ToValueCode(name), 0) << '"' << name << '"';
+        for (int32_t code : codesOutsideEveryTable) EXPECT_EQ(c.key.ToValueName(code), "") << code;
     }
     // Codes that are in some tables but not in others.
     EXPECT_EQ(kSelect.ToValueName(3), "");
     EXPECT_EQ(kSelect.ToValueCode("InternalBuzzer"), 2);
     EXPECT_EQ(kErrorCount.ToValueCode("ContinueSounds"), 65535);
-    for (const JSONKey::ISetting* count : {static_cast<const JSONKey::ISetting*>(&kAutoCutCount),
-                                           static_cast<const JSONKey::ISetting*>(&kPulse1Count),
-                                           static_cast<const JSONKey::ISetting*>(&kPulse2Count)}) {
+    for (const JSONKey::ISetting* count :
+         {static_cast<const JSONKey::ISetting*>(&kAutoCutCount), static_cast<const JSONKey::ISetting*>(&kPulse1Count),
+          static_cast<const JSONKey::ISetting*>(&kPulse2Count)}) {
         EXPECT_EQ(count->ToValueCode("ContinueSounds"), 0);
         EXPECT_EQ(count->ToValueName(65535), "");
         EXPECT_EQ(count->ToValueCode("PatternA"), 0);
@@ -444,12 +418,11 @@ TEST(SettingKeys, UnknownNamesAndCodes)
 }
 
 // The defaults of the keys agree with the default record.
-TEST(SettingKeys, DefaultsMatchTheDefaultRecord)
-{
+TEST(SettingKeys, DefaultsMatchTheDefaultRecord) {
     BuzzerSettingData data{};
     ASSERT_EQ(ApplyPluginDataDefaults(&data, PluginDataTypes::kBuzzerSettings), 0);
     const std::pair<const JSONKey::ISetting*, uint16_t> fields[] = {
-        {&kSelect, data.buzzerSelect},          {&kErrorCount, data.errorCount},
+        {&kSelect, data.buzzerSelect},           {&kErrorCount, data.errorCount},
         {&kAutoCutPattern, data.autoCutPattern}, {&kAutoCutCount, data.autoCutCount},
         {&kPulse1Pattern, data.pulse1Pattern},   {&kPulse1Count, data.pulse1Count},
         {&kPulse2Pattern, data.pulse2Pattern},   {&kPulse2Count, data.pulse2Count},
@@ -480,8 +453,7 @@ const TextFieldCase kTextFields[] = {
 
 // A field without a terminator is read up to the end of its room and not a
 // character further, whatever follows it in the record.
-TEST(HostText, UnterminatedFieldStopsAtItsRoom)
-{
+TEST(HostText, UnterminatedFieldStopsAtItsRoom) {
     for (const TextFieldCase& c : kTextFields) {
         auto context = std::make_unique<HostContext>();
         auto* bytes = reinterpret_cast<unsigned char*>(context.get());
@@ -499,8 +471,7 @@ TEST(HostText, UnterminatedFieldStopsAtItsRoom)
 
 // Terminated texts read back exactly; writes are cut to the room and always
 // terminated.
-TEST(HostText, WritesAreBoundedAndTerminated)
-{
+TEST(HostText, WritesAreBoundedAndTerminated) {
     for (const TextFieldCase& c : kTextFields) {
         auto context = std::make_unique<HostContext>();
         EXPECT_TRUE(WriteHostText(context.get(), c.field, u"0409"));

@@ -31,8 +31,7 @@ const std::vector<uint8_t> kDefaultRecord = {
     0x01, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
 
-HostOptions Options()
-{
+HostOptions Options() {
     HostOptions options;
     options.pluginPath = platform::Utf8ToUtf16(PLUGIN_MODULE_PATH);
     return options;
@@ -40,8 +39,7 @@ HostOptions Options()
 
 class PluginExports : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         platform::UseVirtualClock();
         host = std::make_unique<Host>(Options());
         ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
@@ -49,20 +47,17 @@ protected:
         // that would still come so nothing waits.
         host->MessageBoxes().SetAnswer(IDOK);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         host.reset();
         platform::UseRealClock();
     }
 
     const PluginExportTable& X() const { return host->Plugin()->Exports(); }
     HWND Container() const { return host->Container().Handle(); }
-    int PageWindowCount() const
-    {
+    int PageWindowCount() const {
         int count = 0;
         for (HWND child = GetWindow(Container(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-            if (GetDlgCtrlID(child) == kPageId)
-                ++count;
+            if (GetDlgCtrlID(child) == kPageId) ++count;
         return count;
     }
     MemoryPluginDataStream* BuzzerStream() { return host->DataManager().Stream(0); }
@@ -74,8 +69,7 @@ protected:
 
 // The plug-in info needs nothing but the loaded module; a null record is
 // refused before anything else.
-TEST_F(PluginExports, PluginInfo)
-{
+TEST_F(PluginExports, PluginInfo) {
     EXPECT_EQ(X().GetPluginInfo(nullptr), -6);
     PluginInfo info{1, 2, 3};
     EXPECT_EQ(X().GetPluginInfo(&info), 0);
@@ -87,8 +81,7 @@ TEST_F(PluginExports, PluginInfo)
 // The host's calling order, engine opened before initialise: one hidden page
 // after initialise, shown, focused and left through the menu states, the
 // default record on request, then finalise and unload.
-TEST_F(PluginExports, HostCallingOrderEngineFirst)
-{
+TEST_F(PluginExports, HostCallingOrderEngineFirst) {
     PluginInfo info{};
     EXPECT_EQ(X().GetPluginInfo(&info), 0);
     EXPECT_EQ(X().InitializeEngine(&host->Context()), 0);
@@ -130,8 +123,7 @@ TEST_F(PluginExports, HostCallingOrderEngineFirst)
 
 // The engine may also be opened after initialise: it is open already, and
 // the answer is 0; the page goes on talking to the printer through it.
-TEST_F(PluginExports, EngineAfterInitialize)
-{
+TEST_F(PluginExports, EngineAfterInitialize) {
     ASSERT_EQ(host->Initialize(), 0);
     EXPECT_EQ(X().InitializeEngine(&host->Context()), 0);
     EXPECT_EQ(X().InitializeEngine(&host->Context()), 0);
@@ -152,8 +144,7 @@ TEST_F(PluginExports, EngineAfterInitialize)
 // A second initialise is refused, creates no second page, and keeps the
 // first host context: the default record still goes to the first context's
 // data manager.
-TEST_F(PluginExports, SecondInitializeKeepsTheFirstContext)
-{
+TEST_F(PluginExports, SecondInitializeKeepsTheFirstContext) {
     ASSERT_EQ(host->Initialize(), 0);
     PluginDataManager otherManager;
     otherManager.AddEntry(0x1000A);
@@ -174,8 +165,7 @@ TEST_F(PluginExports, SecondInitializeKeepsTheFirstContext)
 
 // A null host context is refused (-3 for initialise, -4 for the engine) and
 // not stored: a later initialise with the real context succeeds.
-TEST_F(PluginExports, NullContextIsRefused)
-{
+TEST_F(PluginExports, NullContextIsRefused) {
     EXPECT_EQ(X().InitializeEngine(nullptr), -4);
     EXPECT_EQ(X().Initialize(host->Main().Handle(), Container(), nullptr), -3);
     EXPECT_EQ(PageWindowCount(), 0);
@@ -188,8 +178,7 @@ TEST_F(PluginExports, NullContextIsRefused)
 // An engine that cannot be opened (no printer port): initialise answers -4
 // before making a page, but keeps its context; once the engine opens, a
 // repeated initialise goes through.
-TEST_F(PluginExports, EngineThatCannotBeOpened)
-{
+TEST_F(PluginExports, EngineThatCannotBeOpened) {
     PrinterPort* port = host->Context().printerPort;
     host->Context().printerPort = nullptr;
     EXPECT_EQ(host->Initialize(), -4);
@@ -213,15 +202,12 @@ TEST_F(PluginExports, EngineThatCannotBeOpened)
 // Before initialise: finalise -2, no view, no menu state, the page codes do
 // nothing, the default record is refused without touching the data manager,
 // and the page loops answer their empty results.
-TEST_F(PluginExports, BeforeInitialize)
-{
+TEST_F(PluginExports, BeforeInitialize) {
     EXPECT_EQ(host->Finalize(), -2);
     EXPECT_EQ(X().GetActiveView(), nullptr);
-    for (int32_t type : {1, 2, 3, 4})
-        EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
+    for (int32_t type : {1, 2, 3, 4}) EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
     EXPECT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), -1);
-    for (int32_t code : {16, 32, 48, 49, 50})
-        EXPECT_EQ(X().CallFunction(code, 0), -9995) << code;
+    for (int32_t code : {16, 32, 48, 49, 50}) EXPECT_EQ(X().CallFunction(code, 0), -9995) << code;
     EXPECT_EQ(X().ReadPrinterSettings(), 1);
     EXPECT_EQ(X().CheckMenuState(), 0);
     EXPECT_EQ(BuzzerStream()->SeekCount() + BuzzerStream()->ReadCount() + BuzzerStream()->WriteCount(), 0u);
@@ -230,18 +216,15 @@ TEST_F(PluginExports, BeforeInitialize)
 
 // After finalise: no view, no menu state, initialise refused, the page codes
 // do nothing, and no page window is left.
-TEST_F(PluginExports, AfterFinalize)
-{
+TEST_F(PluginExports, AfterFinalize) {
     ASSERT_EQ(host->Initialize(), 0);
     ASSERT_EQ(host->Finalize(), 0);
     EXPECT_EQ(PageWindowCount(), 0);
     EXPECT_EQ(X().GetActiveView(), nullptr);
-    for (int32_t type : {1, 2, 3})
-        EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
+    for (int32_t type : {1, 2, 3}) EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
     EXPECT_EQ(host->Initialize(), -3);
     EXPECT_EQ(PageWindowCount(), 0);
-    for (int32_t code : {16, 32, 48, 49, 50})
-        EXPECT_EQ(X().CallFunction(code, 0), -9995) << code;
+    for (int32_t code : {16, 32, 48, 49, 50}) EXPECT_EQ(X().CallFunction(code, 0), -9995) << code;
     EXPECT_EQ(X().ReadPrinterSettings(), 1);
     EXPECT_EQ(X().CheckMenuState(), 0);
     // A second finalise is harmless.
@@ -250,8 +233,7 @@ TEST_F(PluginExports, AfterFinalize)
 
 // Function codes that need no page, an unknown one, and the reload code,
 // which reads the data manager again.
-TEST_F(PluginExports, FunctionCodes)
-{
+TEST_F(PluginExports, FunctionCodes) {
     static const struct {
         int32_t code;
         int32_t result;
@@ -259,8 +241,7 @@ TEST_F(PluginExports, FunctionCodes)
     for (const auto& c : cases)
         EXPECT_EQ(X().CallFunction(c.code, 0), c.result) << "before initialise, code " << c.code;
     ASSERT_EQ(host->Initialize(), 0);
-    for (const auto& c : cases)
-        EXPECT_EQ(X().CallFunction(c.code, 123), c.result) << "code " << c.code;
+    for (const auto& c : cases) EXPECT_EQ(X().CallFunction(c.code, 123), c.result) << "code " << c.code;
 
     ASSERT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), 0);
     const uint32_t readsBefore = BuzzerStream()->ReadCount();
@@ -270,8 +251,7 @@ TEST_F(PluginExports, FunctionCodes)
 }
 
 // The answer word is set to 0 when given; the result is 1 either way.
-TEST_F(PluginExports, DependPluginData)
-{
+TEST_F(PluginExports, DependPluginData) {
     int32_t answer = 77;
     EXPECT_EQ(X().GetDependPluginData(0x1234, &answer), 1);
     EXPECT_EQ(answer, 0);
@@ -285,8 +265,7 @@ TEST_F(PluginExports, DependPluginData)
 
 // Default records: only the plug-in's own type, and only into an entry the
 // host registered.
-TEST_F(PluginExports, DefaultRecordOnlyForOwnType)
-{
+TEST_F(PluginExports, DefaultRecordOnlyForOwnType) {
     ASSERT_EQ(host->Initialize(), 0);
     for (uint32_t type : {0x10001u, 0x10009u, 0x1000Bu, 0x1000Fu, 0u}) {
         EXPECT_EQ(X().SetDefaltDataToPluginDataMgr(type), -1) << type;
@@ -298,8 +277,7 @@ TEST_F(PluginExports, DefaultRecordOnlyForOwnType)
 }
 
 // A host that registered no entry for the record gets -1.
-TEST(PluginExportsNoEntry, DefaultRecordWithoutEntry)
-{
+TEST(PluginExportsNoEntry, DefaultRecordWithoutEntry) {
     platform::UseVirtualClock();
     HostOptions options = Options();
     options.registerBuzzerEntry = false;
@@ -315,8 +293,7 @@ TEST(PluginExportsNoEntry, DefaultRecordWithoutEntry)
 
 // Every show reloads the record from the data manager, and the page fills
 // its parent again after the container was resized.
-TEST_F(PluginExports, ShowingReloadsEveryTime)
-{
+TEST_F(PluginExports, ShowingReloadsEveryTime) {
     ASSERT_EQ(host->Initialize(), 0);
     ASSERT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), 0);
     for (int round = 0; round < 3; ++round) {
@@ -336,8 +313,7 @@ TEST_F(PluginExports, ShowingReloadsEveryTime)
 // A host that hands over no windows gets its page without a window: the
 // plug-in does not crash, reports the page as having no parent, and
 // finalises cleanly.
-TEST_F(PluginExports, InitializeWithoutWindows)
-{
+TEST_F(PluginExports, InitializeWithoutWindows) {
     EXPECT_EQ(X().Initialize(nullptr, nullptr, &host->Context()), 0);
     EXPECT_EQ(PageWindowCount(), 0);
     EXPECT_NE(X().GetActiveView(), nullptr);
@@ -351,12 +327,10 @@ TEST_F(PluginExports, InitializeWithoutWindows)
 }
 
 // Unknown menu-state types change nothing.
-TEST_F(PluginExports, UnknownMenuState)
-{
+TEST_F(PluginExports, UnknownMenuState) {
     ASSERT_EQ(host->Initialize(), 0);
     HWND page = host->PageWindow();
-    for (int32_t type : {0, 4, -1, 100})
-        EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
+    for (int32_t type : {0, 4, -1, 100}) EXPECT_EQ(host->ChangeMenuState(type), -1) << type;
     EXPECT_FALSE(IsWindowVisible(page));
     EXPECT_EQ(host->ChangeMenuState(2), 1);
     EXPECT_EQ(host->ChangeMenuState(4), -1);
@@ -367,16 +341,14 @@ TEST_F(PluginExports, UnknownMenuState)
 // A page window destroyed by the host before finalise takes itself out of the
 // controller's list: every export then behaves as with no page, and finalise
 // still succeeds.
-TEST_F(PluginExports, PageDestroyedBeforeFinalize)
-{
+TEST_F(PluginExports, PageDestroyedBeforeFinalize) {
     ASSERT_EQ(host->Initialize(), 0);
     HWND page = host->PageWindow();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(DestroyWindow(page));
     EXPECT_EQ(PageWindowCount(), 0);
     EXPECT_EQ(X().GetActiveView(), nullptr);
-    for (int32_t type : {1, 2, 3})
-        EXPECT_EQ(host->ChangeMenuState(type), -1);
+    for (int32_t type : {1, 2, 3}) EXPECT_EQ(host->ChangeMenuState(type), -1);
     EXPECT_EQ(X().CallFunction(49, 0), -9995);
     EXPECT_EQ(X().CheckMenuState(), 0);
     EXPECT_EQ(X().ReadPrinterSettings(), 1);
@@ -385,8 +357,7 @@ TEST_F(PluginExports, PageDestroyedBeforeFinalize)
 
 // Unloading without finalise still removes the page (the controller's
 // destruction finalises), and a new load starts from scratch.
-TEST_F(PluginExports, UnloadWithoutFinalizeAndLoadAgain)
-{
+TEST_F(PluginExports, UnloadWithoutFinalizeAndLoadAgain) {
     ASSERT_EQ(host->Initialize(), 0);
     EXPECT_EQ(PageWindowCount(), 1);
     host->UnloadPlugin();

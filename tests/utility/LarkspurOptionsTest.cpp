@@ -28,10 +28,10 @@ TEST(LarkspurOptions, DefaultsWithoutArguments) {
 
 // Every option in both spellings reaches its field.
 TEST(LarkspurOptions, EveryOptionIsRead) {
-    OptionsResult r = ParseOptions({"--module", "/x/QUORLBUZZERSTG.so", "--lang-dir=/l", "--lang", "0x0411",
-                                    "--data", "/d/buzzer.dat", "--printer", "tcp://127.0.0.1:9100",
-                                    "--interface-kind", "4", "--interface-name", "Wi-Fi printer", "--mode-word=4",
-                                    "--port-flags", "1,3", "--clock", "virtual", "--script"});
+    OptionsResult r =
+        ParseOptions({"--module", "/x/QUORLBUZZERSTG.so", "--lang-dir=/l", "--lang", "0x0411", "--data",
+                      "/d/buzzer.dat", "--printer", "tcp://127.0.0.1:9100", "--interface-kind", "4", "--interface-name",
+                      "Wi-Fi printer", "--mode-word=4", "--port-flags", "1,3", "--clock", "virtual", "--script"});
     ASSERT_EQ(r.outcome, Outcome::Run) << r.error;
     EXPECT_EQ(r.options.modulePath, "/x/QUORLBUZZERSTG.so");
     EXPECT_EQ(r.options.languageDir, "/l");
@@ -120,12 +120,23 @@ TEST(LarkspurOptions, Numbers) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"0", true, 0},           {"42", true, 42},         {"-5", true, -5},
-        {"+7", true, 7},          {"0x1000A", true, 0x1000A}, {"0XFF", true, 255},
-        {"-0x10", true, -16},     {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"0x80000000", false, 0}, {"", false, 0},
-        {"-", false, 0},          {"0x", false, 0},         {"12a", false, 0},
-        {" 1", false, 0},         {"1.5", false, 0},
+        {"0", true, 0},
+        {"42", true, 42},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"0x1000A", true, 0x1000A},
+        {"0XFF", true, 255},
+        {"-0x10", true, -16},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"0x80000000", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"0x", false, 0},
+        {"12a", false, 0},
+        {" 1", false, 0},
+        {"1.5", false, 0},
     };
     for (const auto& c : cases) {
         auto n = ParseInt32(c.text);
@@ -144,11 +155,33 @@ TEST(LarkspurOptions, Numbers) {
 // --help names every option and every scripted command.
 TEST(LarkspurOptions, HelpListsEverything) {
     std::string help = HelpText();
-    for (const char* word : {"--module", "--lang-dir", "--lang ID", "--data", "--printer", "--interface-kind",
-                             "--interface-name", "--mode-word", "--port-flags", "--clock", "--script", "--help",
-                             "menu N", "call CODE ARG", "read-printer-settings", "click ID", "select ID DATA",
-                             "set ", "record", "tree", "export FILE", "import FILE", "printer SETTING=VALUE",
-                             "answer yes|no|ok", "message: CAPTION: TEXT", "progress: N", "error: ..."}) {
+    for (const char* word : {"--module",
+                             "--lang-dir",
+                             "--lang ID",
+                             "--data",
+                             "--printer",
+                             "--interface-kind",
+                             "--interface-name",
+                             "--mode-word",
+                             "--port-flags",
+                             "--clock",
+                             "--script",
+                             "--help",
+                             "menu N",
+                             "call CODE ARG",
+                             "read-printer-settings",
+                             "click ID",
+                             "select ID DATA",
+                             "set ",
+                             "record",
+                             "tree",
+                             "export FILE",
+                             "import FILE",
+                             "printer SETTING=VALUE",
+                             "answer yes|no|ok",
+                             "message: CAPTION: TEXT",
+                             "progress: N",
+                             "error: ..."}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

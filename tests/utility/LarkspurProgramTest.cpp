@@ -6,12 +6,12 @@
 // and the terminal front end driven under tmux.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +26,10 @@ const std::string kLangDir = LARKSPUR_LANG_DIR;
 // The default record the plug-in supplies on a first run: the "PND" header
 // for type 0x1000A, version 0x00010000, 64 bytes, then the default words.
 const std::string kDefaultRecord =
-    "504E44000A0001000000010040000000" "00000000000000000000000000000000"
-    "0000FFFF010001000100010002000100" "01000200FFFF04000100000000000000";
+    "504E44000A0001000000010040000000"
+    "00000000000000000000000000000000"
+    "0000FFFF010001000100010002000100"
+    "01000200FFFF04000100000000000000";
 
 ProcessResult RunScript(const std::string& dataFile, const std::string& script,
                         const std::vector<std::string>& more = {}) {
@@ -70,8 +72,8 @@ unsigned Word(const std::string& hex, size_t offset) {
 }
 
 // Offsets of the eight settings in the 64-byte record.
-constexpr size_t kBuzzerSelect = 32, kErrorCount = 34, kAutoCutPattern = 36, kAutoCutCount = 38,
-                 kPulse1Pattern = 40, kPulse1Count = 42, kPulse2Pattern = 44;
+constexpr size_t kBuzzerSelect = 32, kErrorCount = 34, kAutoCutPattern = 36, kAutoCutCount = 38, kPulse1Pattern = 40,
+                 kPulse1Count = 42, kPulse2Pattern = 44;
 
 // A first run stores the plug-in's defaults in the data file; the page shows
 // them; a bad line is reported and the run goes on.
@@ -85,14 +87,15 @@ TEST(LarkspurScript, FirstRunStoresTheDefaults) {
     EXPECT_TRUE(FileExists(data));
     // "Disable Buzzer" is chosen, so the event rows are hidden; the hidden
     // "Set" and "Internal Buzzer" are reported as hidden.
-    EXPECT_NE(r.out.find("window:   1001 Button \"Disable Buzzer\" shown enabled checked"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find("window:   1001 Button \"Disable Buzzer\" shown enabled checked"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("window:   1002 Button \"Optional Buzzer\" shown enabled unchecked"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("window:   1016 Button \"Internal Buzzer\" hidden"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("window:   1015 Button \"Set\" hidden"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("window:   1014 ComboBox \"Continuously\" hidden enabled selection=2 data=65535 \"Continuously\" items=3"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "window:   1014 ComboBox \"Continuously\" hidden enabled selection=2 data=65535 \"Continuously\" items=3"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("window: 10 "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("message:"), std::string::npos) << r.out;
@@ -204,7 +207,8 @@ TEST(LarkspurScript, ExportAndImportAcrossRuns) {
                                        "select 1014 65535\n"
                                        "select 1020 5\n"
                                        "set\n"
-                                       "export " + json + "\n");
+                                       "export " +
+                                           json + "\n");
     ASSERT_EQ(exported.exitStatus, 0) << Describe(exported);
     EXPECT_TRUE(HasLine(exported, "export " + json + ": 1")) << Describe(exported);
     std::string text = ReadFileText(json);
@@ -215,11 +219,13 @@ TEST(LarkspurScript, ExportAndImportAcrossRuns) {
 
     ProcessResult imported = RunScript(dir.File("b.dat"),
                                        "record\n"
-                                       "import " + json + "\n"
-                                       "read-printer-settings\n"
-                                       "call 49 0\n"
-                                       "record\n"
-                                       "tree\n");
+                                       "import " +
+                                           json +
+                                           "\n"
+                                           "read-printer-settings\n"
+                                           "call 49 0\n"
+                                           "record\n"
+                                           "tree\n");
     ASSERT_EQ(imported.exitStatus, 0) << Describe(imported);
     EXPECT_EQ(After(imported, "record: "), kDefaultRecord) << Describe(imported);
     EXPECT_TRUE(HasLine(imported, "import " + json + ": 1")) << Describe(imported);
@@ -241,8 +247,8 @@ TEST(LarkspurScript, ExportAndImportAcrossRuns) {
     // missing one.
     std::string broken = dir.File("broken.json");
     WriteFileText(broken, "{ \"Setting\": ");
-    ProcessResult refused = RunScript(dir.File("c.dat"), "import " + broken + "\nexport " + broken + "\nimport " +
-                                                             dir.File("missing.json") + "\n");
+    ProcessResult refused = RunScript(
+        dir.File("c.dat"), "import " + broken + "\nexport " + broken + "\nimport " + dir.File("missing.json") + "\n");
     ASSERT_EQ(refused.exitStatus, 0) << Describe(refused);
     std::vector<std::string> errors;
     for (const std::string& line : refused.OutLines())
@@ -293,8 +299,8 @@ TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
     };
     for (const auto& c : cases) {
         TempFolder dir;
-        ProcessResult r = RunScript(dir.File("buzzer.dat"),
-                                    std::string("printer ") + c.setting + "\nclick 1002\nset\nrecord\n");
+        ProcessResult r =
+            RunScript(dir.File("buzzer.dat"), std::string("printer ") + c.setting + "\nclick 1002\nset\nrecord\n");
         ASSERT_EQ(r.exitStatus, 0) << c.setting << "\n" << Describe(r);
         std::vector<std::string> messages;
         for (const std::string& line : r.OutLines())
@@ -329,7 +335,8 @@ TEST(LarkspurScript, PlayTheBuzzerTest) {
     EXPECT_TRUE(HasLine(r, "error: control 1029 is hidden")) << Describe(r);
     EXPECT_TRUE(HasLine(r, "select 1028 3: item 2 \"Pattern C\"")) << Describe(r);
     std::vector<std::string> lines = r.OutLines();
-    std::vector<std::string> afterRefuse(std::find(lines.begin(), lines.end(), "printer test=refuse: done"), lines.end());
+    std::vector<std::string> afterRefuse(std::find(lines.begin(), lines.end(), "printer test=refuse: done"),
+                                         lines.end());
     std::vector<std::string> messages;
     for (const std::string& line : lines)
         if (line.rfind("message: ", 0) == 0) messages.push_back(line);
@@ -415,8 +422,8 @@ TEST(LarkspurScript, LanguagesAndTheEnglishFallback) {
 
     ProcessResult fallback = RunScript(dir.File("b.dat"), "tree\n", {"--lang", "0410"});
     ASSERT_EQ(fallback.exitStatus, 0) << Describe(fallback);
-    EXPECT_TRUE(HasLine(fallback,
-                        "message: Larkspur Utility: Could not find the required files.\\nDisplaying the screen in English."))
+    EXPECT_TRUE(HasLine(
+        fallback, "message: Larkspur Utility: Could not find the required files.\\nDisplaying the screen in English."))
         << Describe(fallback);
     EXPECT_NE(fallback.out.find("1002 Button \"Optional Buzzer\""), std::string::npos) << fallback.out;
 }
@@ -427,12 +434,9 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
         std::vector<std::string> args;
         const char* mentions;
     } cases[] = {
-        {{"--bogus"}, "unknown option --bogus"},
-        {{"--lang", "zz"}, "--lang"},
-        {{"--printer", "usb"}, "--printer"},
-        {{"--clock"}, "--clock needs a value"},
-        {{"--port-flags", "1"}, "--port-flags"},
-        {{"extra"}, "unexpected argument"},
+        {{"--bogus"}, "unknown option --bogus"}, {{"--lang", "zz"}, "--lang"},
+        {{"--printer", "usb"}, "--printer"},     {{"--clock"}, "--clock needs a value"},
+        {{"--port-flags", "1"}, "--port-flags"}, {{"extra"}, "unexpected argument"},
     };
     for (const auto& c : cases) {
         ProcessResult r = RunProcess(kProgram, c.args, "");
@@ -477,7 +481,8 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
     TempFolder emptyLang;
     ProcessResult noTexts = RunScript(dir.File("c.dat"), "record\n", {"--lang-dir", emptyLang.Path()});
     EXPECT_EQ(noTexts.exitStatus, 1) << Describe(noTexts);
-    EXPECT_TRUE(HasLine(noTexts, "message: Larkspur Utility: Could not find the required files.\\nClosing application."))
+    EXPECT_TRUE(
+        HasLine(noTexts, "message: Larkspur Utility: Could not find the required files.\\nClosing application."))
         << Describe(noTexts);
     EXPECT_NE(noTexts.err.find("closed the utility"), std::string::npos) << noTexts.err;
 }
@@ -588,8 +593,7 @@ TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     tmux.Keys({"-l", json});
     tmux.Keys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("Exported the settings to " + json + ".", screen)) << screen;
-    EXPECT_NE(ReadFileText(json).find("\"PulseCommand1Count\": \"NotSound\""), std::string::npos)
-        << ReadFileText(json);
+    EXPECT_NE(ReadFileText(json).find("\"PulseCommand1Count\": \"NotSound\""), std::string::npos) << ReadFileText(json);
 
     // q leaves the page and quits; the terminal is given back.
     tmux.Keys({"q"});

@@ -12,8 +12,8 @@
 #include <vector>
 
 struct ProcessResult {
-    int exitStatus = -1;      // the child's exit status; -1 when it did not exit normally
-    int signal = 0;           // the signal that ended it, if any
+    int exitStatus = -1;  // the child's exit status; -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, if any
     bool timedOut = false;
     std::string out;
     std::string err;

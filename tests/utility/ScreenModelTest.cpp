@@ -18,13 +18,13 @@ TEST(TextCells, WidthsOfScripts) {
     } cases[] = {
         {u"", 0},
         {u"Play", 4},
-        {u"ブザー", 6},               // katakana: two cells each
-        {u"設定", 4},                  // ideographs
-        {u"Ａ", 2},                    // full-width Latin
-        {u"e\u0301", 1},              // e with a combining acute
-        {u"Gr\u00FC\u00DFe", 5},      // Latin-1 letters
-        {u"a\tb", 2},                 // controls take no cell
-        {u"\U0001F600", 2},           // a surrogate pair
+        {u"ブザー", 6},           // katakana: two cells each
+        {u"設定", 4},             // ideographs
+        {u"Ａ", 2},               // full-width Latin
+        {u"e\u0301", 1},          // e with a combining acute
+        {u"Gr\u00FC\u00DFe", 5},  // Latin-1 letters
+        {u"a\tb", 2},             // controls take no cell
+        {u"\U0001F600", 2},       // a surrogate pair
     };
     for (const auto& c : cases) EXPECT_EQ(CellWidth(ToCodePoints(c.text)), c.width);
 }

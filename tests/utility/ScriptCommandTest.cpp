@@ -93,9 +93,9 @@ TEST(ScriptCommand, BadLinesAreExplained) {
 
 TEST(ScriptCommand, ListNamesEveryCommand) {
     std::string list = ScriptCommandList();
-    for (const char* word : {"menu N", "call CODE ARG", "read-printer-settings", "click ID", "select ID DATA", "set",
-                             "record", "tree", "export FILE", "import FILE", "printer SETTING=VALUE",
-                             "answer yes|no|ok"})
+    for (const char* word :
+         {"menu N", "call CODE ARG", "read-printer-settings", "click ID", "select ID DATA", "set", "record", "tree",
+          "export FILE", "import FILE", "printer SETTING=VALUE", "answer yes|no|ok"})
         EXPECT_NE(list.find(word), std::string::npos) << word;
 }
 

@@ -1,9 +1,9 @@
 // "Play" end to end, and the texts of the page's two messages: from the
 // language file of the host's language, or built in when the file lacks them.
-#include <ostream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "tests/worker/WorkerFixture.h"
 
@@ -22,9 +22,9 @@ void AddTestItem(HWND combo, const char16_t* text, DWORD_PTR data) {
 
 struct PlayCase {
     const char* name;
-    std::string fault;        // simulator setting, or empty
-    int selectData;           // item data to choose; -1: clear the selection
-    bool addZeroItem;         // add an item with data 0 first
+    std::string fault;  // simulator setting, or empty
+    int selectData;     // item data to choose; -1: clear the selection
+    bool addZeroItem;   // add an item with data 0 first
     std::vector<uint8_t> sounded;
     std::vector<std::u16string> boxes;
 };
@@ -62,14 +62,13 @@ TEST_P(PlayCaseTest, SoundsTheChosenPatternOrNothing) {
     EXPECT_EQ(Printer().AcceptedWrites(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Play, PlayCaseTest,
-    ::testing::Values(PlayCase{"PatternC", "", 3, false, {3}, {}},
-                      PlayCase{"PatternE", "", 5, false, {5}, {}},
-                      PlayCase{"ItemDataZeroDoesNothing", "", 0, true, {}, {}},
-                      PlayCase{"NoSelectionDoesNothing", "", -1, false, {}, {}},
-                      PlayCase{"RefusedByThePrinter", "test=refuse", 3, false, {}, {kNoPrinter}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Play, PlayCaseTest,
+                         ::testing::Values(PlayCase{"PatternC", "", 3, false, {3}, {}},
+                                           PlayCase{"PatternE", "", 5, false, {5}, {}},
+                                           PlayCase{"ItemDataZeroDoesNothing", "", 0, true, {}, {}},
+                                           PlayCase{"NoSelectionDoesNothing", "", -1, false, {}, {}},
+                                           PlayCase{"RefusedByThePrinter", "test=refuse", 3, false, {}, {kNoPrinter}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayTest, TestBlockReachesThePrinterAsPatternThenOne) {
     // The simulator refuses any block but (1..5, 1); pattern C arrives as
@@ -96,7 +95,8 @@ std::vector<std::u16string> ReadLines(const std::filesystem::path& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::u16string text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+        text.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
     std::vector<std::u16string> lines;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {

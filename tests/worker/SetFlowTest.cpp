@@ -2,8 +2,8 @@
 // the plug-in writes through the real engine module to the printer simulator,
 // waits for the restart under the host's progress dialog, reads back and
 // stores. Every wait runs on the virtual clock.
-#include <ostream>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "tests/worker/WorkerFixture.h"
@@ -98,30 +98,84 @@ std::vector<FailureCase> FailureCases() {
         {"WriteRefused", {"write=refuse"}, HostFault::kNone, {40, 100}, {kSetFailed}, 0, true, false},
         {"NotReadyAtStart", {"status=16"}, HostFault::kNone, {}, {kSetFailed}, 0, false, false},
         {"StatusFailsAtStart", {"status=fail"}, HostFault::kNone, {}, {kSetFailed}, 0, false, false},
-        {"NotReadyAfterRestart", {"ready-ms=70000"}, HostFault::kNone, Join({restartWait, {100}}), {kSetFailed}, 1,
-         true, false},
-        {"ReadBackDiffers", {"readback=differ"}, HostFault::kNone, Join({restartWait, {80, 100}}), {kSetFailed}, 1,
-         true, false},
-        {"ReadBackDiffersInBytes16To35", {"readback=differ-tail"}, HostFault::kNone,
-         Join({restartWait, {80, 100}}), {kSetFailed}, 1, true, false},
-        {"PrinterNeverBack", {"restart=never"}, HostFault::kNone,
-         Join({restartWait, DefaultFailedPolls(), {100}}), {kSetFailed}, 1, true, false},
-        {"PrinterBackTooLate", {"restart-ms=30000"}, HostFault::kNone,
-         Join({restartWait, DefaultFailedPolls(), {100}}), {kSetFailed}, 1, true, false},
+        {"NotReadyAfterRestart",
+         {"ready-ms=70000"},
+         HostFault::kNone,
+         Join({restartWait, {100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
+        {"ReadBackDiffers",
+         {"readback=differ"},
+         HostFault::kNone,
+         Join({restartWait, {80, 100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
+        {"ReadBackDiffersInBytes16To35",
+         {"readback=differ-tail"},
+         HostFault::kNone,
+         Join({restartWait, {80, 100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
+        {"PrinterNeverBack",
+         {"restart=never"},
+         HostFault::kNone,
+         Join({restartWait, DefaultFailedPolls(), {100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
+        {"PrinterBackTooLate",
+         {"restart-ms=30000"},
+         HostFault::kNone,
+         Join({restartWait, DefaultFailedPolls(), {100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
         // The port's functions unusable: no probe can find the printer back.
-        {"PortFunctionsUnavailable", {"available=0"}, HostFault::kNone,
-         Join({restartWait, DefaultFailedPolls(), {100}}), {kSetFailed}, 1, true, false},
-        {"TenFailedOpensAfterRestart", {"open-fail=10"}, HostFault::kNone, Join({restartWait, {100}}),
-         {kCommError}, 1, true, false},
-        {"EveryReadFails", {"read-fail=30"}, HostFault::kNone, Join({restartWait, {80}, kThirtyFailedReads, {100}}),
-         {kSetFailed}, 1, true, false},
+        {"PortFunctionsUnavailable",
+         {"available=0"},
+         HostFault::kNone,
+         Join({restartWait, DefaultFailedPolls(), {100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
+        {"TenFailedOpensAfterRestart",
+         {"open-fail=10"},
+         HostFault::kNone,
+         Join({restartWait, {100}}),
+         {kCommError},
+         1,
+         true,
+         false},
+        {"EveryReadFails",
+         {"read-fail=30"},
+         HostFault::kNone,
+         Join({restartWait, {80}, kThirtyFailedReads, {100}}),
+         {kSetFailed},
+         1,
+         true,
+         false},
         {"NoProgressWindow", {}, HostFault::kNoProgressWindow, {}, {kSetFailed}, 0, false, false},
         {"ThreadCannotBeCreated", {}, HostFault::kCreateThreadFails, {}, {kSetFailed}, 0, false, false},
         {"ThreadCannotBeResumed", {}, HostFault::kResumeFails, {}, {kSetFailed}, 0, true, false},
         // The worker ran to its end and stored; only its result was lost, so
         // the page keeps its saved copy and reports the failure.
-        {"ExitCodeUnreadable", {}, HostFault::kExitCodeUnreadable, Join({restartWait, {80, 100}}), {kSetFailed}, 1,
-         true, true},
+        {"ExitCodeUnreadable",
+         {},
+         HostFault::kExitCodeUnreadable,
+         Join({restartWait, {80, 100}}),
+         {kSetFailed},
+         1,
+         true,
+         true},
     };
 }
 
@@ -135,11 +189,20 @@ TEST_P(SetFailureTest, ShowsTheMessageTheTableGivesAndStoresNothing) {
     const size_t handlesBefore = platform::LiveHandleCount();
     const size_t threadsBefore = platform::RunningThreadCount();
     switch (c.hostFault) {
-    case HostFault::kNone: break;
-    case HostFault::kNoProgressWindow: Progress().SetRefuseCreate(true); break;
-    case HostFault::kResumeFails: platform::FailNextResumeThread(); break;
-    case HostFault::kCreateThreadFails: platform::FailNextCreateThread(); break;
-    case HostFault::kExitCodeUnreadable: platform::FailNextGetExitCodeThread(); break;
+        case HostFault::kNone:
+            break;
+        case HostFault::kNoProgressWindow:
+            Progress().SetRefuseCreate(true);
+            break;
+        case HostFault::kResumeFails:
+            platform::FailNextResumeThread();
+            break;
+        case HostFault::kCreateThreadFails:
+            platform::FailNextCreateThread();
+            break;
+        case HostFault::kExitCodeUnreadable:
+            platform::FailNextGetExitCodeThread();
+            break;
     }
 
     ClickSet();
@@ -358,19 +421,19 @@ TEST_P(ReadBackClockTest, BoundsTheReadBackOnTheCalendarClock) {
     EXPECT_EQ(WordsOf(Stored()), kDefaultWords);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calendar, ReadBackClockTest,
-    ::testing::Values(
-        // 1 s of reading plus 61: more than 60, so no third read.
-        CalendarCase{"JumpPastTheLimit", {{81, 61}}, {80, 81}},
-        // 1 + 59 = 60 is not more than 60; the next second is.
-        CalendarCase{"ExactlySixtyGoesOn", {{81, 59}}, {80, 81, 82}},
-        // A clock set back an hour counts as no time: all thirty reads run.
-        CalendarCase{"ClockSetBack", {{81, -3600}}, kThirtyFailedReads},
-        // ... and the time after it counts in full: four intervals after the
-        // change plus a 58 s jump make 62.
-        CalendarCase{"ClockSetBackThenForward", {{81, -3600}, {84, 58}}, {80, 81, 82, 82, 83, 84}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Calendar, ReadBackClockTest,
+                         ::testing::Values(
+                             // 1 s of reading plus 61: more than 60, so no third read.
+                             CalendarCase{"JumpPastTheLimit", {{81, 61}}, {80, 81}},
+                             // 1 + 59 = 60 is not more than 60; the next second is.
+                             CalendarCase{"ExactlySixtyGoesOn", {{81, 59}}, {80, 81, 82}},
+                             // A clock set back an hour counts as no time: all thirty reads run.
+                             CalendarCase{"ClockSetBack", {{81, -3600}}, kThirtyFailedReads},
+                             // ... and the time after it counts in full: four intervals after the
+                             // change plus a 58 s jump make 62.
+                             CalendarCase{
+                                 "ClockSetBackThenForward", {{81, -3600}, {84, 58}}, {80, 81, 82, 82, 83, 84}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct InterfaceCase {
     const char* name;

@@ -187,8 +187,7 @@ inline std::vector<int32_t> DefaultFirstWait() { return Range(40, 49); }
 // Ten failed polls of the default restart timing.
 inline std::vector<int32_t> DefaultFailedPolls() { return Range(50, 59); }
 // The reports after each of 30 failed reads (80 + 20 (i + 1) / 30).
-inline const std::vector<int32_t> kThirtyFailedReads = {80, 81, 82, 82, 83, 84, 84, 85, 86, 86,
-                                                        87, 88, 88, 89, 90, 90, 91, 92, 92, 93,
-                                                        94, 94, 95, 96, 96, 97, 98, 98, 99, 100};
+inline const std::vector<int32_t> kThirtyFailedReads = {80, 81, 82, 82, 83, 84, 84, 85, 86, 86, 87, 88, 88, 89, 90,
+                                                        90, 91, 92, 92, 93, 94, 94, 95, 96, 96, 97, 98, 98, 99, 100};
 
 }  // namespace worker_test

@@ -4,8 +4,8 @@
 // the CEngineCommCtrl fields directly. Everything else is real: the host's
 // windows and progress dialog, the printer port, the simulator and the engine
 // module (loaded by the plug-in code by name, by ordinal).
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cstring>
 #include <memory>
@@ -97,9 +97,9 @@ protected:
         ASSERT_NE(context, nullptr);
 
         ctrl = std::make_unique<TimedViewCtrl>();
-        ASSERT_EQ(ctrl->Initialize(context.get(), CWnd::FromHandle(main->Handle()),
-                                   CWnd::FromHandle(container->Handle())),
-                  0);
+        ASSERT_EQ(
+            ctrl->Initialize(context.get(), CWnd::FromHandle(main->Handle()), CWnd::FromHandle(container->Handle())),
+            0);
         ASSERT_EQ(ctrl->WriteDefaultPluginData(kBuzzerType), 0);
         view = ctrl->view;
         ASSERT_NE(view, nullptr);
@@ -175,7 +175,7 @@ struct TimingCase {
     int32_t answer;  // what GetVerifyTiming answers
     CommTiming timing;
     std::vector<int32_t> readReports;  // after the 80 that follows the initial wait
-    uint64_t readBackSleptMs;           // initial wait plus intervals
+    uint64_t readBackSleptMs;          // initial wait plus intervals
 };
 
 // Failure messages name the case.
@@ -197,19 +197,20 @@ TEST_P(VerifyTimingTest, ReadBackFollowsTheTiming) {
     EXPECT_EQ(platform::VirtualSleptMs() - before, 5000u + c.readBackSleptMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timing, VerifyTimingTest,
-    ::testing::Values(
-        // 80 + 20 (i + 1) / 3
-        TimingCase{"ThreeReads", 1, {2500, 3, 700}, {86, 93, 100}, 2500 + 3 * 700},
-        // A page without timing: 1000 ms, 30 reads, 1000 ms apart.
-        TimingCase{"NoTimingUsesDefaults", 0, {0, 0, 0},
-                   {80, 81, 82, 82, 83, 84, 84, 85, 86, 86, 87, 88, 88, 89, 90,
-                    90, 91, 92, 92, 93, 94, 94, 95, 96, 96, 97, 98, 98, 99, 100},
-                   1000 + 30 * 1000},
-        // Negative waits are no waits.
-        TimingCase{"NegativeWaits", 1, {-5, 2, -1}, {90, 100}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timing, VerifyTimingTest,
+                         ::testing::Values(
+                             // 80 + 20 (i + 1) / 3
+                             TimingCase{"ThreeReads", 1, {2500, 3, 700}, {86, 93, 100}, 2500 + 3 * 700},
+                             // A page without timing: 1000 ms, 30 reads, 1000 ms apart.
+                             TimingCase{"NoTimingUsesDefaults",
+                                        0,
+                                        {0, 0, 0},
+                                        {80, 81, 82, 82, 83, 84, 84, 85, 86, 86, 87, 88, 88, 89, 90,
+                                         90, 91, 92, 92, 93, 94, 94, 95, 96, 96, 97, 98, 98, 99, 100},
+                                        1000 + 30 * 1000},
+                             // Negative waits are no waits.
+                             TimingCase{"NegativeWaits", 1, {-5, 2, -1}, {90, 100}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 enum class HostFault { kNone, kNoProgressWindow, kResumeFails, kCreateThreadFails, kExitCodeUnreadable };
 
@@ -230,11 +231,20 @@ TEST_P(WriteResultTest, WriteSettingsAnswersTheTablesResult) {
     const ResultCase& c = GetParam();
     if (!c.setting.empty()) Configure(c.setting);
     switch (c.hostFault) {
-    case HostFault::kNone: break;
-    case HostFault::kNoProgressWindow: progress->SetRefuseCreate(true); break;
-    case HostFault::kResumeFails: platform::FailNextResumeThread(); break;
-    case HostFault::kCreateThreadFails: platform::FailNextCreateThread(); break;
-    case HostFault::kExitCodeUnreadable: platform::FailNextGetExitCodeThread(); break;
+        case HostFault::kNone:
+            break;
+        case HostFault::kNoProgressWindow:
+            progress->SetRefuseCreate(true);
+            break;
+        case HostFault::kResumeFails:
+            platform::FailNextResumeThread();
+            break;
+        case HostFault::kCreateThreadFails:
+            platform::FailNextCreateThread();
+            break;
+        case HostFault::kExitCodeUnreadable:
+            platform::FailNextGetExitCodeThread();
+            break;
     }
     const BuzzerSettingData savedBefore = view->savedData;
 
@@ -254,8 +264,8 @@ TEST_P(WriteResultTest, WriteSettingsAnswersTheTablesResult) {
 INSTANTIATE_TEST_SUITE_P(
     Results, WriteResultTest,
     ::testing::Values(ResultCase{"Success", "", HostFault::kNone, 1, false},
-                      ResultCase{"WriteRefusedPassesTheEngineResult", "write=refuse", HostFault::kNone,
-                                 kEngineRefused, true},
+                      ResultCase{"WriteRefusedPassesTheEngineResult", "write=refuse", HostFault::kNone, kEngineRefused,
+                                 true},
                       ResultCase{"NotReadyAtStart", "status=16", HostFault::kNone, -64, true},
                       ResultCase{"NotReadyAfterRestart", "ready-ms=70000", HostFault::kNone, -64, true},
                       ResultCase{"ReadBackDiffers", "readback=differ", HostFault::kNone, -65, true},
