@@ -11,17 +11,7 @@
 #include <cstdint>
 
 #include "plugin/CFormViewCtrl.h"
-
-// Function codes of CallFunction.
-namespace FunctionCode {
-inline constexpr int32_t kNoAction6 = 6;
-inline constexpr int32_t kOnBatchExport = 16;
-inline constexpr int32_t kBatchExport = 32;
-inline constexpr int32_t kNoAction35 = 35;
-inline constexpr int32_t kBatchImport = 48;
-inline constexpr int32_t kReload = 49;
-inline constexpr int32_t kBatchCommit = 50;
-}  // namespace FunctionCode
+#include "plugin/PluginExports.h"
 
 class CBUZZERSTGViewCtrl : public CFormViewCtrl {
 public:

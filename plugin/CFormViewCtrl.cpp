@@ -7,12 +7,12 @@
 #include "platform/toolkit.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
+#include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
 
 namespace {
 
 inline constexpr int32_t kEnglish = 0x0409;
-inline constexpr int32_t kFunctionNoAction = 6;
 
 void StoreWord(void* record, size_t offset, uint32_t value) {
     std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof value);
@@ -38,7 +38,7 @@ int32_t CFormViewCtrl::GetDependPluginData(int32_t value, int32_t* answer) {
 }
 
 int32_t CFormViewCtrl::CallFunction(int32_t code, int32_t argument) {
-    return code == kFunctionNoAction ? PluginResult::kPageOk : PluginResult::kUnknownFunction;
+    return code == FunctionCode::kNoAction6 ? PluginResult::kPageOk : PluginResult::kUnknownFunction;
 }
 
 int32_t CFormViewCtrl::CheckMenuState() {

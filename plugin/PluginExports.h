@@ -61,6 +61,18 @@ inline constexpr int32_t kShow = 2;
 inline constexpr int32_t kFocus = 3;
 }  // namespace MenuState
 
+// Function codes of FORMVIEWDLL_CallFunction: 6 and 35 do nothing here, the
+// others act on the active page (batch export, import, reload, commit).
+namespace FunctionCode {
+inline constexpr int32_t kNoAction6 = 6;
+inline constexpr int32_t kOnBatchExport = 16;
+inline constexpr int32_t kBatchExport = 32;
+inline constexpr int32_t kNoAction35 = 35;
+inline constexpr int32_t kBatchImport = 48;
+inline constexpr int32_t kReload = 49;
+inline constexpr int32_t kBatchCommit = 50;
+}  // namespace FunctionCode
+
 using FormViewInitializeFn = int32_t(WINAPI*)(HWND mainWindow, HWND containerWindow, HostContext* context);
 using FormViewInitializeEngineFn = int32_t(WINAPI*)(HostContext* context);
 using FormViewFinalizeFn = int32_t(WINAPI*)();

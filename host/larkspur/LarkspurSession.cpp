@@ -18,6 +18,7 @@
 #include "host/larkspur/DataFilePath.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
+#include "resources/BuzzerPageIds.h"
 
 namespace larkspur {
 
@@ -294,9 +295,9 @@ bool LarkspurSession::SendSetCommand(std::string& error, bool& stored) {
         error = "the plug-in has no page";
         return false;
     }
-    HWND button = GetDlgItem(page, kSetButtonId);
+    HWND button = GetDlgItem(page, IDC_BUTTON_SET);
     uint32_t before = RecordWriteCount();
-    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kSetButtonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     PumpPosted();
     stored = RecordWriteCount() != before;
     return true;
@@ -325,7 +326,7 @@ bool LarkspurSession::Export(const std::string& file, int32_t& result, std::stri
         return false;
     }
     if (!BindDocument(file, false, error)) return false;
-    result = CallFunction(kCodeBatchExport, 0);
+    result = CallFunction(FunctionCode::kBatchExport, 0);
     if (batchSave->Document().SaveFile(file) != BatchSaveResult::kOk) {
         error = batchSave->Document().LastError();
         return false;
@@ -339,7 +340,7 @@ bool LarkspurSession::Import(const std::string& file, int32_t& result, std::stri
         return false;
     }
     if (!BindDocument(file, true, error)) return false;
-    result = CallFunction(kCodeBatchImport, 0);
+    result = CallFunction(FunctionCode::kBatchImport, 0);
     return true;
 }
 
@@ -350,7 +351,7 @@ bool LarkspurSession::ImportAndShow(const std::string& file, int32_t& result, st
     }
     if (!BindDocument(file, true, error)) return false;
     result = ReadPrinterSettings();
-    CallFunction(kCodeReload, 0);
+    CallFunction(FunctionCode::kReload, 0);
     return true;
 }
 

@@ -48,15 +48,6 @@ struct PluginExportTable;
 
 namespace larkspur {
 
-// The identifier of the page's hidden "Set" button, whose command a host sends.
-inline constexpr int kSetButtonId = 1015;
-
-// The plug-in's function codes (FORMVIEWDLL_CallFunction) the utility uses.
-inline constexpr int32_t kCodeBatchExport = 32;
-inline constexpr int32_t kCodeBatchImport = 48;
-inline constexpr int32_t kCodeReload = 49;
-inline constexpr int32_t kCodeCommit = 50;
-
 class LarkspurSession {
 public:
     using MessageBoxHandler = std::function<int(const MessageBoxRecorder::Box& box)>;

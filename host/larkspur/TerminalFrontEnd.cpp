@@ -414,7 +414,7 @@ private:
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ReadPrinterSettings();
         if (r == kBatchOk) {
-            session.CallFunction(kCodeReload, 0);
+            session.CallFunction(FunctionCode::kReload, 0);
             SetStatus(session.Record() != before
                           ? "Read the settings from the batch-save store; they are stored and shown."
                           : "Read the settings from the batch-save store; they match the stored ones.");
@@ -425,14 +425,14 @@ private:
     }
 
     void Reload() {
-        session.CallFunction(kCodeReload, 0);
+        session.CallFunction(FunctionCode::kReload, 0);
         focus = nullptr;
         SetStatus("Reloaded the page from the stored settings.");
     }
 
     void Commit() {
         std::vector<uint8_t> before = session.Record();
-        int32_t r = session.CallFunction(kCodeCommit, 0);
+        int32_t r = session.CallFunction(FunctionCode::kBatchCommit, 0);
         if (r != kBatchOk) {
             SetStatus("Commit answered " + std::to_string(r) + ".");
         } else {
