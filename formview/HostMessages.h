@@ -15,6 +15,11 @@ inline constexpr UINT UWM_SETTINGS_SAVED = WM_USER + 2001;    // 3025
 static_assert(UWM_CREATE_PROGRESS == 1124 && UWM_RUN_PROGRESS == 1125 && UWM_SET_PROGRESS == 1127 &&
               UWM_GET_PRINTER_STATE == 1225 && UWM_SETTINGS_SAVED == 3025);
 
+// The child id of the page window that the plug-in creates in the host's container window.
+inline constexpr int32_t kHostPageWindowId = 10;
+// The caption of the plug-in's message boxes: the utility's name, which the host shows as its title.
+inline constexpr const char16_t* kUtilityName = u"Larkspur Utility";
+
 // The printer states that count as ready; any other number is not ready.
 inline constexpr int32_t kReadyStates[] = {0, 18, 19, 20, 21, 100};
 

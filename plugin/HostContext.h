@@ -67,3 +67,8 @@ static_assert(sizeof(HostContext) == 0x3000);
 inline constexpr size_t kLanguageCodeChars = sizeof(HostContext::languageCode) / sizeof(char16_t);
 inline constexpr size_t kInterfaceNameChars = sizeof(HostContext::interfaceName) / sizeof(char16_t);
 inline constexpr size_t kLanguageDirChars = sizeof(HostContext::languageDir) / sizeof(char16_t);
+
+// English, the language a page falls back to when the host's language has no file.
+inline constexpr uint32_t kLanguageIdEnglish = 0x0409;
+// The modeWord in which "Set" stores the settings without writing them to the printer.
+inline constexpr int32_t kModeWordStoreOnly = 4;
