@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/PrinterSimulator.h"
+#include "formview/HostMessages.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
 #include "host/hostkit/HostContextBuilder.h"
 #include "host/hostkit/PluginDataManager.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kPageWindowId = 10;
 constexpr const char16_t* kPluginFileName = u"QUORLBUZZERSTG.so";
 
 }  // namespace
@@ -139,7 +139,7 @@ int32_t Host::ChangeMenuState(int32_t type) {
 
 HWND Host::PageWindow() const {
     HWND container = containerWindow ? containerWindow->Handle() : nullptr;
-    return container ? GetDlgItem(container, kPageWindowId) : nullptr;
+    return container ? GetDlgItem(container, kHostPageWindowId) : nullptr;
 }
 
 HWND Host::PageControl(int id) const {

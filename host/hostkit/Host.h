@@ -26,12 +26,12 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "plugin/HostContext.h"
 
 #include "host/hostkit/ContainerWindow.h"
 #include "host/hostkit/MainWindow.h"
 #include "host/hostkit/MessageBoxRecorder.h"
 
-struct HostContext;
 class PluginModule;
 class PluginDataManager;
 class PrinterPort;
@@ -42,7 +42,7 @@ class BatchSaveJsonMgr;
 class ProgressWindow;
 
 struct HostOptions {
-    uint32_t languageId = 0x0409;
+    uint32_t languageId = kLanguageIdEnglish;
     std::u16string languageDir;  // empty: the "lang" folder beside the running program
     int32_t interfaceKind = 1;
     std::u16string interfaceName = u"USB";

@@ -21,7 +21,7 @@
 #include "plugin/HostContext.h"
 
 struct HostContextOptions {
-    uint32_t languageId = 0x0409;
+    uint32_t languageId = kLanguageIdEnglish;
     // Empty: the identifier as four upper-case hexadecimal digits ("0409").
     std::u16string languageCode;
     std::u16string languageDir;

@@ -21,7 +21,7 @@ void RegisterMainWindowClass(WNDPROC proc) {
 
 MainWindow::MainWindow(int width, int height) {
     RegisterMainWindowClass(&MainWindow::WindowProc);
-    hwnd = CreateWindowExW(0, kMainWindowClass, u"Larkspur Utility", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
+    hwnd = CreateWindowExW(0, kMainWindowClass, kUtilityName, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
                            nullptr, nullptr, this);
     if (hwnd) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

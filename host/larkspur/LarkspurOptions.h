@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/HostContext.h"
+
 namespace larkspur {
 
 enum class PrinterKind { Simulator, Tcp };
@@ -27,7 +29,7 @@ enum class RunMode { Terminal, Script };
 struct LarkspurOptions {
     std::string modulePath;   // empty: the plug-in built beside the program
     std::string languageDir;  // empty: the "lang" folder beside the program
-    uint32_t languageId = 0x0409;
+    uint32_t languageId = kLanguageIdEnglish;
     std::string dataPath;  // empty: the per-user default (DataFilePath.h)
     PrinterKind printer = PrinterKind::Simulator;
     std::string tcpHost;   // set for PrinterKind::Tcp

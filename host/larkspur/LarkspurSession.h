@@ -85,7 +85,7 @@ public:
     // changed). `index` and `text` describe the item chosen.
     bool Select(int id, int32_t data, int& index, std::u16string& text, std::string& error);
     // Sends the page the command of its hidden "Set" button, as a host does:
-    // WM_COMMAND with MAKEWPARAM(1015, BN_CLICKED) and the button's handle.
+    // WM_COMMAND with MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED) and the button's handle.
     // Answers whether the data manager's record was written meanwhile.
     bool SendSetCommand(std::string& error, bool& stored);
 

@@ -16,6 +16,8 @@
 #include "host/larkspur/TerminalGuard.h"
 #include "host/larkspur/TextCells.h"
 #include "platform/platform.h"
+#include "plugin/HostContext.h"
+#include "plugin/PluginResults.h"
 
 namespace larkspur {
 
@@ -28,12 +30,6 @@ constexpr const char16_t* kBoxWindowClass = u"LarkspurFrontEnd";
 constexpr int kTickMs = 100;
 constexpr int kPageTop = 2;
 constexpr int kPageLeft = 2;
-// FORMVIEWDLL_ChangeMenuState(1) when the user answered the leave question
-// with No, and (2) when the page was shown.
-constexpr int32_t kStayedOnPage = -5;
-constexpr int32_t kPageShown = 1;
-// The page's batch-save results for success.
-constexpr int32_t kBatchOk = 1;
 
 std::u32string U32(const std::string& utf8) { return ToCodePoints(platform::Utf8ToUtf16(utf8)); }
 
@@ -339,7 +335,7 @@ private:
         if (!sent) {
             SetStatus("Set could not start: " + error + ".");
         } else if (stored) {
-            SetStatus(session.Options().modeWord == 4
+            SetStatus(session.Options().modeWord == kModeWordStoreOnly
                           ? "Set: the settings are stored (this mode does not write them to the printer)."
                           : "Set: the printer took the settings, and they are stored.");
         } else if (boxesShown > 0) {
@@ -354,7 +350,7 @@ private:
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ChangeMenuState(MenuState::kLeave);
         bool saved = session.Record() != before;
-        if (r == kStayedOnPage) {
+        if (r == PluginResult::kUserStays) {
             SetStatus("You chose to stay on the page.");
         } else if (r == 0) {
             SetStatus(saved ? "Left the page; the edited settings are stored." : "Left the page; nothing had changed.");
@@ -375,8 +371,8 @@ private:
 
     void ShowPage() {
         int32_t r = session.ChangeMenuState(MenuState::kShow);
-        SetStatus(r == kPageShown ? "The page is shown with the stored settings."
-                                  : "Showing the page answered " + std::to_string(r) + ".");
+        SetStatus(r == PluginResult::kPageOk ? "The page is shown with the stored settings."
+                                             : "Showing the page answered " + std::to_string(r) + ".");
         focus = nullptr;
     }
 
@@ -387,8 +383,9 @@ private:
         int32_t result = 0;
         std::string error;
         if (session.Export(*file, result, error)) {
-            SetStatus(result == kBatchOk ? "Exported the settings to " + *file + "."
-                                         : "Export answered " + std::to_string(result) + "; " + *file + " was saved.");
+            SetStatus(result == PluginResult::kPageOk
+                          ? "Exported the settings to " + *file + "."
+                          : "Export answered " + std::to_string(result) + "; " + *file + " was saved.");
         } else {
             SetStatus("Export failed: " + error);
         }
@@ -402,7 +399,7 @@ private:
         std::string error;
         if (!session.ImportAndShow(*file, result, error)) {
             SetStatus("Import failed: " + error);
-        } else if (result == kBatchOk) {
+        } else if (result == PluginResult::kPageOk) {
             SetStatus("Imported the settings from " + *file + "; they are stored and shown.");
         } else {
             SetStatus(*file + " does not hold every buzzer setting (result " + std::to_string(result) +
@@ -413,7 +410,7 @@ private:
     void ReadPrinterSettings() {
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.ReadPrinterSettings();
-        if (r == kBatchOk) {
+        if (r == PluginResult::kPageOk) {
             session.CallFunction(FunctionCode::kReload, 0);
             SetStatus(session.Record() != before
                           ? "Read the settings from the batch-save store; they are stored and shown."
@@ -433,7 +430,7 @@ private:
     void Commit() {
         std::vector<uint8_t> before = session.Record();
         int32_t r = session.CallFunction(FunctionCode::kBatchCommit, 0);
-        if (r != kBatchOk) {
+        if (r != PluginResult::kPageOk) {
             SetStatus("Commit answered " + std::to_string(r) + ".");
         } else {
             SetStatus(session.Record() != before ? "Committed: the edited settings are stored."
@@ -643,7 +640,7 @@ private:
         CellCanvas canvas(rows, columns);
         // Title bar.
         canvas.Fill(0, 0, columns, U' ', kLookReverse);
-        canvas.Put(0, 1, U"Larkspur Utility - Buzzer settings", kLookReverse | kLookBold);
+        canvas.Put(0, 1, ToCodePoints(kUtilityName) + U" - Buzzer settings", kLookReverse | kLookBold);
         std::u32string right = U32(session.PrinterDescription());
         int rightWidth = CellWidth(right);
         if (rightWidth + 38 < columns) canvas.Put(0, columns - rightWidth - 1, right, kLookReverse);

@@ -4,7 +4,7 @@
 // (PageRenderer), and plays the user on them through the platform: a click
 // is BM_CLICK, choosing from a list is a selection with its CBN_SELCHANGE, the
 // focus is the platform's focus. "Set" is the command of the page's hidden
-// button 1015 sent as the host sends it; its progress dialog draws a bar from
+// button (IDC_BUTTON_SET) sent as the host sends it; its progress dialog draws a bar from
 // the progress window's values; every message box, from any thread, is shown
 // as a modal box with its buttons. The menu (m or F10) leaves or shows the
 // page (menu-state change 1, with the plug-in's question when it asks one, or
