@@ -297,18 +297,6 @@ bool BatchSaveDocument::Contains(std::string_view keyPath) const {
     return true;
 }
 
-bool BatchSaveDocument::Remove(std::string_view keyPath) {
-    std::vector<std::string> segments;
-    if (!SplitKeyPath(keyPath, segments)) return false;
-    Json* node = &root;
-    for (size_t i = 0; i + 1 < segments.size(); ++i) {
-        const auto member = node->find(segments[i]);
-        if (member == node->end() || !member->is_object()) return false;
-        node = &*member;
-    }
-    return node->erase(segments.back()) > 0;
-}
-
 void BatchSaveDocument::Clear() { root = Json::object(); }
 
 int32_t BatchSaveDocument::LoadText(std::string_view text, std::string_view sourceName) {

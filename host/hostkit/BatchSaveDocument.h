@@ -52,8 +52,6 @@ public:
     int32_t Add(std::string_view keyPath, std::string_view value);
     // True when keyPath addresses a member of any kind.
     bool Contains(std::string_view keyPath) const;
-    // Removes a member; true when there was one.
-    bool Remove(std::string_view keyPath);
 
     // Empties the document (an empty object).
     void Clear();

@@ -36,8 +36,6 @@ public:
     int32_t SetValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override;
     int32_t AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override;
 
-    Access AccessMode() const { return access; }
-
 private:
     BatchSaveDocument& document;
     const Access access;

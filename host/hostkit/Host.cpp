@@ -17,10 +17,20 @@ namespace {
 
 constexpr const char16_t* kPluginFileName = u"QUORLBUZZERSTG.so";
 
+// The folder the running program was started from (with a trailing '/').
+std::u16string ProgramDirectory() {
+    char16_t buffer[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0])));
+    std::u16string path(buffer, length);
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? std::u16string(u"./") : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
-// The pieces whose classes the engine and batch-save engineers own; kept here
-// so that Host.h needs only their names.
+// The printer simulator, its port and the batch-save manager. They live here so
+// that Host.h, which every test of the plug-in includes, names them without
+// pulling in the simulator's or the JSON document's headers.
 struct Host::Parts {
     PrinterSimulator simulator;
     std::unique_ptr<SimPrinterPort> port;
@@ -95,8 +105,6 @@ Host::~Host() {
 
 PrinterSimulator& Host::Printer() { return parts->simulator; }
 
-PrinterSimulator* Host::Simulator() { return printerPort == parts->port.get() ? &parts->simulator : nullptr; }
-
 SimPrinterPort& Host::SimPort() { return *parts->port; }
 
 BatchSaveJsonMgr* Host::JsonBatchSave() const { return parts ? parts->batchSave.get() : nullptr; }
@@ -145,14 +153,6 @@ HWND Host::PageWindow() const {
 HWND Host::PageControl(int id) const {
     HWND page = PageWindow();
     return page ? GetDlgItem(page, id) : nullptr;
-}
-
-std::u16string Host::ProgramDirectory() {
-    char16_t buffer[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0])));
-    std::u16string path(buffer, length);
-    const size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? std::u16string(u"./") : path.substr(0, slash + 1);
 }
 
 std::u16string Host::DefaultLanguageDirectory() { return ProgramDirectory() + u"lang"; }

@@ -70,8 +70,6 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    const HostOptions& Options() const { return options; }
-
     MessageBoxRecorder& MessageBoxes() { return *messageBoxes; }
     MainWindow& Main() { return *mainWindow; }
     // The progress dialog, attached to the main window at construction.
@@ -83,15 +81,11 @@ public:
     // The in-process printer simulator behind the default port (faults and
     // timings are set through its Configure).
     PrinterSimulator& Printer();
-    // The same, or null once another port replaced the simulator's
-    // (UsePrinterPort).
-    PrinterSimulator* Simulator();
     // The simulator's port (its activity counters), whether or not in use.
     SimPrinterPort& SimPort();
     CRITICAL_SECTION& PrinterLock() { return printerLock; }
-    // Null unless the options asked for batch save.
-    BatchSaveMgr* BatchSave() const { return batchSaveMgr; }
-    // The same manager with its JSON document, or null.
+    // The batch-save manager with its JSON document; null unless the options
+    // asked for batch save.
     BatchSaveJsonMgr* JsonBatchSave() const;
     // Null when the options did not load the plug-in, or loading failed
     // (LoadError says why).
@@ -119,8 +113,6 @@ public:
     // A child control of the page window, or null.
     HWND PageControl(int id) const;
 
-    // The folder the running program was started from (with a trailing '/').
-    static std::u16string ProgramDirectory();
     // The shipped language folder beside the program.
     static std::u16string DefaultLanguageDirectory();
 
@@ -130,7 +122,7 @@ public:
     void UsePrinterPort(PrinterPort* port);
 
 private:
-    struct Parts;  // the pieces whose classes other engineers own
+    struct Parts;  // the simulator, its port and the batch-save manager (see Host.cpp)
 
     HostOptions options;
     std::unique_ptr<MessageBoxRecorder> messageBoxes;

@@ -115,12 +115,12 @@ public:
     // Writes the entries atomically (temporary file, flush, rename).
     FileStatus SaveToFile(const std::filesystem::path& path) const;
 
-    // The data file's bytes for the current entries, and the parse of such
-    // bytes into this manager (the file operations use these).
+    // The data file's bytes for the current entries (what SaveToFile writes).
     std::vector<uint8_t> Serialize() const;
-    FileStatus Deserialize(const std::vector<uint8_t>& bytes);
 
 private:
+    // Parses the bytes of a data file into this manager (LoadFromFile).
+    FileStatus Deserialize(const std::vector<uint8_t>& bytes);
     struct Slot {
         std::unique_ptr<PluginDataEntry> entry;  // null for a null element
         std::unique_ptr<MemoryPluginDataStream> stream;

@@ -54,10 +54,6 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, Loa
     return plugin;
 }
 
-std::unique_ptr<PluginModule> PluginModule::LoadUtf8(const std::string& path, LoadError* error, std::string* message) {
-    return Load(platform::Utf8ToUtf16(path), error, message);
-}
-
 PluginModule::~PluginModule() { Unload(); }
 
 void PluginModule::Unload() {

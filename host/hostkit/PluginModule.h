@@ -43,9 +43,6 @@ public:
     // `error` (and `message`, when given) set on failure.
     static std::unique_ptr<PluginModule> Load(const std::u16string& path, LoadError* error = nullptr,
                                               std::string* message = nullptr);
-    // The same for a UTF-8 path.
-    static std::unique_ptr<PluginModule> LoadUtf8(const std::string& path, LoadError* error = nullptr,
-                                                  std::string* message = nullptr);
 
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
@@ -53,7 +50,6 @@ public:
 
     HMODULE Handle() const { return module_; }
     const PluginExportTable& Exports() const { return exports_; }
-    const PluginExportTable* operator->() const { return &exports_; }
 
     // Releases the module now (FreeLibrary, which runs ExitInstance); the
     // exports must not be called afterwards. Safe to call twice.

@@ -52,17 +52,14 @@ public:
 
     bool Configure(std::string_view setting, std::string* error) override;
 
-    // Why the last Open failed, in words; empty after a successful one.
-    std::string LastOpenError() const;
-    const std::string& Host() const { return host; }
-    uint16_t PortNumber() const { return portNumber; }
-
 protected:
     int32_t DeviceRequest(uint8_t command) override;
 
 private:
     class Socket;
 
+    // Why the last Open failed, in words; empty after a successful one.
+    std::string LastOpenError() const;
     // Null when the printer cannot be reached within kConnectTimeoutMs.
     std::unique_ptr<Socket> ConnectSocket(std::string* error) const;
     int32_t RequestLocked(Socket& socket, uint8_t command, std::span<const uint8_t> payload,

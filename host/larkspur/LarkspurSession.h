@@ -131,7 +131,6 @@ public:
     void PumpPosted();
     const std::string& DataPath() const { return dataPath; }
     bool FirstRun() const { return firstRun; }
-    const PluginInfo& Info() const { return info; }
     const LarkspurOptions& Options() const { return options; }
 
     // Saves the data file when the data manager changed since the last save.

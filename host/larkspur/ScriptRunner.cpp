@@ -29,8 +29,7 @@ std::string ButtonList(UINT type) {
     return list;
 }
 
-}  // namespace
-
+// The record as upper-case hexadecimal digits, two per byte.
 std::string RecordHex(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
@@ -41,6 +40,8 @@ std::string RecordHex(const std::vector<uint8_t>& bytes) {
     }
     return hex;
 }
+
+}  // namespace
 
 ScriptRunner::ScriptRunner(LarkspurSession& scriptSession, std::FILE* output) : session(scriptSession), out(output) {}
 

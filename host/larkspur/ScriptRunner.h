@@ -46,11 +46,10 @@ public:
     // closed the utility).
     int Run(std::istream& in);
 
-    // Carries out one command (for tests of single commands).
+private:
+    // Carries out one command and writes its result lines.
     void Execute(const ScriptCommand& command);
     void Emit(const std::string& line);
-
-private:
     int AnswerBox(const MessageBoxRecorder::Box& box);
 
     LarkspurSession& session;
@@ -59,8 +58,5 @@ private:
     std::mutex answersMutex;
     std::deque<int> answers;
 };
-
-// The record as 128 upper-case hexadecimal digits.
-std::string RecordHex(const std::vector<uint8_t>& bytes);
 
 }  // namespace larkspur
