@@ -25,7 +25,7 @@ PrinterSession::State PrinterSession::Feed(std::span<const uint8_t> bytes, std::
         }
         PrinterSimulator::Answer answer = printer.Handle(epoch, frame);
         replies->insert(replies->end(), answer.reply.begin(), answer.reply.end());
-        if (answer.dropConnection) {
+        if (answer.connection == PrinterSimulator::Connection::kDrop) {
             state = State::kDropped;
             pending.clear();
             return state;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/win32.h"
 
@@ -36,6 +37,25 @@ std::string_view Trim(std::string_view s) {
 
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
+    return false;
+}
+
+// One spelling of a setting's value and what it means.
+template <typename Value>
+struct Spelling {
+    std::string_view text;
+    Value value;
+};
+
+// Sets *out to the meaning of `text`; false when it is none of the spellings.
+template <typename Value>
+bool Choose(std::string_view text, std::initializer_list<Spelling<Value>> spellings, Value* out) {
+    for (const Spelling<Value>& s : spellings) {
+        if (s.text == text) {
+            *out = s.value;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -87,34 +107,26 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
     std::string_view key = Trim(setting.substr(0, eq));
     std::string_view value = Trim(setting.substr(eq + 1));
     auto bad = [&] { return Fail(error, "bad value \"" + std::string(value) + "\" for " + std::string(key)); };
-    auto choice = [&](std::string_view yes, std::string_view no, bool* flag) {
-        if (value == yes)
-            *flag = true;
-        else if (value == no)
-            *flag = false;
-        else
-            return bad();
-        return true;
-    };
+    const std::initializer_list<Spelling<Request>> request = {{"accept", Request::kAccept},
+                                                              {"refuse", Request::kRefuse}};
+    const std::initializer_list<Spelling<Step>> step = {{"ok", Step::kWorks}, {"fail", Step::kFails}};
 
     Faults f = faults;
     uint32_t n = 0;
     if (key == "write") {
-        if (!choice("refuse", "accept", &f.refuseWrite)) return false;
+        if (!Choose(value, request, &f.write)) return bad();
     } else if (key == "read-fail") {
         if (!ParseUnsigned(value, &n)) return bad();
         f.readFailures = n;
     } else if (key == "readback") {
-        if (value == "differ")
-            f.readback = Faults::Readback::kDiffer;
-        else if (value == "differ-tail")
-            f.readback = Faults::Readback::kDifferTail;
-        else if (value == "same")
-            f.readback = Faults::Readback::kSame;
-        else
+        if (!Choose<Readback>(
+                value,
+                {{"differ", Readback::kDiffer}, {"differ-tail", Readback::kDifferTail}, {"same", Readback::kSame}},
+                &f.readback))
             return bad();
     } else if (key == "restart") {
-        if (!choice("never", "normal", &f.restartNever)) return false;
+        if (!Choose<Restart>(value, {{"never", Restart::kNever}, {"normal", Restart::kNormal}}, &f.restart))
+            return bad();
     } else if (key == "restart-ms") {
         if (!ParseUnsigned(value, &n)) return bad();
         f.restartMs = n;
@@ -125,25 +137,26 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
         if (!ParseUnsigned(value, &n)) return bad();
         f.openFailures = n;
     } else if (key == "available") {
-        if (!choice("1", "0", &f.available)) return false;
+        if (!Choose<Functions>(value, {{"1", Functions::kUsable}, {"0", Functions::kUnusable}}, &f.functions))
+            return bad();
     } else if (key == "reset-a") {
-        if (!choice("fail", "ok", &f.failResetA)) return false;
+        if (!Choose(value, step, &f.resetA)) return bad();
     } else if (key == "reset-b") {
-        if (!choice("fail", "ok", &f.failResetB)) return false;
+        if (!Choose(value, step, &f.resetB)) return bad();
     } else if (key == "confirm") {
-        if (!choice("fail", "ok", &f.failConfirm)) return false;
+        if (!Choose(value, step, &f.confirm)) return bad();
     } else if (key == "status") {
         int32_t state = 0;
         if (value == "fail") {
-            f.failStatus = true;
+            f.status = Step::kFails;
         } else if (ParseSigned(value, &state)) {
-            f.failStatus = false;
+            f.status = Step::kWorks;
             f.state = state;
         } else {
             return bad();
         }
     } else if (key == "test") {
-        if (!choice("refuse", "accept", &f.refuseTest)) return false;
+        if (!Choose(value, request, &f.test)) return bad();
     } else {
         return Fail(error, "unknown setting \"" + std::string(key) + "\"");
     }
@@ -183,7 +196,7 @@ PrinterSimulator::Phase PrinterSimulator::CurrentPhase() const {
 
 bool PrinterSimulator::FunctionsAvailable() const {
     std::lock_guard lock(mutex);
-    return faults.available;
+    return faults.functions == Functions::kUsable;
 }
 
 uint64_t PrinterSimulator::Epoch() const {
@@ -193,7 +206,7 @@ uint64_t PrinterSimulator::Epoch() const {
 
 PrinterSimulator::Phase PrinterSimulator::PhaseLocked() const {
     if (!restartPending) return Phase::kReady;
-    if (faults.restartNever) return Phase::kDown;
+    if (faults.restart == Restart::kNever) return Phase::kDown;
     // Unsigned difference: a wrap of the tick counter does no harm.
     uint64_t elapsed = static_cast<uint32_t>(GetTickCount() - restartStartTick);
     if (elapsed < faults.restartMs) return Phase::kRestarting;
@@ -219,7 +232,7 @@ PrinterSimulator::Answer PrinterSimulator::Handle(uint64_t connectionEpoch, cons
         // never to come back could not be brought back.
         if (request.code != kConfigure &&
             (phase == Phase::kRestarting || phase == Phase::kDown || connectionEpoch != epoch)) {
-            answer.dropConnection = true;
+            answer.connection = Connection::kDrop;
         } else {
             answer = HandleLocked(phase, request);
         }
@@ -253,7 +266,7 @@ std::string PrinterSimulator::Describe(const Frame& request, const Answer& answe
     static const char* const statuses[] = {"ack", "refused", "busy", "bad request", "failed", "bad frame"};
     uint8_t status = reply.payload[0];
     text += std::string(": ") + (status <= kNakBadFrame ? statuses[status] : "?");
-    if (answer.dropConnection) text += ", restarting";
+    if (answer.connection == Connection::kDrop) text += ", restarting";
     return text;
 }
 
@@ -262,7 +275,7 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
     const uint8_t seq = request.sequence;
     const std::vector<uint8_t>& payload = request.payload;
     auto reply = [&](Status status, std::span<const uint8_t> data = {}) {
-        return Answer{EncodeReply(code, seq, status, data), false};
+        return Answer{EncodeReply(code, seq, status, data), Connection::kKeep};
     };
     const bool settling = phase == Phase::kSettling;
 
@@ -273,7 +286,7 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
                 --faults.openFailures;
                 return reply(kNakRefused);
             }
-            uint8_t available = faults.available ? 1 : 0;
+            uint8_t available = faults.functions == Functions::kUsable ? 1 : 0;
             return reply(kAck, std::span<const uint8_t>(&available, 1));
         }
         case kProbe:
@@ -281,7 +294,7 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
             return reply(kAck);
         case kStatus: {
             if (!payload.empty()) return reply(kNakBadRequest);
-            if (faults.failStatus) return reply(kNakFailed);
+            if (faults.status == Step::kFails) return reply(kNakFailed);
             int32_t state = settling ? kStateNotReady : faults.state;
             uint32_t u = static_cast<uint32_t>(state);
             uint8_t data[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
@@ -299,14 +312,14 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
             uint8_t block[kSettingsBlockSize];
             std::memcpy(block, settings.data(), kSettingsSize);
             std::memcpy(block + kSettingsSize, payload.data(), kSettingsTailSize);
-            if (faults.readback == Faults::Readback::kDiffer) block[0] ^= 0x01;
-            if (faults.readback == Faults::Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
+            if (faults.readback == Readback::kDiffer) block[0] ^= 0x01;
+            if (faults.readback == Readback::kDifferTail) block[kSettingsSize] ^= 0x01;
             return reply(kAck, block);
         }
         case kWriteSettings: {
             if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
             if (settling) return reply(kNakBusy);
-            if (faults.refuseWrite) return reply(kNakRefused);
+            if (faults.write == Request::kRefuse) return reply(kNakRefused);
             std::memcpy(settings.data(), payload.data(), kSettingsSize);
             ++acceptedWrites;
             // The printer stores the settings and restarts: this connection closes
@@ -315,23 +328,23 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
             restartPending = true;
             restartStartTick = GetTickCount();
             Answer a = reply(kAck);
-            a.dropConnection = true;
+            a.connection = Connection::kDrop;
             return a;
         }
         case kTestBuzzer: {
             if (payload.size() != kTestBlockSize || payload[0] < 1 || payload[0] > 5 || payload[1] != 1)
                 return reply(kNakBadRequest);
             if (settling) return reply(kNakBusy);
-            if (faults.refuseTest) return reply(kNakRefused);
+            if (faults.test == Request::kRefuse) return reply(kNakRefused);
             sounded.push_back(payload[0]);
             return reply(kAck);
         }
         case kResetA:
-            return reply(faults.failResetA ? kNakFailed : kAck);
+            return reply(faults.resetA == Step::kFails ? kNakFailed : kAck);
         case kResetB:
-            return reply(faults.failResetB ? kNakFailed : kAck);
+            return reply(faults.resetB == Step::kFails ? kNakFailed : kAck);
         case kConfirm:
-            return reply(faults.failConfirm ? kNakFailed : kAck);
+            return reply(faults.confirm == Step::kFails ? kNakFailed : kAck);
         case kConfigure: {
             std::string text(payload.begin(), payload.end());
             std::string error;

@@ -50,10 +50,13 @@ public:
 
     using Settings = std::array<uint8_t, PrinterProtocol::kSettingsSize>;
 
+    // Whether the printer keeps a connection after answering on it.
+    enum class Connection { kKeep, kDrop };
+
     // What the printer does with one request of a connection.
     struct Answer {
-        std::vector<uint8_t> reply;   // encoded reply frame; empty when none is sent
-        bool dropConnection = false;  // the printer closes the connection (after the reply, if any)
+        std::vector<uint8_t> reply;                 // encoded reply frame; empty when none is sent
+        Connection connection = Connection::kKeep;  // kDrop: closed after the reply, if any
     };
 
     PrinterSimulator();
@@ -90,21 +93,30 @@ public:
     void SetObserver(Observer newObserver);
 
 private:
+    // How the printer treats a write or a buzzer test.
+    enum class Request { kAccept, kRefuse };
+    // Whether one of the port's own steps (a reset, the confirm, a status
+    // query) works.
+    enum class Step { kWorks, kFails };
+    enum class Restart { kNormal, kNever };
+    enum class Functions { kUsable, kUnusable };
+    enum class Readback { kSame, kDiffer, kDifferTail };
+
     struct Faults {
-        bool refuseWrite = false;
+        Request write = Request::kAccept;
         uint32_t readFailures = 0;
-        enum class Readback { kSame, kDiffer, kDifferTail } readback = Readback::kSame;
-        bool restartNever = false;
+        Readback readback = Readback::kSame;
+        Restart restart = Restart::kNormal;
         uint32_t restartMs = kDefaultRestartMs;
         uint32_t readyMs = kDefaultReadyMs;
         uint32_t openFailures = 0;
-        bool available = true;
-        bool failResetA = false;
-        bool failResetB = false;
-        bool failConfirm = false;
+        Functions functions = Functions::kUsable;
+        Step resetA = Step::kWorks;
+        Step resetB = Step::kWorks;
+        Step confirm = Step::kWorks;
         int32_t state = kDefaultState;
-        bool failStatus = false;
-        bool refuseTest = false;
+        Step status = Step::kWorks;
+        Request test = Request::kAccept;
     };
 
     static std::string Describe(const PrinterProtocol::Frame& request, const Answer& answer);

@@ -19,13 +19,13 @@ void CellCanvas::Clear() {
     for (Cell& c : cells) c = Cell{};
 }
 
-void CellCanvas::BreakWideAt(int row, int column, bool writingContinuation) {
+void CellCanvas::BreakWideAt(int row, int column, const Cell& incoming) {
     // Overwriting either half of a wide character leaves a blank in the other.
     // The right half of a new wide character is written just after its left
     // half, which must then be kept.
     Cell& here = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
     if (here.continuation && column > 0) {
-        if (writingContinuation) return;
+        if (incoming.continuation) return;
         Cell& left = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column - 1)];
         left.ch = U' ';
     } else if (!here.continuation && CellWidth(here.ch) == 2 && column + 1 < columns) {
@@ -35,13 +35,18 @@ void CellCanvas::BreakWideAt(int row, int column, bool writingContinuation) {
     }
 }
 
-void CellCanvas::PutCell(int row, int column, char32_t ch, uint8_t look, bool continuation) {
+void CellCanvas::Write(int row, int column, const Cell& cell) {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return;
-    BreakWideAt(row, column, continuation);
-    Cell& c = cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
-    c.ch = ch;
-    c.look = look;
-    c.continuation = continuation;
+    BreakWideAt(row, column, cell);
+    cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] = cell;
+}
+
+void CellCanvas::PutCell(int row, int column, char32_t ch, uint8_t look) {
+    Write(row, column, Cell{.ch = ch, .look = look});
+}
+
+void CellCanvas::PutContinuation(int row, int column, uint8_t look) {
+    Write(row, column, Cell{.ch = U' ', .look = look, .continuation = true});
 }
 
 int CellCanvas::Put(int row, int column, const std::u32string& text, uint8_t look, int maxWidth) {
@@ -54,8 +59,8 @@ int CellCanvas::Put(int row, int column, const std::u32string& text, uint8_t loo
         if (used + w > limit) break;
         int at = column + used;
         if (at >= 0 && at + w <= columns) {
-            PutCell(row, at, ch, look, false);
-            if (w == 2) PutCell(row, at + 1, U' ', look, true);
+            PutCell(row, at, ch, look);
+            if (w == 2) PutContinuation(row, at + 1, look);
         }
         used += w;
     }
@@ -63,7 +68,7 @@ int CellCanvas::Put(int row, int column, const std::u32string& text, uint8_t loo
 }
 
 void CellCanvas::Fill(int row, int column, int width, char32_t ch, uint8_t look) {
-    for (int i = 0; i < width; ++i) PutCell(row, column + i, ch, look, false);
+    for (int i = 0; i < width; ++i) PutCell(row, column + i, ch, look);
 }
 
 void CellCanvas::AddLook(int row, int column, int width, uint8_t look) {
@@ -81,13 +86,13 @@ void CellCanvas::Frame(int row, int column, int height, int width, const std::u3
     Fill(row, column + 1, width - 2, U'─', look);
     Fill(bottom, column + 1, width - 2, U'─', look);
     for (int r = row + 1; r < bottom; ++r) {
-        PutCell(r, column, U'│', look, false);
-        PutCell(r, right, U'│', look, false);
+        PutCell(r, column, U'│', look);
+        PutCell(r, right, U'│', look);
     }
-    PutCell(row, column, U'┌', look, false);
-    PutCell(row, right, U'┐', look, false);
-    PutCell(bottom, column, U'└', look, false);
-    PutCell(bottom, right, U'┘', look, false);
+    PutCell(row, column, U'┌', look);
+    PutCell(row, right, U'┐', look);
+    PutCell(bottom, column, U'└', look);
+    PutCell(bottom, right, U'┘', look);
     if (!title.empty() && width > 4) {
         int used = Put(row, column + 2, U" " + title + U" ", look, width - 4);
         (void)used;

@@ -59,8 +59,12 @@ public:
     std::u32string RowText(int row) const;
 
 private:
-    void PutCell(int row, int column, char32_t ch, uint8_t look, bool continuation);
-    void BreakWideAt(int row, int column, bool writingContinuation);
+    // A character of its own, or the left half of a wide one.
+    void PutCell(int row, int column, char32_t ch, uint8_t look);
+    // The right half of the wide character just written to its left.
+    void PutContinuation(int row, int column, uint8_t look);
+    void Write(int row, int column, const Cell& cell);
+    void BreakWideAt(int row, int column, const Cell& incoming);
 
     int rows;
     int columns;

@@ -67,7 +67,10 @@ int CellWidth(const std::u32string& text) {
 
 namespace {
 
-std::string Escape(const std::u16string& text, bool quotes) {
+// Whether Escape writes a quote as \" (inside a quoted text) or as it is.
+enum class Quotes { kEscaped, kAsTheyAre };
+
+std::string Escape(const std::u16string& text, Quotes quotes) {
     std::u32string escaped;
     for (char32_t c : ToCodePoints(text)) {
         switch (c) {
@@ -75,7 +78,7 @@ std::string Escape(const std::u16string& text, bool quotes) {
                 escaped += U"\\\\";
                 break;
             case U'"':
-                if (quotes)
+                if (quotes == Quotes::kEscaped)
                     escaped += U"\\\"";
                 else
                     escaped.push_back(c);
@@ -99,8 +102,8 @@ std::string Escape(const std::u16string& text, bool quotes) {
 
 }  // namespace
 
-std::string EscapeForLine(const std::u16string& text) { return Escape(text, false); }
+std::string EscapeForLine(const std::u16string& text) { return Escape(text, Quotes::kAsTheyAre); }
 
-std::string QuoteForLine(const std::u16string& text) { return "\"" + Escape(text, true) + "\""; }
+std::string QuoteForLine(const std::u16string& text) { return "\"" + Escape(text, Quotes::kEscaped) + "\""; }
 
 }  // namespace larkspur

@@ -84,7 +84,10 @@ TEST(PageRenderer, CellRectsFollowTheBaseUnits) {
     EXPECT_EQ(group.height, 22);
 }
 
-WindowInfo Control(int id, ControlKind kind, std::u16string text, RECT rect, bool shown = true, bool enabled = true) {
+// How a control of the test pages stands: usable, hidden, or shown but disabled.
+enum class Standing { kUsable, kHidden, kDisabled };
+
+WindowInfo Control(int id, ControlKind kind, std::u16string text, RECT rect, Standing standing = Standing::kUsable) {
     WindowInfo w;
     w.hwnd = reinterpret_cast<HWND>(static_cast<intptr_t>(id));
     w.id = id;
@@ -92,8 +95,8 @@ WindowInfo Control(int id, ControlKind kind, std::u16string text, RECT rect, boo
     w.kind = kind;
     w.text = std::move(text);
     w.rect = rect;
-    w.shown = shown;
-    w.enabled = enabled;
+    w.shown = standing != Standing::kHidden;
+    w.enabled = standing != Standing::kDisabled;
     return w;
 }
 
@@ -116,8 +119,8 @@ TEST(PageRenderer, DrawsShownControlsOnly) {
     combo.items = {{u"Never", 0}, {u"Once", 1}, {u"Always", 65535}};
     combo.selection = 1;
     windows.push_back(combo);
-    windows.push_back(Control(1015, ControlKind::PushButton, u"Set", RECT{31, 6, 39, 7}, false));
-    windows.push_back(Control(1029, ControlKind::PushButton, u"Play", RECT{31, 3, 39, 4}, true, false));
+    windows.push_back(Control(1015, ControlKind::PushButton, u"Set", RECT{31, 6, 39, 7}, Standing::kHidden));
+    windows.push_back(Control(1029, ControlKind::PushButton, u"Play", RECT{31, 3, 39, 4}, Standing::kDisabled));
 
     CellCanvas canvas(8, 40);
     RenderState state;
