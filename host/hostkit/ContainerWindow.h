@@ -11,7 +11,9 @@
 
 #include "platform/win32.h"
 
-class ContainerWindow {
+#include "host/hostkit/BoundWindow.h"
+
+class ContainerWindow final : private BoundWindowHandler {
 public:
     // A visible child of parent at (x, y) with the given size in pixels.
     ContainerWindow(HWND parent, int x, int y, int width, int height);
@@ -27,7 +29,7 @@ public:
     void Destroy();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     HWND hwnd = nullptr;
 };

@@ -6,37 +6,20 @@ namespace {
 
 constexpr const char16_t* kMainWindowClass = u"LarkspurMainWindow";
 
-void RegisterMainWindowClass(WNDPROC proc) {
-    static const bool registered = [proc] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = proc;
-        windowClass.lpszClassName = kMainWindowClass;
-        // A class that already exists (a second host in one process) is fine.
-        return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    (void)registered;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(int width, int height) {
-    RegisterMainWindowClass(&MainWindow::WindowProc);
-    hwnd = CreateWindowExW(0, kMainWindowClass, kUtilityName, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr,
-                           nullptr, nullptr, this);
-    if (hwnd) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        // Shown, because a page is visible only while every ancestor is.
-        ShowWindow(hwnd, SW_SHOW);
-    }
+    BoundWindowShape shape;
+    shape.style = WS_OVERLAPPEDWINDOW;
+    shape.title = kUtilityName;
+    shape.width = width;
+    shape.height = height;
+    hwnd = CreateBoundWindow(*this, kMainWindowClass, shape);
+    // Shown, because a page is visible only while every ancestor is.
+    if (hwnd) ShowWindow(hwnd, SW_SHOW);
 }
 
-MainWindow::~MainWindow() {
-    if (hwnd && IsWindow(hwnd)) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
-    }
-    hwnd = nullptr;
-}
+MainWindow::~MainWindow() { DestroyBoundWindow(hwnd); }
 
 int MainWindow::PumpPending() {
     int dispatched = 0;
@@ -52,12 +35,6 @@ int MainWindow::PumpPending() {
         ++dispatched;
     }
     return dispatched;
-}
-
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->Handle(message, wParam, lParam);
 }
 
 LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
@@ -78,7 +55,7 @@ LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
     return 0;
 }
 
-LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case UWM_GET_PRINTER_STATE:
             return AnswerPrinterState(wParam);
@@ -97,6 +74,6 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (closeObserver) closeObserver();
             return 0;
         default:
-            return DefWindowProcW(hwnd, message, wParam, lParam);
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -27,10 +27,11 @@
 #include "platform/win32.h"
 
 #include "formview/HostMessages.h"
+#include "host/hostkit/BoundWindow.h"
 
 class PrinterPort;
 
-class MainWindow {
+class MainWindow final : private BoundWindowHandler {
 public:
     // What UWM_CREATE_PROGRESS and UWM_RUN_PROGRESS do; the progress window
     // pieces (host/hostkit/ProgressWindow.h) supply them.
@@ -66,8 +67,7 @@ public:
     static int PumpPending();
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT AnswerPrinterState(WPARAM wParam);
 
     HWND hwnd = nullptr;

@@ -10,14 +10,6 @@ namespace {
 
 constexpr const char16_t* kClassName = u"HostProgressWindow";
 
-void RegisterProgressClass(WNDPROC proc) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = kClassName;
-    // Every ProgressWindow registers; all but the first find the class there.
-    RegisterClassW(&wc);
-}
-
 // The handle is signalled once the thread has ended; a handle that cannot be
 // waited on (closed, not a thread) leaves nothing to wait for. The exit code
 // is not asked for: it is the plug-in's to read.
@@ -30,7 +22,7 @@ bool ThreadEnded(HANDLE thread, bool* usable) {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow() { RegisterProgressClass(&ProgressWindow::WindowProc); }
+ProgressWindow::ProgressWindow() = default;
 
 ProgressWindow::~ProgressWindow() { DestroyCurrent(); }
 
@@ -46,8 +38,12 @@ HWND ProgressWindow::Create() {
     if (refuseCreate.load()) return nullptr;
     // A window left from a run whose thread never started is replaced.
     DestroyCurrent();
-    hwnd = CreateWindowExW(0, kClassName, u"Progress", WS_POPUP, 0, 0, 300, 60, nullptr, nullptr, nullptr, this);
-    if (hwnd) SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    BoundWindowShape shape;
+    shape.style = WS_POPUP;
+    shape.title = u"Progress";
+    shape.width = 300;
+    shape.height = 60;
+    hwnd = CreateBoundWindow(*this, kClassName, shape);
     return hwnd;
 }
 
@@ -114,18 +110,11 @@ void ProgressWindow::Record(int32_t percent) {
     if (copy) copy(percent);
 }
 
-void ProgressWindow::DestroyCurrent() {
-    if (!hwnd) return;
-    HWND old = hwnd;
-    hwnd = nullptr;
-    SetWindowLongPtrW(old, GWLP_USERDATA, 0);
-    DestroyWindow(old);
-}
+void ProgressWindow::DestroyCurrent() { DestroyBoundWindow(hwnd); }
 
-LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ProgressWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_SET_PROGRESS) {
-        auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self) self->Record(static_cast<int32_t>(static_cast<INT_PTR>(wParam)));
+        Record(static_cast<int32_t>(static_cast<INT_PTR>(wParam)));
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -29,10 +29,11 @@
 #include "platform/win32.h"
 
 #include "formview/HostMessages.h"
+#include "host/hostkit/BoundWindow.h"
 
 class MainWindow;
 
-class ProgressWindow {
+class ProgressWindow final : private BoundWindowHandler {
 public:
     using Listener = std::function<void(int32_t percent)>;
 
@@ -81,7 +82,7 @@ public:
     int LastThreadPriority() const { return lastPriority.load(); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void Record(int32_t percent);
     void DestroyCurrent();
 
