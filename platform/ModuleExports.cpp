@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 

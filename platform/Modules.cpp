@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/TextConversion.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/win32.h"

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/TextConversion.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
@@ -66,7 +67,7 @@ std::u16string DecodeProfileBytes(std::string_view bytes) {
         return out;
     }
     if (bytes.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) bytes.remove_prefix(3);
-    return Utf8ToUtf16(std::string(bytes));
+    return Utf8ToUtf16(bytes);
 }
 
 std::vector<ProfileSection> ParseProfileText(std::u16string_view text) {

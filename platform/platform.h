@@ -265,10 +265,6 @@ void FlushProfileCache();
 // unchanged files are served from memory).
 uint64_t ProfileParseCount();
 
-// UTF-8 <-> UTF-16 helpers for programs (bad input becomes U+FFFD).
-std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
-
 }  // namespace platform
 
 // The calling binary's own module state. Hidden and inline: every program and

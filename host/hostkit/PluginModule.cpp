@@ -1,5 +1,6 @@
 #include "host/hostkit/PluginModule.h"
 
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 
 namespace {

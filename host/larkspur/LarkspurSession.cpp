@@ -16,6 +16,7 @@
 #include "host/hostkit/ProgressWindow.h"
 #include "host/hostkit/TcpPrinterPort.h"
 #include "host/larkspur/DataFilePath.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
 #include "resources/BuzzerPageIds.h"

@@ -15,6 +15,7 @@
 #include "host/larkspur/PageRenderer.h"
 #include "host/larkspur/TerminalGuard.h"
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginResults.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "buzzer/BuzzerSettingEngine.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 

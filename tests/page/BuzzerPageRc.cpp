@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "resources/BuzzerPageIds.h"
 #include "tests/page/ResourceScript.h"

@@ -21,6 +21,7 @@
 #include "host/hostkit/Host.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
 

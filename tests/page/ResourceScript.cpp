@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConversion.h"
 #include "resources/BuzzerPageIds.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ProfileReader.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 

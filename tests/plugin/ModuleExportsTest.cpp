@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "plugin/PluginExports.h"

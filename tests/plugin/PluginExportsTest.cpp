@@ -13,6 +13,7 @@
 #include "host/hostkit/HostContextBuilder.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "plugin/HostContext.h"

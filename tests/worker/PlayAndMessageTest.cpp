@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 
+#include "platform/TextConversion.h"
 #include "tests/worker/WorkerFixture.h"
 
 namespace worker_test {
