@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/TextConversion.h"
+#include "tests/support/TempFolder.h"
 #include "tests/worker/WorkerFixture.h"
 
 namespace worker_test {
@@ -129,29 +130,20 @@ std::filesystem::path ShippedLanguageDir() {
 
 class MessageTextTest : public WorkerHostTest {
 protected:
-    void TearDown() override {
-        WorkerHostTest::TearDown();
-        if (!tempDir.empty()) std::filesystem::remove_all(tempDir);
-    }
-
     // A language folder holding only the English file without the page's
     // messages.
     std::u16string EnglishWithoutPageMessages() {
-        tempDir = std::filesystem::temp_directory_path() /
-                  ("worker-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(tempDir);
         std::vector<std::u16string> kept;
         bool inPageMessages = false;
         for (const auto& line : ReadLines(ShippedLanguageDir() / "0409.DAT")) {
             if (!line.empty() && line.front() == u'[') inPageMessages = line == u"[QUORLBUZZERSTG_DLL_MSG]";
             if (!inPageMessages) kept.push_back(line);
         }
-        WriteLines(tempDir / "0409.DAT", kept);
-        return platform::Utf8ToUtf16(tempDir.string());
+        WriteLines(langFolder.File("0409.DAT"), kept);
+        return langFolder.Path16();
     }
 
-    std::filesystem::path tempDir;
+    testsupport::TempFolder langFolder{"worker-lang"};
 };
 
 TEST_F(MessageTextTest, BuiltInTextsWhenTheLanguageFileLacksThem) {

@@ -12,13 +12,20 @@
 #include "formview/HostMessages.h"
 #include "host/hostkit/MainWindow.h"
 #include "host/hostkit/ProgressWindow.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
-class ProgressWindowTest : public ::testing::Test {
+class ProgressWindowTest : public testsupport::LeakCheckedTest {
 protected:
-    void SetUp() override { platform::UseVirtualClock(); }
-    void TearDown() override { platform::UseRealClock(); }
+    void SetUp() override {
+        LeakCheckedTest::SetUp();
+        platform::UseVirtualClock();
+    }
+    void TearDown() override {
+        platform::UseRealClock();
+        LeakCheckedTest::TearDown();
+    }
 };
 
 struct WorkerArgs {

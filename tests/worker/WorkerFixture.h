@@ -27,6 +27,7 @@
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
 #include "plugin/HostContext.h"
+#include "tests/support/HostTest.h"
 
 namespace worker_test {
 
@@ -89,24 +90,22 @@ inline bool LockFreeForOthers(CRITICAL_SECTION& lock) {
     return taken;
 }
 
-class WorkerHostTest : public ::testing::Test {
+class WorkerHostTest : public testsupport::HostTest {
 protected:
     void SetUp() override {
+        HostTest::SetUp();
         platform::ClearFaults();
-        platform::UseVirtualClock();
     }
 
     void TearDown() override {
-        host.reset();
+        HostTest::TearDown();
         platform::ClearFaults();
-        platform::UseRealClock();
     }
 
     // Builds the host, puts the default record into its data manager, and
     // shows the page (which loads the record into the controls).
     void Start(HostOptions options = {}) {
-        host = std::make_unique<Host>(std::move(options));
-        ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+        ASSERT_NO_FATAL_FAILURE(BuildHost(std::move(options)));
         ASSERT_EQ(host->Initialize(), 0);
         ASSERT_EQ(host->Plugin()->Exports().SetDefaltDataToPluginDataMgr(kBuzzerType), 0);
         ASSERT_EQ(host->ChangeMenuState(2), 1);
@@ -178,7 +177,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<Host> host;
     HWND page = nullptr;
 };
 

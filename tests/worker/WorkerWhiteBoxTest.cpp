@@ -17,6 +17,7 @@
 #include "platform/win32.h"
 
 #include "buzzer/CBUZZERSTGView.h"
+#include "buzzer/EngineApi.h"
 #include "engine/EngineResult.h"
 #include "engine/PrinterSimulator.h"
 #include "formview/CEngineCommCtrl.h"
@@ -30,6 +31,7 @@
 #include "host/hostkit/SimPrinterPort.h"
 #include "plugin/CBUZZERSTGViewCtrl.h"
 #include "plugin/HostContext.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -71,9 +73,10 @@ std::vector<int32_t> Join(std::initializer_list<std::vector<int32_t>> parts) {
     return v;
 }
 
-class WorkerWhiteBoxTest : public ::testing::Test {
+class WorkerWhiteBoxTest : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         platform::ClearFaults();
         platform::UseVirtualClock();
         boxes = std::make_unique<MessageBoxRecorder>();
@@ -120,8 +123,12 @@ protected:
         port.reset();
         DeleteCriticalSection(&lock);
         boxes.reset();
+        // What the module's detach does once the controller is gone; here
+        // the test program plays the module.
+        EngineApi::Unload();
         platform::ClearFaults();
         platform::UseRealClock();
+        LeakCheckedTest::TearDown();
     }
 
     static void SelectData(CComboBox& combo, DWORD_PTR value) {
