@@ -8,20 +8,17 @@
 #include "host/hostkit/Host.h"
 #include "host/hostkit/SimPrinterPort.h"
 #include "platform/platform.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
-class HostWindowsTest : public ::testing::Test {
+class HostWindowsTest : public testsupport::HostTest {
 protected:
     void SetUp() override {
-        platform::UseVirtualClock();
+        HostTest::SetUp();
         HostOptions options;
         options.loadPlugin = false;
-        host = std::make_unique<Host>(options);
-    }
-    void TearDown() override {
-        host.reset();
-        platform::UseRealClock();
+        BuildHost(options);
     }
 
     int32_t AskPrinterState() {
@@ -29,8 +26,6 @@ protected:
         SendMessageW(host->Main().Handle(), UWM_GET_PRINTER_STATE, reinterpret_cast<WPARAM>(&state), 0);
         return state;
     }
-
-    std::unique_ptr<Host> host;
 };
 
 TEST_F(HostWindowsTest, MainWindowAndContainerAreShown) {

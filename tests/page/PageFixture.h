@@ -6,12 +6,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +22,8 @@
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
+#include "tests/support/HostTest.h"
+#include "tests/support/TempFolder.h"
 
 // A record with every named field given; the further words carry a pattern
 // so that a test sees whether they survive.
@@ -50,50 +50,31 @@ inline BuzzerSettingData MakeRecord(uint16_t buzzerSelect, uint16_t errorCount, 
 // A directory of language files made for one test, removed afterwards.
 class TempLanguageDir {
 public:
-    TempLanguageDir() {
-        static int counter = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("page-lang-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::create_directories(path);
-    }
-    ~TempLanguageDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
     // Writes FILE (e.g. "0409.DAT") as UTF-8 text.
-    void Write(const std::string& file, const std::string& text) const {
-        std::ofstream out(path / file, std::ios::binary);
-        out << text;
-    }
+    void Write(const std::string& file, const std::string& text) const { folder.Write(file, text); }
     // Copies a shipped language file in.
     void CopyShipped(const std::string& file) const {
         const std::filesystem::path from =
             std::filesystem::path(platform::Utf16ToUtf8(Host::DefaultLanguageDirectory())) / file;
-        std::filesystem::copy_file(from, path / file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(from, folder.File(file), std::filesystem::copy_options::overwrite_existing);
     }
-    std::u16string Path() const { return platform::Utf8ToUtf16(path.string()); }
+    std::u16string Path() const { return folder.Path16(); }
 
 private:
-    std::filesystem::path path;
+    testsupport::TempFolder folder{"page-lang"};
 };
 
-class PageTest : public ::testing::Test {
+class PageTest : public testsupport::HostTest {
 protected:
     void SetUp() override {
-        platform::UseVirtualClock();
+        HostTest::SetUp();
         platform::FlushProfileCache();
-    }
-
-    void TearDown() override {
-        host.reset();
-        platform::UseRealClock();
     }
 
     // Builds the host, loads the plug-in and initialises it; the page then
     // exists hidden in the container.
     void Start(HostOptions options = {}) {
-        host = std::make_unique<Host>(std::move(options));
-        ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+        ASSERT_NO_FATAL_FAILURE(BuildHost(std::move(options)));
         ASSERT_EQ(host->Initialize(), 0);
         ASSERT_NE(host->PageWindow(), nullptr);
     }
@@ -159,8 +140,6 @@ protected:
         ASSERT_GE(index, 0) << "control " << id << " has no item with data " << data;
         ASSERT_TRUE(platform::SelectComboItemAsUser(Control(id), index));
     }
-
-    std::unique_ptr<Host> host;
 };
 
 // The rows the page shows for "Option Buzzer" and hides for "Disable Buzzer".

@@ -8,6 +8,7 @@
 #include "host/hostkit/MessageBoxRecorder.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ TEST(ShowWarningTest, ShowsAWarningWithTheUtilityCaptionAndAnswersTheBox) {
     }
 }
 
-class SelectComboItemByDataTest : public ::testing::Test {
+class SelectComboItemByDataTest : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         RECT rect{10, 10, 110, 200};
         ASSERT_TRUE(
             combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE, rect, CWnd::FromHandle(main.Handle()), 1009));
@@ -53,7 +55,10 @@ protected:
             combo.SetItemData(index, value);
         }
     }
-    void TearDown() override { combo.DestroyWindow(); }
+    void TearDown() override {
+        combo.DestroyWindow();
+        LeakCheckedTest::TearDown();
+    }
 
     MainWindow main;
     CComboBox combo;

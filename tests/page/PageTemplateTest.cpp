@@ -12,20 +12,19 @@
 #include "resources/BuzzerPageIds.h"
 #include "tests/page/ExpectedTemplate.h"
 #include "tests/page/ResourceScript.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
-class PageTemplateTest : public ::testing::Test {
+class PageTemplateTest : public testsupport::HostTest {
 protected:
     void SetUp() override {
-        HostOptions options;
-        host = std::make_unique<Host>(options);
-        ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+        HostTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(BuildHost());
         dialog = platform::FindModuleDialogTemplate(host->Plugin()->Handle(), kBuzzerPageTemplateId);
         ASSERT_NE(dialog, nullptr);
     }
 
-    std::unique_ptr<Host> host;
     const platform::DialogTemplate* dialog = nullptr;
 };
 
