@@ -1,5 +1,7 @@
 #include "host/larkspur/TextCells.h"
 
+#include "platform/TextConversion.h"
+
 namespace larkspur {
 
 std::u32string ToCodePoints(const std::u16string& text) {
@@ -41,6 +43,8 @@ std::string CodePointsToUtf8(const std::u32string& text) {
     }
     return out;
 }
+
+std::u32string Utf8ToCodePoints(const std::string& text) { return ToCodePoints(platform::Utf8ToUtf16(text)); }
 
 int CellWidth(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;

@@ -14,6 +14,8 @@ namespace larkspur {
 // UTF-16 to code points; an unpaired surrogate becomes U+FFFD.
 std::u32string ToCodePoints(const std::u16string& text);
 std::string CodePointsToUtf8(const std::u32string& text);
+// UTF-8 to code points; each malformed sequence becomes U+FFFD.
+std::u32string Utf8ToCodePoints(const std::string& text);
 
 // Terminal cells of one code point: 0, 1 or 2. Control characters take 0.
 int CellWidth(char32_t c);
