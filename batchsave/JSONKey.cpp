@@ -1,24 +1,14 @@
 #include "batchsave/JSONKey.h"
 
+#include "buzzer/BuzzerSettingData.h"
+
 namespace JSONKey::Setting::Buzzer {
 namespace {
 
-struct ValueRow {
-    int32_t code;
-    std::string_view name;
-};
-
-// The four value tables, in table order: the first matching name wins.
-constexpr ValueRow kSelectTable[] = {{0, "Invalid"}, {1, "Valid"}, {2, "InternalBuzzer"}};
-constexpr ValueRow kErrorCountTable[] = {{0, "NotSound"}, {1, "OnlyOnce"}, {0xFFFF, "ContinueSounds"}};
-constexpr ValueRow kCountTable[] = {{0, "NotSound"}, {1, "OnlyOnce"}};
-constexpr ValueRow kPatternTable[] = {
-    {1, "PatternA"}, {2, "PatternB"}, {3, "PatternC"}, {4, "PatternD"}, {5, "PatternE"},
-};
-
+// The tables are the record's (BuzzerValues); the first matching row wins.
 template <size_t N>
-std::string NameOf(const ValueRow (&table)[N], int32_t code) {
-    for (const ValueRow& row : table)
+std::string NameOf(const BuzzerValue (&table)[N], int32_t code) {
+    for (const BuzzerValue& row : table)
         if (row.code == code) return std::string(row.name);
     return std::string();
 }
@@ -26,8 +16,8 @@ std::string NameOf(const ValueRow (&table)[N], int32_t code) {
 // Whole, byte-for-byte, case-sensitive: string_view equality compares the
 // lengths too, and nothing is trimmed or folded.
 template <size_t N>
-int32_t CodeOf(const ValueRow (&table)[N], std::string_view name) {
-    for (const ValueRow& row : table)
+int32_t CodeOf(const BuzzerValue (&table)[N], std::string_view name) {
+    for (const BuzzerValue& row : table)
         if (row.name == name) return row.code;
     return 0;
 }
@@ -49,14 +39,14 @@ std::string KeyPath(std::string_view leaf) {
     int32_t ClassName::ToValueCode(std::string_view name) const { return CodeOf(table, name); } \
     std::string ClassName::GetDefaultValueName() const { return ToValueName(kDefaultCode); }
 
-JSONKEY_BUZZER_SETTING_IMPL(Select, kSelectTable)
-JSONKEY_BUZZER_SETTING_IMPL(ErrorCount, kErrorCountTable)
-JSONKEY_BUZZER_SETTING_IMPL(AutoCutPattern, kPatternTable)
-JSONKEY_BUZZER_SETTING_IMPL(AutoCutCount, kCountTable)
-JSONKEY_BUZZER_SETTING_IMPL(PulseCommand1Pattern, kPatternTable)
-JSONKEY_BUZZER_SETTING_IMPL(PulseCommand1Count, kCountTable)
-JSONKEY_BUZZER_SETTING_IMPL(PulseCommand2Pattern, kPatternTable)
-JSONKEY_BUZZER_SETTING_IMPL(PulseCommand2Count, kCountTable)
+JSONKEY_BUZZER_SETTING_IMPL(Select, BuzzerValues::kSelect)
+JSONKEY_BUZZER_SETTING_IMPL(ErrorCount, BuzzerValues::kErrorCount)
+JSONKEY_BUZZER_SETTING_IMPL(AutoCutPattern, BuzzerValues::kPattern)
+JSONKEY_BUZZER_SETTING_IMPL(AutoCutCount, BuzzerValues::kCount)
+JSONKEY_BUZZER_SETTING_IMPL(PulseCommand1Pattern, BuzzerValues::kPattern)
+JSONKEY_BUZZER_SETTING_IMPL(PulseCommand1Count, BuzzerValues::kCount)
+JSONKEY_BUZZER_SETTING_IMPL(PulseCommand2Pattern, BuzzerValues::kPattern)
+JSONKEY_BUZZER_SETTING_IMPL(PulseCommand2Count, BuzzerValues::kCount)
 
 #undef JSONKEY_BUZZER_SETTING_IMPL
 

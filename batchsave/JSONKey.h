@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "buzzer/BuzzerSettingData.h"
+
 namespace JSONKey {
 
 class ISetting {
@@ -50,18 +52,18 @@ inline constexpr std::string_view kGroupSegment = "Buzzer";
         std::string GetDefaultValueName() const override;          \
     };
 
-// The buzzer selection table: "Invalid" 0, "Valid" 1, "InternalBuzzer" 2.
-JSONKEY_BUZZER_SETTING(Select, "Select", 0)
-// The error count table: "NotSound" 0, "OnlyOnce" 1, "ContinueSounds" 65535.
-JSONKEY_BUZZER_SETTING(ErrorCount, "ErrorCount", 0xFFFF)
-// The pattern table: "PatternA" .. "PatternE" = 1 .. 5 (no name for 0).
-// The count table: "NotSound" 0, "OnlyOnce" 1 (no name for 65535).
-JSONKEY_BUZZER_SETTING(AutoCutPattern, "AutoCutPattern", 1)
-JSONKEY_BUZZER_SETTING(AutoCutCount, "AutoCutCount", 1)
-JSONKEY_BUZZER_SETTING(PulseCommand1Pattern, "PulseCommand1Pattern", 1)
-JSONKEY_BUZZER_SETTING(PulseCommand1Count, "PulseCommand1Count", 1)
-JSONKEY_BUZZER_SETTING(PulseCommand2Pattern, "PulseCommand2Pattern", 2)
-JSONKEY_BUZZER_SETTING(PulseCommand2Count, "PulseCommand2Count", 1)
+// The value tables are the record's (BuzzerValues in buzzer/BuzzerSettingData.h):
+// Select and ErrorCount have one each, the three pattern keys share the
+// pattern table and the three other count keys the count table. The
+// defaults are the record's defaults (BuzzerDefaults).
+JSONKEY_BUZZER_SETTING(Select, "Select", BuzzerDefaults::kBuzzerSelect)
+JSONKEY_BUZZER_SETTING(ErrorCount, "ErrorCount", BuzzerDefaults::kErrorCount)
+JSONKEY_BUZZER_SETTING(AutoCutPattern, "AutoCutPattern", BuzzerDefaults::kAutoCutPattern)
+JSONKEY_BUZZER_SETTING(AutoCutCount, "AutoCutCount", BuzzerDefaults::kAutoCutCount)
+JSONKEY_BUZZER_SETTING(PulseCommand1Pattern, "PulseCommand1Pattern", BuzzerDefaults::kPulse1Pattern)
+JSONKEY_BUZZER_SETTING(PulseCommand1Count, "PulseCommand1Count", BuzzerDefaults::kPulse1Count)
+JSONKEY_BUZZER_SETTING(PulseCommand2Pattern, "PulseCommand2Pattern", BuzzerDefaults::kPulse2Pattern)
+JSONKEY_BUZZER_SETTING(PulseCommand2Count, "PulseCommand2Count", BuzzerDefaults::kPulse2Count)
 
 #undef JSONKEY_BUZZER_SETTING
 

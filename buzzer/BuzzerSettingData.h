@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "plugin/PluginData.h"
@@ -75,6 +76,39 @@ inline constexpr uint16_t kC = 3;
 inline constexpr uint16_t kD = 4;
 inline constexpr uint16_t kE = 5;
 }  // namespace SoundPattern
+
+// A value code of a field with its value name, the text the setting keys
+// store for it in the host's batch-save store.
+struct BuzzerValue {
+    uint16_t code;
+    std::string_view name;
+};
+
+// Every code each kind of field takes, with its value name, in table order
+// (the setting keys look names up in this order). The page's combo boxes
+// offer these codes as their items' data.
+namespace BuzzerValues {
+inline constexpr BuzzerValue kSelect[] = {
+    {BuzzerSelect::kNone, "Invalid"},
+    {BuzzerSelect::kOption, "Valid"},
+    {BuzzerSelect::kInternal, "InternalBuzzer"},
+};
+inline constexpr BuzzerValue kErrorCount[] = {
+    {SoundCount::kNotSound, "NotSound"},
+    {SoundCount::kOnce, "OnlyOnce"},
+    {SoundCount::kContinuous, "ContinueSounds"},
+};
+// autoCutCount, pulse1Count and pulse2Count: no continuous code.
+inline constexpr BuzzerValue kCount[] = {
+    {SoundCount::kNotSound, "NotSound"},
+    {SoundCount::kOnce, "OnlyOnce"},
+};
+// The three pattern fields: no name for kNone.
+inline constexpr BuzzerValue kPattern[] = {
+    {SoundPattern::kA, "PatternA"}, {SoundPattern::kB, "PatternB"}, {SoundPattern::kC, "PatternC"},
+    {SoundPattern::kD, "PatternD"}, {SoundPattern::kE, "PatternE"},
+};
+}  // namespace BuzzerValues
 
 // The defaults of the eight named words, in record order. The default record
 // that ApplyPluginDataDefaults writes and the setting keys' defaults agree on

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "buzzer/BuzzerPageControls.h"
 #include "formview/HostMessages.h"
 #include "plugin/HostContext.h"
 
@@ -56,22 +57,21 @@ void CBUZZERSTGView::OnInitialUpdate() {
     CSingleFormView::OnInitialUpdate();
     hostContext = GetHostContext();
     EmptyComboBoxes();
-    radioInternalBuzzer.ShowWindow(SW_HIDE);
+    for (BuzzerControlId id : kControlsHiddenByPage)
+        if (HWND control = ::GetDlgItem(m_hWnd, id)) ::ShowWindow(control, SW_HIDE);
     pageTexts.ApplyCaptions(m_hWnd);
     pageTexts.ApplyComboItems(m_hWnd);
-    buttonSet.ShowWindow(SW_HIDE);
 }
 
 void CBUZZERSTGView::EmptyComboBoxes() {
     // The language texts add every item at the end of its box, so the boxes
     // must start empty. The boxes that are hidden in the template are never
     // filled and stay as they are.
-    CComboBox* const boxes[] = {&comboPulse1Count,    &comboPulse2Count,   &comboErrorCount,    &comboAutoCutCount,
-                                &comboAutoCutPattern, &comboPulse1Pattern, &comboPulse2Pattern, &comboTestPattern};
-    for (CComboBox* box : boxes) {
-        if (!box->GetSafeHwnd()) continue;
-        while (box->GetCount() > 0) box->DeleteString(0);
-        box->SetWindowText(u"");
+    for (const BuzzerPageCombo& combo : kBuzzerPageCombos) {
+        HWND box = ::GetDlgItem(m_hWnd, combo.id);
+        if (!box) continue;
+        while (::SendMessageW(box, CB_GETCOUNT, 0, 0) > 0) ::SendMessageW(box, CB_DELETESTRING, 0, 0);
+        ::SetWindowTextW(box, u"");
     }
 }
 
@@ -117,7 +117,7 @@ void CBUZZERSTGView::LoadSettings() {
     SelectComboItemByData(&comboTestPattern, 1);
 }
 
-bool CBUZZERSTGView::IsStoreOnlyMode() const { return hostContext && hostContext->modeWord == kModeStoreOnly; }
+bool CBUZZERSTGView::IsStoreOnlyMode() const { return hostContext && hostContext->modeWord == kModeWordStoreOnly; }
 
 void CBUZZERSTGView::ShowEventRows(bool show) {
     const int command = show ? SW_SHOW : SW_HIDE;

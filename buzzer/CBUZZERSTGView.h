@@ -42,10 +42,6 @@ inline constexpr int32_t kOption = 1;
 inline constexpr int32_t kInternal = 2;
 }  // namespace BuzzerRadio
 
-// The modeWord value in which the page stores instead of writing and offers no
-// buzzer test.
-inline constexpr int32_t kModeStoreOnly = 4;
-
 // Page results beyond those of the page base.
 namespace BuzzerPageResult {
 inline constexpr int32_t kOk = 1;
@@ -53,12 +49,6 @@ inline constexpr int32_t kReadBackDiffers = -65;
 inline constexpr int32_t kWorkerWithoutPage = -9998;
 inline constexpr int32_t kNoBatchStore = -5000;
 }  // namespace BuzzerPageResult
-
-// Message ids of the page texts ("QUORLBUZZERSTG_DLL") and their built-in text.
-inline constexpr int32_t kSetFailedMessageId = 1;
-inline constexpr const char16_t* kSetFailedText = u"Failed to change settings.";
-inline constexpr int32_t kTestFailedMessageId = 2;
-inline constexpr const char16_t* kTestFailedText = u"Cannot communicate with the printer.";
 
 class CBUZZERSTGView : public CSingleFormView, public IBatchSave {
 public:

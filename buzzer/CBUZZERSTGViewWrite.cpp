@@ -11,8 +11,6 @@
 
 namespace {
 
-// The read-back timing the worker falls back on when the page gives none.
-constexpr CommTiming kDefaultVerifyTiming{1000, 30, 1000};
 // No new read once more than this many calendar seconds have passed since the
 // read-back began.
 constexpr int64_t kReadBackLimitSeconds = 60;
@@ -72,7 +70,7 @@ int32_t CBUZZERSTGView::WriteSettings() {
         savedData = currentData;
     } else if (result != FormViewResult::kCommunicationError) {
         // -60 was already shown by the reconnect, whatever produced it.
-        std::u16string text = LookupMessage(pageTexts, kSetFailedMessageId, kSetFailedText);
+        std::u16string text = LookupMessage(pageTexts, kMsgIdSetFailed, kMsgTextSetFailed);
         ShowWarning(GetSafeHwnd(), text.c_str());
     }
     return result;
@@ -154,7 +152,7 @@ void CBUZZERSTGView::OnPlay() {
     const int32_t result = EngineApi::TestBuzzer(commCtrl.engineHandle, block);
     ReopenPrinterPort(0);
     if (result != kEngineOk) {
-        std::u16string text = LookupMessage(pageTexts, kTestFailedMessageId, kTestFailedText);
+        std::u16string text = LookupMessage(pageTexts, kMsgIdNoPrinter, kMsgTextNoPrinter);
         ShowWarning(GetSafeHwnd(), text.c_str());
     }
 }

@@ -4,11 +4,13 @@
 
 #include "formview/HostMessages.h"
 #include "formview/PrinterPort.h"
+#include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
 #include "plugin/PluginData.h"
+#include "resources/BuzzerPageIds.h"
 
 namespace {
 
@@ -25,10 +27,6 @@ constexpr DWORD kReadyCeilingMs = 60000;
 constexpr int32_t kLongWaitInterfaceKind = 4;
 constexpr std::u16string_view kLongWaitNames[] = {u"NX-W", u"Wi-Fi"};
 
-constexpr CommTiming kVerifyTiming = {1000, 30, 1000};
-constexpr CommTiming kRestartTiming = {5000, 10, 2000};
-constexpr int32_t kLongInitialWait = 15000;
-
 // Progress bands of the restart wait: the first wait reports 40 to under 50,
 // the polling 50 to under 60.
 constexpr double kFirstWaitBase = 40.0;
@@ -41,7 +39,7 @@ BEGIN_MESSAGE_MAP(CCommonFormView, CFormView)
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CCommonFormView::CCommonFormView() : CFormView(kPageTemplateId) {}
+CCommonFormView::CCommonFormView() : CFormView(kBuzzerPageTemplateId) {}
 
 CCommonFormView::~CCommonFormView() { LeaveController(); }
 
@@ -70,15 +68,15 @@ bool CCommonFormView::SkipDestroyAtFinalize() { return false; }
 
 int32_t CCommonFormView::GetVerifyTiming(CommTiming* timing) {
     if (!timing) return kTimingNoOutput;
-    *timing = kVerifyTiming;
-    if (IsLongWaitInterface()) timing->initialWait = kLongInitialWait;
+    *timing = kDefaultVerifyTiming;
+    if (IsLongWaitInterface()) timing->initialWait = kLongWaitInitialWait;
     return kTimingFilled;
 }
 
 int32_t CCommonFormView::GetRestartTiming(CommTiming* timing) {
     if (!timing) return kTimingNoOutput;
-    *timing = kRestartTiming;
-    if (IsLongWaitInterface()) timing->initialWait = kLongInitialWait;
+    *timing = kDefaultRestartTiming;
+    if (IsLongWaitInterface()) timing->initialWait = kLongWaitInitialWait;
     return kTimingFilled;
 }
 
@@ -141,7 +139,7 @@ void CCommonFormView::OnInitialUpdate() {
     const HostContext* context = GetHostContext();
     const std::u16string directory = ReadHostText(context, HostTextField::LanguageDir);
     const int32_t languageId = context ? static_cast<int32_t>(context->languageId) : 0;
-    if (appTexts.SelectLangFile(directory, languageId, kEnglishLanguageId) >= 0) appTexts.LoadLangRes(kAppTextsName);
+    if (appTexts.SelectLangFile(directory, languageId, kLanguageIdEnglish) >= 0) appTexts.LoadLangRes(kPageNameApp);
     LoadPageTexts();
 }
 
@@ -149,10 +147,10 @@ int32_t CCommonFormView::LoadPageTexts() {
     HostContext* context = GetHostContext();
     const std::u16string directory = ReadHostText(context, HostTextField::LanguageDir);
     const int32_t languageId = context ? static_cast<int32_t>(context->languageId) : 0;
-    const int32_t choice = pageTexts.SelectLangFile(directory, languageId, kEnglishLanguageId);
+    const int32_t choice = pageTexts.SelectLangFile(directory, languageId, kLanguageIdEnglish);
 
     if (choice < 0) {  // LangFileChoice::kNone: neither file exists
-        ShowWarning(nullptr, kNoLanguageFileText);
+        ShowWarning(nullptr, kTextNoLanguageFile);
         CloseApplication();
         return choice;
     }
@@ -162,12 +160,12 @@ int32_t CCommonFormView::LoadPageTexts() {
         // Switch the host to English before the notice, so whoever reads the
         // context while the box is up already sees the language in use.
         if (context) {
-            context->languageId = kEnglishLanguageId;
-            WriteHostText(context, HostTextField::LanguageCode, u"0409");
+            context->languageId = kLanguageIdEnglish;
+            WriteHostText(context, HostTextField::LanguageCode, LangCodeText(kLanguageIdEnglish));
         }
-        if (showNotice) ShowWarning(nullptr, kEnglishFallbackText);
+        if (showNotice) ShowWarning(nullptr, kTextEnglishFallback);
     }
-    pageTexts.LoadLangRes(kPageTextsName);
+    pageTexts.LoadLangRes(kPageNameBuzzer);
     return choice;
 }
 
@@ -214,7 +212,7 @@ int32_t CCommonFormView::ReconnectPrinterPort(int32_t flag) {
         Sleep(kReconnectPauseMs);
     }
 
-    const std::u16string text = LookupMessage(appTexts, kAppCommunicationErrorId, kCommunicationErrorText);
+    const std::u16string text = LookupMessage(appTexts, kMsgIdCommError, kMsgTextCommError);
     ShowWarning(m_hWnd ? ::GetParent(m_hWnd) : nullptr, text.c_str());
     return FormViewResult::kCommunicationError;
 }
@@ -242,7 +240,7 @@ int32_t CCommonFormView::WaitForPrinterRestart(EngineProgressCallback callback) 
     if (port) port->Close();
 
     CommTiming timing;
-    if (GetRestartTiming(&timing) == kTimingNoOutput) timing = kRestartTiming;
+    if (GetRestartTiming(&timing) == kTimingNoOutput) timing = kDefaultRestartTiming;
 
     const int32_t firstWaitSteps = timing.initialWait / static_cast<int32_t>(kRestartStepMs);
     if (firstWaitSteps > 0) {

@@ -28,6 +28,7 @@
 #include "buzzer/BuzzerSettingEngine.h"
 #include "formview/CEngineCommCtrl.h"
 #include "formview/CommTiming.h"
+#include "formview/HostMessages.h"
 #include "langres/CLangResInfoMgr.h"
 
 class CFormViewCtrl;
@@ -56,18 +57,6 @@ inline constexpr int32_t kUserLanguage = 2;
 inline constexpr int32_t kEnglishOnly = 1;
 inline constexpr int32_t kNone = -1;
 }  // namespace LangFileChoice
-
-inline constexpr uint32_t kEnglishLanguageId = 0x0409;
-inline constexpr int32_t kPageWindowId = 10;  // child id of a page window
-inline constexpr UINT kPageTemplateId = 10;   // dialog template of every page
-inline constexpr const char16_t* kWarningCaption = u"Larkspur Utility";
-inline constexpr const char16_t* kPageTextsName = u"QUORLBUZZERSTG_DLL";
-inline constexpr const char16_t* kAppTextsName = u"QUORL_APP";
-inline constexpr int32_t kAppCommunicationErrorId = 5;  // message of appTexts
-inline constexpr const char16_t* kCommunicationErrorText = u"Communication error.";
-inline constexpr const char16_t* kNoLanguageFileText = u"Could not find the required files.\nClosing application.";
-inline constexpr const char16_t* kEnglishFallbackText =
-    u"Could not find the required files.\nDisplaying the screen in English.";
 
 class CCommonFormView : public CFormView {
 public:
@@ -115,8 +104,8 @@ public:
     // status query fails or 60 s pass on the tick count.
     int32_t WaitPrinterReady();
 
-    // A warning box ("Larkspur Utility", warning icon, OK) owned by owner (may
-    // be null). Answers the box's result, or 2 with nothing shown for a null
+    // A warning box (caption kUtilityName, warning icon, OK) owned by owner
+    // (may be null). Answers the box's result, or 2 with nothing shown for a null
     // text. Blocks until answered; any thread.
     static int32_t ShowWarning(HWND owner, LPCWSTR text);
     // Clears the selection, then selects the first item whose data (as an
@@ -134,7 +123,7 @@ public:
     CLangResInfoMgr pageTexts;  // "QUORLBUZZERSTG_DLL"
     CFormViewCtrl* viewCtrl = nullptr;
     CLangResInfoMgr appTexts;  // "QUORL_APP"
-    int32_t windowId = kPageWindowId;
+    int32_t windowId = kHostPageWindowId;
     int32_t englishNoticeShown = 0;
 
 protected:

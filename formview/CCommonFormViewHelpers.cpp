@@ -5,7 +5,7 @@
 
 int32_t CCommonFormView::ShowWarning(HWND owner, LPCWSTR text) {
     if (!text) return FormViewResult::kNoTextShown;
-    return MessageBoxW(owner, text, kWarningCaption, MB_OK | MB_ICONWARNING);
+    return MessageBoxW(owner, text, kUtilityName, MB_OK | MB_ICONWARNING);
 }
 
 int32_t CCommonFormView::SelectComboItemByData(CComboBox* combo, uint32_t value) {

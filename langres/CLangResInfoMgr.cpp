@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "langres/LangFile.h"
+#include "langres/LangMessages.h"
 #include "langres/LangResult.h"
 
 int GetResString(int32_t id, std::u16string& text, const CStringResInfoList* list) {
@@ -282,7 +283,7 @@ void CLangResInfoMgr::ApplyComboItems(HWND parent) const {
 
 void CLangResInfoMgr::JoinMessages(std::u16string& text) const {
     std::u16string joined;
-    for (int32_t id = 100;; ++id) {
+    for (int32_t id = kMsgIdFirstQuestionLine;; ++id) {
         const CStringResInfo* record = pageMessages.At(id);
         if (record == nullptr) break;
         joined += record->text;

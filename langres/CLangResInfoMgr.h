@@ -105,9 +105,9 @@ public:
     // data. The boxes must be empty beforehand, or items double.
     void ApplyComboItems(HWND parent) const;
 
-    // Sets `text` to page messages 100, 101, ... each followed by one line
-    // feed (0x0A), up to the first id without a record; empty when 100 has
-    // none.
+    // Sets `text` to page messages 100 (kMsgIdFirstQuestionLine), 101, ...
+    // each followed by one line feed (0x0A), up to the first id without a
+    // record; empty when 100 has none.
     void JoinMessages(std::u16string& text) const;
 
     std::vector<std::unique_ptr<CCaptionResInfo>> captions;

@@ -6,7 +6,7 @@
 #include "langres/LangResult.h"
 #include "platform/win32.h"
 
-std::u16string LangFileName(int32_t langId) {
+std::u16string LangCodeText(int32_t langId) {
     static constexpr char16_t digits[] = u"0123456789ABCDEF";
     // Formatted as an unsigned value, as "%04X" does with a 32-bit int.
     uint32_t value = static_cast<uint32_t>(langId);
@@ -16,8 +16,10 @@ std::u16string LangFileName(int32_t langId) {
         value >>= 4;
     } while (value != 0);
     while (hex.size() < 4) hex.insert(hex.begin(), u'0');
-    return hex + u".DAT";
+    return hex;
 }
+
+std::u16string LangFileName(int32_t langId) { return LangCodeText(langId) + u".DAT"; }
 
 std::u16string LangFilePath(std::u16string_view directory, int32_t langId) {
     std::u16string path(directory);

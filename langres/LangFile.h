@@ -33,7 +33,11 @@
 #include <string_view>
 #include <vector>
 
-// "%04X.DAT" of the identifier, upper-case hexadecimal.
+// "%04X" of the identifier, upper-case hexadecimal: the language code the
+// host keeps beside the identifier (0x0409 -> "0409").
+std::u16string LangCodeText(int32_t langId);
+
+// "%04X.DAT" of the identifier: LangCodeText and ".DAT".
 std::u16string LangFileName(int32_t langId);
 
 // "%s\%04X.DAT": the directory unchanged, one backslash, the file name.

@@ -17,6 +17,3 @@ inline constexpr int kLangOutOfMemory = -10;
 // SelectLangFile: the user's own language file exists, or only the fallback.
 inline constexpr int kLangSelectedUser = 2;
 inline constexpr int kLangSelectedFallback = 1;
-
-// Every caller in this system falls back to US English.
-inline constexpr int32_t kLangIdEnglish = 0x0409;

@@ -4,6 +4,8 @@
 
 #include "buzzer/EngineApi.h"
 #include "formview/CCommonFormView.h"
+#include "formview/HostMessages.h"
+#include "langres/LangMessages.h"
 #include "platform/toolkit.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
@@ -11,8 +13,6 @@
 #include "plugin/PluginResults.h"
 
 namespace {
-
-inline constexpr int32_t kEnglish = 0x0409;
 
 void StoreWord(void* record, size_t offset, uint32_t value) {
     std::memcpy(static_cast<uint8_t*>(record) + offset, &value, sizeof value);
@@ -103,8 +103,8 @@ int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* 
     // Without a language file the built-in English texts serve; the result
     // is not needed.
     commonTexts.SelectLangFile(ReadHostText(hostContext, HostTextField::LanguageDir),
-                               static_cast<int32_t>(hostContext->languageId), kEnglish);
-    commonTexts.LoadLangRes(kCommonTextsName);
+                               static_cast<int32_t>(hostContext->languageId), kLanguageIdEnglish);
+    commonTexts.LoadLangRes(kPageNameCommon);
     return PluginResult::kOk;
 }
 
@@ -184,8 +184,7 @@ int32_t CFormViewCtrl::LeavePage(CCommonFormView* page) {
 
     std::u16string question;
     commonTexts.JoinMessages(question);
-    const int answer =
-        ::MessageBoxW(page->GetSafeHwnd(), question.c_str(), kPluginBoxCaption, MB_YESNO | MB_ICONQUESTION);
+    const int answer = ::MessageBoxW(page->GetSafeHwnd(), question.c_str(), kUtilityName, MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         HidePage(page);
         return PluginResult::kOk;

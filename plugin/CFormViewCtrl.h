@@ -35,10 +35,6 @@ struct HostContext;
 // The window style bit (besides WS_CHILD) that the container's style gets
 // for the page windows.
 inline constexpr uint32_t kPageWindowExtraStyle = 0x00000400;
-// Page name of the controller's common texts.
-inline constexpr const char16_t* kCommonTextsName = u"PLUGIN_COMMON";
-// Caption of every box the plug-in shows.
-inline constexpr const char16_t* kPluginBoxCaption = u"Larkspur Utility";
 
 class CFormViewCtrl {
 public:

@@ -1,5 +1,5 @@
-// The eleven functions the host drives the plug-in through, and the module's
-// export table. Each export finds the controller through the module's
+// The eleven functions the host drives the plug-in through, the module's
+// export table and the resources it carries. Each export finds the controller through the module's
 // application object and forwards to it; none holds state, and none lets an
 // exception reach the host: anything thrown below is answered with the
 // export's result for a missing controller.
@@ -14,6 +14,7 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
+#include "resources/BuzzerPageTemplate.h"
 
 namespace {
 
@@ -122,3 +123,6 @@ PLATFORM_EXPORT(9, PluginExportName::kGetDependPluginData, FORMVIEWDLL_GetDepend
 PLATFORM_EXPORT(10, PluginExportName::kCallFunction, FORMVIEWDLL_CallFunction)
 PLATFORM_EXPORT(11, PluginExportName::kCheckMenuState, FORMVIEWDLL_CheckMenuState)
 PLATFORM_END_EXPORTS()
+
+// The module's dialog resources: template 10, the page.
+PLATFORM_MODULE_RESOURCES_TAGGED(buzzerPage, &kBuzzerPageTemplate)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "buzzer/BuzzerSettingData.h"
 #include "plugin/PluginResults.h"
 
 namespace {
@@ -111,14 +112,28 @@ void DefaultsOf10007(uint8_t* r) {
 }
 
 void DefaultsOf1000A(uint8_t* r) {
-    // The eight settings, then the further words; the word at 58 is not
-    // written (it is 0 in the zeroed buffer WriteDefaultPluginData uses).
+    // The eight settings (the buzzer record's defaults), then the further
+    // words; the word at 58 is not written (it is 0 in the zeroed buffer
+    // WriteDefaultPluginData uses).
     static const struct {
         size_t offset;
         uint16_t value;
     } words[] = {
-        {32, 0}, {34, 0xFFFF}, {36, 1},      {38, 1}, {40, 1}, {42, 1}, {44, 2}, {46, 1},
-        {48, 1}, {50, 2},      {52, 0xFFFF}, {54, 4}, {56, 1}, {60, 0}, {62, 0},
+        {offsetof(BuzzerSettingData, buzzerSelect), BuzzerDefaults::kBuzzerSelect},
+        {offsetof(BuzzerSettingData, errorCount), BuzzerDefaults::kErrorCount},
+        {offsetof(BuzzerSettingData, autoCutPattern), BuzzerDefaults::kAutoCutPattern},
+        {offsetof(BuzzerSettingData, autoCutCount), BuzzerDefaults::kAutoCutCount},
+        {offsetof(BuzzerSettingData, pulse1Pattern), BuzzerDefaults::kPulse1Pattern},
+        {offsetof(BuzzerSettingData, pulse1Count), BuzzerDefaults::kPulse1Count},
+        {offsetof(BuzzerSettingData, pulse2Pattern), BuzzerDefaults::kPulse2Pattern},
+        {offsetof(BuzzerSettingData, pulse2Count), BuzzerDefaults::kPulse2Count},
+        {48, 1},
+        {50, 2},
+        {52, 0xFFFF},
+        {54, 4},
+        {56, 1},
+        {60, 0},
+        {62, 0},
     };
     for (const auto& w : words) PutU16(r, w.offset, w.value);
 }

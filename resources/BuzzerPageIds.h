@@ -1,6 +1,6 @@
 // Identifiers of the buzzer settings page's dialog template (template 10) and
 // of its controls, named as the template names them. The template itself is
-// plain data in resources/BuzzerPageTemplate.cpp; the resource script
+// plain data in resources/BuzzerPageTemplate.h; the resource script
 // resources/QUORLBUZZERSTG.rc is generated from that data and checked against it.
 //
 // Header only, so that the tools and tests that render or check the template

@@ -13,9 +13,10 @@
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "langres/RequiredTexts.h"
 #include "langres/Utf16Text.h"
+#include "langres/langcheck/RequiredTexts.h"
 #include "platform/win32.h"
+#include "plugin/HostContext.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ void BM_LoadShippedPageName(benchmark::State& state) {
     HWND form = PageForm();
     for (auto _ : state) {
         CLangResInfoMgr holder;
-        if (holder.SelectLangFile(kShippedDir, kLangIdEnglish, kLangIdEnglish) != kLangSelectedUser) {
+        if (holder.SelectLangFile(kShippedDir, kLanguageIdEnglish, kLanguageIdEnglish) != kLangSelectedUser) {
             state.SkipWithError("the shipped English file is missing");
             return;
         }
         holder.LoadLangRes(pageName);
         if (pageName == kPageNameBuzzer) {
-            for (const RequiredComboItems& combo : kBuzzerPageCombos)
+            for (const BuzzerPageCombo& combo : kBuzzerPageCombos)
                 SendMessageW(GetDlgItem(form, combo.id), CB_RESETCONTENT, 0, 0);
             holder.ApplyCaptions(form);
             holder.ApplyComboItems(form);

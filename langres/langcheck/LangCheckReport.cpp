@@ -9,8 +9,8 @@
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "langres/RequiredTexts.h"
 #include "langres/Utf16Text.h"
+#include "langres/langcheck/RequiredTexts.h"
 #include "platform/ProfileReader.h"
 #include "platform/win32.h"
 
@@ -316,7 +316,7 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
                     " is not a combo box; its items are skipped");
             continue;
         }
-        const RequiredComboItems* rule = FindBuzzerPageCombo(id);
+        const BuzzerPageCombo* rule = FindBuzzerPageCombo(id);
         if (rule == nullptr) {
             Warning("combo box " + std::to_string(id) + " is never shown by the page; its " +
                     std::to_string(items.size()) + " item(s) are never seen");
@@ -324,11 +324,12 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
         }
         std::set<int32_t> seen;
         for (const CComboBoxResInfo* item : items) {
-            const bool expected = std::find(rule->data.begin(), rule->data.end(), item->itemData) != rule->data.end();
+            const bool expected = std::any_of(rule->values.begin(), rule->values.end(),
+                                              [&](const BuzzerValue& value) { return value.code == item->itemData; });
             if (item->itemData == -1)
                 Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
                         Quoted(item->text) + " has no valid item data (-1)");
-            else if (!expected && !(rule->zeroAllowed && item->itemData == 0))
+            else if (!expected && !(BuzzerComboTakesZero(*rule) && item->itemData == 0))
                 Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
                         Quoted(item->text) + " carries " + Hex(item->itemData) + ", a code the page cannot use");
             if (!seen.insert(item->itemData).second)
@@ -339,10 +340,11 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
                         " has an empty text");
         }
     }
-    for (const RequiredComboItems& rule : kBuzzerPageCombos) {
+    for (const BuzzerPageCombo& rule : kBuzzerPageCombos) {
         const auto found = itemsById.find(rule.id);
         std::string offered;
-        for (int32_t value : rule.data) {
+        for (const BuzzerValue& code : rule.values) {
+            const int32_t value = code.code;
             const bool present = found != itemsById.end() &&
                                  std::any_of(found->second.begin(), found->second.end(),
                                              [&](const CComboBoxResInfo* item) { return item->itemData == value; });

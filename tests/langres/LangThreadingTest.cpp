@@ -11,6 +11,7 @@
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
 #include "platform/win32.h"
+#include "plugin/HostContext.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(LangThreading, LoadedHolderIsReadFromSeveralThreadsAtOnce) {
     TempLangDir dir;
     dir.WriteUtf16("0407.DAT", "[CMN_STR]\n1=Einstellungen nicht geändert.\n[QUORLBUZZERSTG_DLL_MSG]\n1=]CMN_STR_1\n");
     CLangResInfoMgr holder;
-    ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0407, kLangIdEnglish), kLangSelectedUser);
+    ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0407, kLanguageIdEnglish), kLangSelectedUser);
     ASSERT_EQ(holder.LoadLangRes(kPageNameBuzzer), kLangOk);
 
     Reader readers[3];

@@ -11,8 +11,9 @@
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "langres/RequiredTexts.h"
+#include "langres/langcheck/RequiredTexts.h"
 #include "platform/win32.h"
+#include "plugin/HostContext.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
@@ -47,7 +48,7 @@ protected:
 
     void SetUp() override {
         for (CLangResInfoMgr* holder : {&common, &app, &page})
-            ASSERT_EQ(holder->SelectLangFile(kShippedDir, GetParam().langId, kLangIdEnglish), kLangSelectedUser);
+            ASSERT_EQ(holder->SelectLangFile(kShippedDir, GetParam().langId, kLanguageIdEnglish), kLangSelectedUser);
         ASSERT_EQ(common.LoadLangRes(kPageNameCommon), kLangOk);
         ASSERT_EQ(app.LoadLangRes(kPageNameApp), kLangOk);
         ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
@@ -103,12 +104,13 @@ TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage) {
             data.insert(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
             EXPECT_GT(SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0), 0) << control.id;
         }
-        const RequiredComboItems* rule = FindBuzzerPageCombo(control.id);
+        const BuzzerPageCombo* rule = FindBuzzerPageCombo(control.id);
         if (rule == nullptr) {
             EXPECT_EQ(count, 0) << "box " << control.id << " is never shown";
             continue;
         }
-        const std::multiset<LRESULT> expected(rule->data.begin(), rule->data.end());
+        std::multiset<LRESULT> expected;
+        for (const BuzzerValue& value : rule->values) expected.insert(value.code);
         EXPECT_EQ(data, expected) << "box " << control.id;
     }
     DestroyWindow(form);
@@ -122,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, ShippedLangFileTest,
 // The other languages are translations, not copies of the English file.
 TEST(ShippedLangFiles, OtherLanguagesAreTranslated) {
     CLangResInfoMgr english;
-    ASSERT_EQ(english.SelectLangFile(kShippedDir, kLangIdEnglish, kLangIdEnglish), kLangSelectedUser);
+    ASSERT_EQ(english.SelectLangFile(kShippedDir, kLanguageIdEnglish, kLanguageIdEnglish), kLangSelectedUser);
     ASSERT_EQ(english.LoadLangRes(kPageNameBuzzer), kLangOk);
     for (int32_t langId : {0x0407, 0x0411}) {
         CLangResInfoMgr page;
-        ASSERT_EQ(page.SelectLangFile(kShippedDir, langId, kLangIdEnglish), kLangSelectedUser);
+        ASSERT_EQ(page.SelectLangFile(kShippedDir, langId, kLanguageIdEnglish), kLangSelectedUser);
         ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
         ASSERT_EQ(english.captions.size(), page.captions.size());
         for (size_t i = 0; i < page.captions.size(); ++i) {
@@ -143,7 +145,7 @@ TEST(ShippedLangFiles, OtherLanguagesAreTranslated) {
 
 TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript) {
     CLangResInfoMgr page;
-    ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0411, kLangIdEnglish), kLangSelectedUser);
+    ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0411, kLanguageIdEnglish), kLangSelectedUser);
     ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
     const std::u16string& text = page.pageMessages.At(kMsgIdSetFailed)->text;
     EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x3000; })) << U8(text);
@@ -152,7 +154,7 @@ TEST(ShippedLangFiles, JapaneseIsWrittenInJapaneseScript) {
 // A language without a file of its own falls back to the English file.
 TEST(ShippedLangFiles, UnknownLanguageFallsBackToEnglish) {
     CLangResInfoMgr page;
-    ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0C0A, kLangIdEnglish), kLangSelectedFallback);
+    ASSERT_EQ(page.SelectLangFile(kShippedDir, 0x0C0A, kLanguageIdEnglish), kLangSelectedFallback);
     ASSERT_EQ(page.LoadLangRes(kPageNameBuzzer), kLangOk);
     EXPECT_EQ(LookupMessage(page, kMsgIdSetFailed, kMsgTextSetFailed), u"Failed to change settings.");
     // A message the file lacks still shows its built-in text.

@@ -1,5 +1,5 @@
 // The buzzer page's dialog template as the page's layout table gives it,
-// written out independently of resources/BuzzerPageTemplate.cpp so that the
+// written out independently of resources/BuzzerPageTemplate.h so that the
 // tests can hold the module's template and the page's windows against it.
 #pragma once
 

@@ -92,7 +92,7 @@ std::string RenderControlStyle(const char16_t* className, DWORD style) {
 std::string RenderBuzzerResourceScript(const platform::DialogTemplate& dialogTemplate) {
     std::string out;
     out += "// QUORLBUZZERSTG.rc: the resource script of the QUORLBUZZERSTG module.\n";
-    out += "// Generated from resources/BuzzerPageTemplate.cpp by the buzzer-page-rc\n";
+    out += "// Generated from resources/BuzzerPageTemplate.h by the buzzer-page-rc\n";
     out += "// program (bin/buzzer-page-rc > resources/QUORLBUZZERSTG.rc); the page\n";
     out += "// tests check that the two agree. Do not edit by hand.\n\n";
     out += "#define " + std::string(kBuzzerPageTemplateName) + " " + std::to_string(dialogTemplate.id) + "\n";
