@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/hostkit/BatchSaveResult.h"
+#include "platform/TextConversion.h"
 
 namespace {
 
@@ -20,47 +21,11 @@ using Json = nlohmann::ordered_json;
 // it whole would only exhaust memory.
 constexpr off_t kMaxDocumentBytes = 64 * 1024 * 1024;
 
-bool IsUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
-        uint32_t codePoint = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // Splits a key path into its segments; false when the path is empty, has an
 // empty segment or is not UTF-8.
 bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>& segments) {
     segments.clear();
-    if (keyPath.empty() || !IsUtf8(keyPath)) return false;
+    if (keyPath.empty() || !platform::IsValidUtf8(keyPath)) return false;
     size_t start = 0;
     while (true) {
         const size_t slash = keyPath.find('/', start);
@@ -236,7 +201,7 @@ int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value)
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
             return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
-        if (!IsUtf8(value))
+        if (!platform::IsValidUtf8(value))
             return Fail(BatchSaveResult::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
         const Json* found = nullptr;
         if (const int32_t result = FindText(keyPath, segments, "; left unchanged", &found);
@@ -255,7 +220,7 @@ int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
             return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
-        if (!IsUtf8(value))
+        if (!platform::IsValidUtf8(value))
             return Fail(BatchSaveResult::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
         // Check the whole path before creating anything, so that a refused
         // Add leaves no empty objects behind.

@@ -1,6 +1,7 @@
 #include "host/larkspur/CellCanvas.h"
 
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -114,7 +115,7 @@ std::string CellCanvas::ToText() const {
     for (int r = 0; r < rows; ++r) {
         std::u32string line = RowText(r);
         while (!line.empty() && line.back() == U' ') line.pop_back();
-        out += CodePointsToUtf8(line);
+        out += platform::CodePointsToUtf8(line);
         out += '\n';
     }
     return out;

@@ -5,6 +5,7 @@
 
 #include "host/larkspur/LinePrompt.h"
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
@@ -25,9 +26,9 @@ void FrontEndActions::NoteBox(const MessageBoxRecorder::Box& box) {
 }
 
 std::string FrontEndActions::FirstBoxLine() const {
-    std::u32string text = ToCodePoints(lastBoxText);
+    std::u32string text = platform::Utf16ToCodePoints(lastBoxText);
     size_t nl = text.find(U'\n');
-    return CodePointsToUtf8(nl == std::u32string::npos ? text : text.substr(0, nl));
+    return platform::CodePointsToUtf8(nl == std::u32string::npos ? text : text.substr(0, nl));
 }
 
 std::string FrontEndActions::AskForFile(const std::string& label) {

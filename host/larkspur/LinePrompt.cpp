@@ -6,6 +6,7 @@
 
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -49,7 +50,7 @@ std::optional<std::string> LinePrompt::Ask(const std::string& initial) {
         }
         if (key->IsEnter()) {
             curs_set(0);
-            return CodePointsToUtf8(text);
+            return platform::CodePointsToUtf8(text);
         }
         if (key->IsFunction(KEY_BACKSPACE) || key->IsChar(kDelete) || key->IsChar(kBackspace)) {
             if (!text.empty()) text.pop_back();

@@ -8,6 +8,7 @@
 #include "host/larkspur/MessageBoxButtons.h"
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -104,15 +105,16 @@ void MessageBoxView::Draw(CellCanvas& canvas) const {
         buttonLine += b;
     }
     int maxWidth = std::max(20, canvas.Columns() - 6);
-    std::vector<std::u32string> lines = WrapText(IconOf(box.type) + ToCodePoints(box.text), maxWidth - 4);
-    int width = std::max({CellWidth(buttonLine) + 4, CellWidth(ToCodePoints(box.caption)) + 8, 30});
+    std::vector<std::u32string> lines =
+        WrapText(IconOf(box.type) + platform::Utf16ToCodePoints(box.text), maxWidth - 4);
+    int width = std::max({CellWidth(buttonLine) + 4, CellWidth(platform::Utf16ToCodePoints(box.caption)) + 8, 30});
     for (const auto& l : lines) width = std::max(width, CellWidth(l) + 4);
     width = std::min(width, canvas.Columns());
     int height = static_cast<int>(lines.size()) + 5;
     int top = std::max(0, (canvas.Rows() - height) / 2);
     int left = std::max(0, (canvas.Columns() - width) / 2);
     for (int r = 0; r < height; ++r) canvas.Fill(top + r, left, width, U' ');
-    canvas.Frame(top, left, height, width, ToCodePoints(box.caption), kLookBold);
+    canvas.Frame(top, left, height, width, platform::Utf16ToCodePoints(box.caption), kLookBold);
     for (size_t i = 0; i < lines.size(); ++i) canvas.Put(top + 2 + static_cast<int>(i), left + 2, lines[i]);
     int buttonsLeft = left + (width - CellWidth(buttonLine)) / 2;
     int buttonsRow = top + height - 2;

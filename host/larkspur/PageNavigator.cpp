@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 
 namespace larkspur {
@@ -15,7 +16,9 @@ bool Focusable(const WindowInfo& w) {
            w.kind == ControlKind::ComboBox;
 }
 
-std::string Chose(const std::u16string& text) { return "Chose \"" + CodePointsToUtf8(ToCodePoints(text)) + "\"."; }
+std::string Chose(const std::u16string& text) {
+    return "Chose \"" + platform::CodePointsToUtf8(platform::Utf16ToCodePoints(text)) + "\".";
+}
 
 }  // namespace
 
@@ -103,7 +106,8 @@ std::optional<std::string> PageNavigator::Activate() {
     if (!w) return std::nullopt;
     if (w->kind == ControlKind::ComboBox) return OpenList(*w);
     if (!platform::ClickButton(focus)) return std::nullopt;
-    if (w->kind == ControlKind::PushButton) return "Pressed \"" + CodePointsToUtf8(ToCodePoints(w->text)) + "\".";
+    if (w->kind == ControlKind::PushButton)
+        return "Pressed \"" + platform::CodePointsToUtf8(platform::Utf16ToCodePoints(w->text)) + "\".";
     return Chose(w->text);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -46,7 +47,7 @@ std::u32string Cut(const std::u32string& text, int width) {
 void DrawCombo(const WindowInfo& w, const CellRect& r, uint8_t look, CellCanvas& canvas, int row, int column) {
     std::u32string text;
     if (w.selection >= 0 && w.selection < static_cast<int>(w.items.size()))
-        text = ToCodePoints(w.items[static_cast<size_t>(w.selection)].text);
+        text = platform::Utf16ToCodePoints(w.items[static_cast<size_t>(w.selection)].text);
     int inner = std::max(1, r.width - 4);  // "[" text " v]"
     std::u32string line = U"[" + Padded(Cut(text, inner), inner) + U" v]";
     canvas.Put(row, column, line, look, std::max(r.width, 5));
@@ -65,7 +66,7 @@ void DrawOpenList(const WindowInfo& w, const CellRect& r, int highlighted, CellC
     canvas.Frame(top, column, height, width);
     for (int i = 0; i < visible && first + i < static_cast<int>(w.items.size()); ++i) {
         int index = first + i;
-        std::u32string text = ToCodePoints(w.items[static_cast<size_t>(index)].text);
+        std::u32string text = platform::Utf16ToCodePoints(w.items[static_cast<size_t>(index)].text);
         std::u32string mark = index == w.selection ? U"*" : U" ";
         uint8_t look = index == highlighted ? kLookReverse : kLookPlain;
         canvas.Put(top + 1 + i, column + 1, Padded(Cut(mark + text, width - 2), width - 2), look, width - 2);
@@ -111,7 +112,7 @@ void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metri
             CellRect r = ToCellRect(w.rect, metrics, w.kind);
             int row = originRow + r.row, column = originColumn + r.column;
             uint8_t look = w.enabled ? kLookPlain : kLookDim;
-            std::u32string text = ToCodePoints(w.text);
+            std::u32string text = platform::Utf16ToCodePoints(w.text);
             int used = 0;
             switch (w.kind) {
                 case ControlKind::GroupBox:

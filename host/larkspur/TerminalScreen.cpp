@@ -7,6 +7,7 @@
 #include "formview/HostMessages.h"
 #include "host/larkspur/ProgressBox.h"
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -19,7 +20,7 @@ CellCanvas TerminalScreen::Compose() const {
     CellCanvas canvas(rows, columns);
     // Title bar.
     canvas.Fill(0, 0, columns, U' ', kLookReverse);
-    canvas.Put(0, 1, ToCodePoints(kUtilityName) + U" - Buzzer settings", kLookReverse | kLookBold);
+    canvas.Put(0, 1, platform::Utf16ToCodePoints(kUtilityName) + U" - Buzzer settings", kLookReverse | kLookBold);
     std::u32string right = Utf8ToCodePoints(session.PrinterDescription());
     int rightWidth = CellWidth(right);
     if (rightWidth + 38 < columns) canvas.Put(0, columns - rightWidth - 1, right, kLookReverse);

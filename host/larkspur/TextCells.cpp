@@ -4,47 +4,9 @@
 
 namespace larkspur {
 
-std::u32string ToCodePoints(const std::u16string& text) {
-    std::u32string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            out.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            out.push_back(0xFFFD);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
+std::u32string Utf8ToCodePoints(const std::string& text) {
+    return platform::Utf16ToCodePoints(platform::Utf8ToUtf16(text));
 }
-
-std::string CodePointsToUtf8(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::u32string Utf8ToCodePoints(const std::string& text) { return ToCodePoints(platform::Utf8ToUtf16(text)); }
 
 int CellWidth(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return 0;
@@ -76,7 +38,7 @@ enum class Quotes { kEscaped, kAsTheyAre };
 
 std::string Escape(const std::u16string& text, Quotes quotes) {
     std::u32string escaped;
-    for (char32_t c : ToCodePoints(text)) {
+    for (char32_t c : platform::Utf16ToCodePoints(text)) {
         switch (c) {
             case U'\\':
                 escaped += U"\\\\";
@@ -101,7 +63,7 @@ std::string Escape(const std::u16string& text, Quotes quotes) {
                 break;
         }
     }
-    return CodePointsToUtf8(escaped);
+    return platform::CodePointsToUtf8(escaped);
 }
 
 }  // namespace

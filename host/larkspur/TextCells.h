@@ -1,8 +1,8 @@
-// TextCells: text as the terminal shows it. Converts the page's UTF-16 texts
-// to code points and measures how many terminal cells each takes (two for the
-// wide characters of East Asian scripts, none for combining marks), without
-// depending on the process's locale, so that the screen model is the same in
-// every environment. Also the quoting used by the scripted output.
+// TextCells: text as the terminal shows it. Measures how many terminal cells
+// each code point takes (two for the wide characters of East Asian scripts,
+// none for combining marks), without depending on the process's locale, so
+// that the screen model is the same in every environment. Also the quoting
+// used by the scripted output.
 //
 // No state; any thread.
 #pragma once
@@ -11,10 +11,7 @@
 
 namespace larkspur {
 
-// UTF-16 to code points; an unpaired surrogate becomes U+FFFD.
-std::u32string ToCodePoints(const std::u16string& text);
-std::string CodePointsToUtf8(const std::u32string& text);
-// UTF-8 to code points; each malformed sequence becomes U+FFFD.
+// UTF-8 to code points (platform/TextConversion.h decodes it).
 std::u32string Utf8ToCodePoints(const std::string& text);
 
 // Terminal cells of one code point: 0, 1 or 2. Control characters take 0.

@@ -1,6 +1,7 @@
 #include "host/larkspur/WindowSnapshot.h"
 
 #include "host/larkspur/TextCells.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 
@@ -143,7 +144,8 @@ std::vector<WindowInfo> SnapshotWindows(HWND page) {
 
 std::string FormatTreeLine(const WindowInfo& w) {
     std::string line(static_cast<size_t>(w.depth) * 2, ' ');
-    line += std::to_string(w.id) + " " + CodePointsToUtf8(ToCodePoints(w.className)) + " " + QuoteForLine(w.text);
+    line += std::to_string(w.id) + " " + platform::CodePointsToUtf8(platform::Utf16ToCodePoints(w.className)) + " " +
+            QuoteForLine(w.text);
     line += w.shown ? " shown" : " hidden";
     line += w.enabled ? " enabled" : " disabled";
     if (w.kind == ControlKind::RadioButton || w.kind == ControlKind::CheckBox)

@@ -7,6 +7,7 @@
 #include "host/larkspur/PageRenderer.h"
 #include "host/larkspur/TextCells.h"
 #include "host/larkspur/WindowSnapshot.h"
+#include "platform/TextConversion.h"
 
 namespace larkspur {
 namespace {
@@ -26,13 +27,13 @@ TEST(TextCells, WidthsOfScripts) {
         {u"a\tb", 2},             // controls take no cell
         {u"\U0001F600", 2},       // a surrogate pair
     };
-    for (const auto& c : cases) EXPECT_EQ(CellWidth(ToCodePoints(c.text)), c.width);
+    for (const auto& c : cases) EXPECT_EQ(CellWidth(platform::Utf16ToCodePoints(c.text)), c.width);
 }
 
 TEST(TextCells, BrokenSurrogatesBecomeReplacement) {
     std::u16string lone = {u'a', static_cast<char16_t>(0xD800), u'b'};
-    EXPECT_EQ(ToCodePoints(lone), U"a\uFFFDb");
-    EXPECT_EQ(CodePointsToUtf8(U"\u00FC\u30D6"), "\xC3\xBC\xE3\x83\x96");
+    EXPECT_EQ(platform::Utf16ToCodePoints(lone), U"a\uFFFDb");
+    EXPECT_EQ(platform::CodePointsToUtf8(U"\u00FC\u30D6"), "\xC3\xBC\xE3\x83\x96");
 }
 
 TEST(TextCells, LinesStayOneLine) {
