@@ -18,6 +18,7 @@
 #include "host/hostkit/BatchSaveJsonMgr.h"
 #include "host/hostkit/BatchSaveJsonStore.h"
 #include "host/hostkit/BatchSaveResult.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 namespace R = BatchSaveResult;
@@ -298,13 +299,6 @@ TEST(BatchSaveJsonMgr, LendsAndTakesBackTheStore) {
 
 class BatchSaveFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "batchsave-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
     // Every entry of the directory except the one named.
     std::vector<std::string> Others(const std::string& keep) const {
         std::vector<std::string> names;
@@ -314,7 +308,8 @@ protected:
         return names;
     }
 
-    fs::path directory;
+    testsupport::TempFolder folder{"batchsave"};
+    const fs::path directory = folder.Path();
 };
 
 // Save then load gives the same document; nothing but the file is left behind.

@@ -26,6 +26,7 @@
 #include "tests/batchsave/BatchSaveTestRecords.h"
 #include "tests/batchsave/PageRecord.h"
 #include "tests/batchsave/RecordingBatchSave.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
@@ -51,19 +52,12 @@ enum class Manager {
     AcquireFailsWithStore,  // AcquireStore answers a failure but sets a store pointer
 };
 
-class PageBatchSave : public ::testing::Test {
+class PageBatchSave : public testsupport::HostTest {
 protected:
-    void SetUp() override { platform::UseVirtualClock(); }
-    void TearDown() override {
-        host.reset();
-        platform::UseRealClock();
-    }
-
     // Builds the host, puts `stored` into its data manager and initialises
     // the plug-in (which creates the page window hidden, never shown).
     void Start(const BuzzerSettingData& stored, Manager manager = Manager::Recording) {
-        host = std::make_unique<Host>();
-        ASSERT_NE(host->Plugin(), nullptr) << "the plug-in module did not load";
+        ASSERT_NO_FATAL_FAILURE(BuildHost());
         if (manager == Manager::AcquireFails || manager == Manager::AcquireFailsWithStore) batch.acquireFailure = -77;
         batch.failureHandsStore = manager == Manager::AcquireFailsWithStore;
         host->Context().batchSaveMgr = manager == Manager::None ? nullptr : &batch;
@@ -127,7 +121,6 @@ protected:
     }
 
     RecordingBatchSave batch;
-    std::unique_ptr<Host> host;
 };
 
 // With no buzzer the export writes one key, Select = "Invalid"; codes 16 and 32 alike.

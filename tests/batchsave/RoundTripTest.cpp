@@ -23,6 +23,8 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
 #include "tests/batchsave/BatchSaveTestRecords.h"
+#include "tests/support/LeakCheckedTest.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using BatchSaveTest::Fields;
@@ -83,20 +85,19 @@ bool ParseLine(const std::string& output, const std::string& label, int32_t& res
     return false;
 }
 
-class BatchRoundTrip : public ::testing::TestWithParam<Fields> {
+class BatchRoundTrip : public testsupport::LeakCheckedTest, public ::testing::WithParamInterface<Fields> {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         platform::UseVirtualClock();
-        std::string pattern = (fs::temp_directory_path() / "batch-roundtrip-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
     }
     void TearDown() override {
-        fs::remove_all(directory);
         platform::UseRealClock();
+        LeakCheckedTest::TearDown();
     }
 
-    fs::path directory;
+    testsupport::TempFolder folder{"batch-roundtrip"};
+    const fs::path directory = folder.Path();
 };
 
 TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings) {
