@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "buzzer/EngineApi.h"
 #include "formview/CSingleFormView.h"
 #include "host/hostkit/Host.h"
 #include "platform/platform.h"
@@ -18,6 +19,7 @@
 #include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
@@ -119,18 +121,20 @@ private:
     std::vector<PageLog>& logs_;
 };
 
-class ControllerWhiteBox : public testing::Test {
+class ControllerWhiteBox : public testsupport::HostTest {
 protected:
     void SetUp() override {
-        platform::UseVirtualClock();
+        HostTest::SetUp();
         HostOptions options;
         options.loadPlugin = false;
-        host = std::make_unique<Host>(options);
+        BuildHost(options);
     }
     void TearDown() override {
         controller.reset();
-        host.reset();
-        platform::UseRealClock();
+        // What the module's detach does once the controller is gone; here
+        // the test program plays the module.
+        EngineApi::Unload();
+        HostTest::TearDown();
     }
 
     TestController& Make(std::vector<PageSetup> setups) {
@@ -142,7 +146,6 @@ protected:
                                       CWnd::FromHandle(host->Container().Handle()));
     }
 
-    std::unique_ptr<Host> host;
     std::vector<PageLog> logs;
     std::unique_ptr<TestController> controller;
 };

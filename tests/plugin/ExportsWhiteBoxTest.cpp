@@ -13,6 +13,7 @@
 #include "plugin/CQUORLBUZZERSTGApp.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
+#include "tests/support/LeakCheckedTest.h"
 
 extern "C" {
 int32_t WINAPI FORMVIEWDLL_Initialize(HWND mainWindow, HWND containerWindow, HostContext* context);
@@ -66,9 +67,10 @@ public:
     bool armed = true;
 };
 
-class ExportsWhiteBox : public testing::Test {
+class ExportsWhiteBox : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         app = DYNAMIC_DOWNCAST(CQUORLBUZZERSTGApp, AfxGetApp());
         ASSERT_NE(app, nullptr);
         saved = app->viewCtrl;
@@ -76,6 +78,7 @@ protected:
     }
     void TearDown() override {
         if (app != nullptr) app->viewCtrl = saved;
+        LeakCheckedTest::TearDown();
     }
 
     CQUORLBUZZERSTGApp* app = nullptr;

@@ -14,6 +14,7 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,23 +30,15 @@ T ReadAt(const HostContext& context, size_t offset) {
 // A fresh directory per test, removed afterwards.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "plugin-data-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
+    const fs::path& Path() const { return folder.Path(); }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(Path())) names.push_back(e.path().filename().string());
         return names;
     }
 
 private:
-    fs::path path_;
+    testsupport::TempFolder folder{"plugin-data"};
 };
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {

@@ -19,6 +19,7 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
 #include "plugin/PluginExports.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
@@ -38,19 +39,14 @@ HostOptions Options() {
     return options;
 }
 
-class PluginExports : public testing::Test {
+class PluginExports : public testsupport::HostTest {
 protected:
     void SetUp() override {
-        platform::UseVirtualClock();
-        host = std::make_unique<Host>(Options());
-        ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+        HostTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(BuildHost(Options()));
         // With the English file present no box is expected; answer any box
         // that would still come so nothing waits.
         host->MessageBoxes().SetAnswer(IDOK);
-    }
-    void TearDown() override {
-        host.reset();
-        platform::UseRealClock();
     }
 
     const PluginExportTable& X() const { return host->Plugin()->Exports(); }
@@ -62,8 +58,6 @@ protected:
         return count;
     }
     MemoryPluginDataStream* BuzzerStream() { return host->DataManager().Stream(0); }
-
-    std::unique_ptr<Host> host;
 };
 
 }  // namespace
