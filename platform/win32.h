@@ -35,6 +35,11 @@
 
 #include <cstddef>
 #include <cstdint>
+// Before our wcstol below: <cwchar> brings the C library's wcstol into std
+// with a using-declaration, which takes the overloads declared at that point.
+// Declared after ours, std::wcstol would name two functions, and <string>'s
+// std::stol, which takes &std::wcstol, would no longer compile.
+#include <cwchar>
 
 // --- calling conventions -------------------------------------------------
 #if defined(__i386__)
