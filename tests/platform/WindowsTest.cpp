@@ -29,6 +29,13 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// An enumeration callback: it needs the callback convention, which a
+// lambda's conversion to a function pointer does not give on 32-bit x86.
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(hwnd);
+    return TRUE;
+}
+
 const char16_t* RecordingClass() {
     static bool registered = [] {
         WNDCLASSW wc{};
@@ -102,13 +109,7 @@ TEST_F(WindowsTest, ChildrenHaveIdsClassesTextsAndOrder) {
     EXPECT_EQ(GetWindowLongW(b, GWL_ID), 1002);
     EXPECT_EQ(GetWindowThreadProcessId(a, nullptr), GetCurrentThreadId());
     std::vector<HWND> seen;
-    EnumChildWindows(
-        parent,
-        [](HWND h, LPARAM p) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen));
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&seen));
     EXPECT_EQ(seen, (std::vector<HWND>{a, b, c}));
     EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr),
               nullptr);
