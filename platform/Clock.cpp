@@ -122,8 +122,6 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 DWORD WINAPI GetTickCount(void) { return static_cast<DWORD>(platform::NowTickMs()); }
 
-ULONGLONG WINAPI GetTickCount64(void) { return platform::NowTickMs(); }
-
 DWORD WINAPI timeGetTime(void) { return static_cast<DWORD>(platform::NowTickMs()); }
 
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime) {

@@ -1,6 +1,6 @@
 // The little drawing state that control-colour requests need: brushes and
-// device contexts with a text colour, a background colour and a mode. Nothing
-// is drawn; a front end reads the answers.
+// device contexts with a text colour. Nothing is drawn; a front end reads the
+// answers.
 #include <array>
 
 #include "platform/internal.h"
@@ -19,8 +19,6 @@ struct DeviceContextObject : KernelObject {
     DeviceContextObject() : KernelObject(ObjectKind::DeviceContext) {}
     HWND window = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
-    COLORREF backColor = RGB(255, 255, 255);
-    int backMode = OPAQUE;
 };
 
 template <typename T>
@@ -106,24 +104,6 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
     if (!dc) return CLR_INVALID;
     COLORREF old = dc->textColor;
     dc->textColor = color;
-    return old;
-}
-
-COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    auto dc = As<DeviceContextObject>(hdc, ObjectKind::DeviceContext);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = dc->backColor;
-    dc->backColor = color;
-    return old;
-}
-
-int WINAPI SetBkMode(HDC hdc, int mode) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    auto dc = As<DeviceContextObject>(hdc, ObjectKind::DeviceContext);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = dc->backMode;
-    dc->backMode = mode;
     return old;
 }
 

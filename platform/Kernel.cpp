@@ -345,12 +345,6 @@ void PumpSentMessages() {
     while (HandleOneSentLocked(lock, self)) {}
 }
 
-size_t PendingSentMessages(DWORD threadId) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    ThreadState* t = FindThreadLocked(threadId);
-    return t ? t->sent.size() : 0;
-}
-
 int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, DWORD handleCount) {
     ThreadState* self = CurrentThread();
     for (;;) {

@@ -10,13 +10,6 @@
 
 namespace platform::detail {
 
-size_t StrLen16(const char16_t* s) {
-    size_t n = 0;
-    if (s)
-        while (s[n]) ++n;
-    return n;
-}
-
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {

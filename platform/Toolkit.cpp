@@ -127,12 +127,6 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject) {
     return TRUE;
 }
 
-HGDIOBJ CGdiObject::Detach() {
-    HGDIOBJ h = m_hObject;
-    m_hObject = nullptr;
-    return h;
-}
-
 BOOL CGdiObject::DeleteObject() {
     if (!m_hObject) return FALSE;
     BOOL ok = ::DeleteObject(m_hObject);
@@ -160,8 +154,6 @@ HDC CDC::Detach() {
 }
 
 COLORREF CDC::SetTextColor(COLORREF color) { return ::SetTextColor(m_hDC, color); }
-COLORREF CDC::SetBkColor(COLORREF color) { return ::SetBkColor(m_hDC, color); }
-int CDC::SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
 
 // --- CWnd -----------------------------------------------------------------------------
 
@@ -220,14 +212,6 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     return TRUE;
 }
 
-BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-    if (!pParent) return FALSE;
-    HWND child = ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID));
-    return child ? SubclassWindow(child) : FALSE;
-}
-
-HWND CWnd::UnsubclassWindow() { return Detach(); }
-
 BOOL CWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                   UINT nID, void* pContext) {
     // Create makes child windows, as the toolkit's Create always has.
@@ -257,14 +241,9 @@ BOOL CWnd::DestroyWindow() {
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
-CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
-CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
-CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 
 BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
 BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
@@ -275,33 +254,12 @@ void CWnd::MoveWindow(const RECT& rect, BOOL bRepaint) {
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
-void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
-
-void CWnd::ScreenToClient(LPRECT lpRect) const {
-    if (!lpRect) return;
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(lpRect), 2);
-}
-
-void CWnd::ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
 
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd) {
-    if (!::IsWindow(m_hWnd)) return FALSE;
-    DWORD style = GetStyle();
-    DWORD updated = (style & ~dwRemove) | dwAdd;
-    if (updated == style) return FALSE;
-    ::SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(updated));
-    return TRUE;
-}
-
 void CWnd::SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
-
-int CWnd::GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const {
-    return ::GetWindowTextW(m_hWnd, lpszStringBuf, nMaxCount);
-}
 
 void CWnd::GetWindowText(std::u16string& rString) const {
     int length = ::GetWindowTextLengthW(m_hWnd);
@@ -311,33 +269,8 @@ void CWnd::GetWindowText(std::u16string& rString) const {
     rString = std::move(text);
 }
 
-int CWnd::GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-
-void CWnd::SetDlgItemText(int nID, LPCWSTR lpszString) { ::SetWindowTextW(::GetDlgItem(m_hWnd, nID), lpszString); }
-
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageW(m_hWnd, message, wParam, lParam);
-}
-
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
-    // Posting to a null window would post to the thread; an unbound object
-    // has nowhere to post.
-    if (!m_hWnd) return FALSE;
-    return ::PostMessageW(m_hWnd, message, wParam, lParam);
-}
-
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
-    return ::SendMessageW(::GetDlgItem(m_hWnd, nID), message, wParam, lParam);
-}
-
-void CWnd::Invalidate(BOOL bErase) {
-    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, bErase);
-}
-
-void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
-
-int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) {
-    return ::MessageBoxW(m_hWnd, lpszText, lpszCaption, nType);
 }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
@@ -517,19 +450,12 @@ void CFormView::PostNcDestroy() {
 
 // --- controls --------------------------------------------------------------------------------
 
-BOOL CStatic::Create(LPCWSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    return CWnd::Create(u"Static", lpszText, dwStyle, rect, pParentWnd, nID);
-}
-
 BOOL CButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(u"Button", lpszCaption, dwStyle, rect, pParentWnd, nID);
 }
 
 int CButton::GetCheck() const { return static_cast<int>(SendMessage(BM_GETCHECK)); }
 void CButton::SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck)); }
-UINT CButton::GetState() const { return static_cast<UINT>(SendMessage(BM_GETSTATE)); }
-void CButton::SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, static_cast<WPARAM>(bHighlight)); }
-UINT CButton::GetButtonStyle() const { return GetStyle() & 0xFFFF; }
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(u"ComboBox", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -546,12 +472,6 @@ int CComboBox::SetCurSel(int nSelect) {
 
 int CComboBox::AddString(LPCWSTR lpszString) {
     return m_hWnd ? static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString))) : CB_ERR;
-}
-
-int CComboBox::InsertString(int nIndex, LPCWSTR lpszString) {
-    return m_hWnd ? static_cast<int>(
-                        SendMessage(CB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszString)))
-                  : CB_ERR;
 }
 
 int CComboBox::DeleteString(UINT nIndex) {

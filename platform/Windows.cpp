@@ -350,19 +350,6 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
     return cls->atom;
 }
 
-BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
-    if (!lpClassName) return FALSE;
-    std::lock_guard<std::mutex> guard(KernelLock());
-    RegisterBuiltInsLocked();
-    auto it = W().classes.find(LowerKey(lpClassName));
-    if (it == W().classes.end() || it->second->builtIn) {
-        SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
-        return FALSE;
-    }
-    W().classes.erase(it);
-    return TRUE;
-}
-
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                             LPVOID lpParam) {
@@ -795,38 +782,6 @@ BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
     lpPoint->x -= o.x;
     lpPoint->y -= o.y;
     return TRUE;
-}
-
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    Window* w = Need(hWnd);
-    if (!w || !lpPoint) return FALSE;
-    POINT o;
-    ScreenOriginLocked(w, &o);
-    lpPoint->x += o.x;
-    lpPoint->y += o.y;
-    return TRUE;
-}
-
-int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
-    std::lock_guard<std::mutex> guard(KernelLock());
-    POINT from{0, 0}, to{0, 0};
-    if (hWndFrom) {
-        Window* w = Need(hWndFrom);
-        if (!w) return 0;
-        ScreenOriginLocked(w, &from);
-    }
-    if (hWndTo) {
-        Window* w = Need(hWndTo);
-        if (!w) return 0;
-        ScreenOriginLocked(w, &to);
-    }
-    LONG dx = from.x - to.x, dy = from.y - to.y;
-    for (UINT i = 0; lpPoints && i < cPoints; ++i) {
-        lpPoints[i].x += dx;
-        lpPoints[i].y += dy;
-    }
-    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
 }
 
 HWND WINAPI SetFocus(HWND hWnd) {

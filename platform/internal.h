@@ -196,7 +196,6 @@ inline constexpr char16_t kToolkitWindowClass[] = u"PlatformWnd";
 // Text helpers
 // ---------------------------------------------------------------------------
 
-size_t StrLen16(const char16_t* s);
 bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);
 char16_t AsciiLower(char16_t c);
 // "\" to "/", UTF-16 to UTF-8.

@@ -94,8 +94,6 @@ BOOL WakeThread(DWORD threadId);
 // Handles every message already sent to the calling thread's windows from
 // other threads, and returns; posted messages stay queued.
 void PumpSentMessages();
-// Number of cross-thread sends queued for the thread and not yet handled.
-size_t PendingSentMessages(DWORD threadId);
 
 // ---------------------------------------------------------------------------
 // Dialog templates

@@ -40,15 +40,9 @@ class CWnd;
 class CDC;
 class CDataExchange;
 
-// Checked down-cast: null when the object is not of the class.
+// Checked down-cast: null when the object is not of the class (run-time
+// class information is C++'s own here).
 #define DYNAMIC_DOWNCAST(class_name, object) (dynamic_cast<class_name*>(object))
-#define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
-// Run-time class information is C++'s own here; these keep class
-// declarations in the toolkit's usual shape.
-#define DECLARE_DYNAMIC(class_name)
-#define DECLARE_DYNCREATE(class_name)
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)
 
 // Control-colour kinds handed to CtlColor / OnCtlColor.
 #define CTLCOLOR_MSGBOX 0
@@ -216,8 +210,6 @@ public:
     virtual BOOL InitInstance();
     virtual int ExitInstance();
 
-    platform::ModuleState* GetModuleState() const { return m_moduleState; }
-
     LPCWSTR m_pszAppName = nullptr;
     HINSTANCE m_hInstance = nullptr;
     CWnd* m_pMainWnd = nullptr;
@@ -231,12 +223,6 @@ private:
 inline CWinApp* AfxGetApp(platform::ModuleState* moduleState = &platformModuleState) {
     return static_cast<CWinApp*>(moduleState->currentApp);
 }
-inline HINSTANCE AfxGetInstanceHandle(platform::ModuleState* moduleState = &platformModuleState) {
-    return moduleState->module;
-}
-inline HINSTANCE AfxGetResourceHandle(platform::ModuleState* moduleState = &platformModuleState) {
-    return moduleState->module;
-}
 
 // ---------------------------------------------------------------------------
 // Drawing objects
@@ -249,7 +235,6 @@ public:
 
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     BOOL Attach(HGDIOBJ hObject);
-    HGDIOBJ Detach();
     BOOL DeleteObject();
 
     HGDIOBJ m_hObject = nullptr;
@@ -267,12 +252,9 @@ public:
     CDC() = default;
     ~CDC() override;  // an attached device context stays with whoever made it
 
-    HDC GetSafeHdc() const { return m_hDC; }
     BOOL Attach(HDC hDC);
     HDC Detach();
     COLORREF SetTextColor(COLORREF color);
-    COLORREF SetBkColor(COLORREF color);
-    int SetBkMode(int mode);
 
     HDC m_hDC = nullptr;
 };
@@ -302,8 +284,6 @@ public:
     // Binds and routes the window's messages through this object's map; the
     // window's own procedure handles what the map does not.
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
-    HWND UnsubclassWindow();
 
     // Makes a child window (WS_CHILD is added); a null class name gives a
     // plain window of the toolkit's class.
@@ -316,41 +296,22 @@ public:
     CWnd* GetDlgItem(int nID) const;
     int GetDlgCtrlID() const;
     CWnd* GetParent() const;
-    CWnd* GetWindow(UINT nCmd) const;
-    static CWnd* GetFocus();
-    static CWnd* GetActiveWindow();
 
     BOOL ShowWindow(int nCmdShow);
     BOOL EnableWindow(BOOL bEnable = TRUE);
-    BOOL IsWindowVisible() const;
-    BOOL IsWindowEnabled() const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(const RECT& rect, BOOL bRepaint = TRUE);
     void GetClientRect(LPRECT lpRect) const;
-    void GetWindowRect(LPRECT lpRect) const;
-    void ScreenToClient(LPRECT lpRect) const;
-    void ScreenToClient(LPPOINT lpPoint) const;
     CWnd* SetFocus();
     CWnd* SetActiveWindow();
     DWORD GetStyle() const;
-    BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd);
 
     void SetWindowText(LPCWSTR lpszString);
-    int GetWindowText(LPWSTR lpszStringBuf, int nMaxCount) const;
     void GetWindowText(std::u16string& rString) const;
-    int GetWindowTextLength() const;
-    void SetDlgItemText(int nID, LPCWSTR lpszString);
 
     // Blocks until the owner thread has handled it when called from another
     // thread.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-
-    void Invalidate(BOOL bErase = TRUE);
-    void UpdateWindow();
-
-    int MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
     // save = FALSE: members to controls; TRUE: controls to members.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -435,7 +396,6 @@ public:
     // Loads the members into the controls (UpdateData(FALSE)).
     virtual void OnInitialUpdate();
 
-    UINT GetTemplateId() const { return m_nIDTemplate; }
     const platform::DialogTemplate* GetDialogTemplate() const;
 
 protected:
@@ -453,19 +413,13 @@ protected:
 // Controls
 // ---------------------------------------------------------------------------
 
-class CStatic : public CWnd {
-public:
-    BOOL Create(LPCWSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
-};
+class CStatic : public CWnd {};
 
 class CButton : public CWnd {
 public:
     BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCheck() const;
     void SetCheck(int nCheck);
-    UINT GetState() const;
-    void SetState(BOOL bHighlight);
-    UINT GetButtonStyle() const;
 };
 
 class CComboBox : public CWnd {
@@ -475,7 +429,6 @@ public:
     int GetCurSel() const;
     int SetCurSel(int nSelect);
     int AddString(LPCWSTR lpszString);
-    int InsertString(int nIndex, LPCWSTR lpszString);
     int DeleteString(UINT nIndex);
     void ResetContent();
     DWORD_PTR GetItemData(int nIndex) const;

@@ -497,8 +497,6 @@ typedef struct _RTL_CRITICAL_SECTION {
 #define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
 
 // --- drawing ---------------------------------------------------------------
-#define TRANSPARENT 1
-#define OPAQUE 2
 #define CLR_INVALID 0xFFFFFFFF
 
 extern "C" {
@@ -511,7 +509,6 @@ void WINAPI SetLastError(DWORD dwErrCode);
 // Windows of a thread may be created, destroyed and re-parented only by that
 // thread; the query functions may be called from any thread.
 ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
-BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 // Built-in classes: "Button", "ComboBox", "Static" (names match ignoring case).
 // For a child window hMenu carries the child identifier.
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
@@ -553,8 +550,6 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 // Screen coordinates: the sum of the origins of the window and its ancestors.
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
-BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint);
-int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints);
 // Focus and the active window are kept per thread, as on Windows; a window of
 // another thread cannot take them (the call answers NULL).
 HWND WINAPI SetFocus(HWND hWnd);
@@ -644,7 +639,6 @@ void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 // All three read the one platform clock (real, or virtual in tests).
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI GetTickCount(void);
-ULONGLONG WINAPI GetTickCount64(void);
 DWORD WINAPI timeGetTime(void);
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpSystemTimeAsFileTime);
 
@@ -654,8 +648,6 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho);
 HDC WINAPI GetDC(HWND hWnd);
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC);
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
-COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
-int WINAPI SetBkMode(HDC hdc, int mode);
 HBRUSH WINAPI GetSysColorBrush(int nIndex);
 
 // --- files, modules ----------------------------------------------------------
