@@ -312,19 +312,13 @@ BOOL CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     UINT kind = message - WM_CTLCOLORMSGBOX;
     CDC dc;
     dc.Attach(reinterpret_cast<HDC>(wParam));
-    // The control answers for itself first; a null brush leaves it to us.
+    // The control answers for itself; a null brush leaves it to the default
+    // colouring.
     CWnd* control = FromHandlePermanent(child);
-    if (control && control != this) {
-        LRESULT brush = 0;
-        if (control->DispatchFromMap(kReflectedCtlColor, 0, 0, reinterpret_cast<WPARAM>(&dc), kind, &brush) && brush) {
-            *pResult = brush;
-            dc.Detach();
-            return TRUE;
-        }
-    }
-    toolkit_detail::CtlColorArgs args{&dc, FromHandle(child), kind};
     LRESULT brush = 0;
-    BOOL handled = DispatchFromMap(WM_CTLCOLOR, 0, 0, wParam, reinterpret_cast<LPARAM>(&args), &brush) && brush;
+    BOOL handled = control && control != this &&
+                   control->DispatchFromMap(kReflectedCtlColor, 0, 0, reinterpret_cast<WPARAM>(&dc), kind, &brush) &&
+                   brush;
     dc.Detach();
     if (handled) *pResult = brush;
     return handled;

@@ -105,17 +105,8 @@ protected:                                        \
          *result_ = 0;                                                   \
          return TRUE;                                                    \
      }},
-#define ON_COMMAND(id, memberFxn) ON_CONTROL(0, id, memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
-// Notification codes for an id range: void memberFxn(UINT id).
-#define ON_CONTROL_RANGE(code, firstId, lastId, memberFxn)                        \
-    {WM_COMMAND, (UINT)(code), (UINT)(firstId), (UINT)(lastId),                   \
-     [](CCmdTarget* target_, WPARAM wParam_, LPARAM, LRESULT* result_) -> BOOL {  \
-         (static_cast<ThisClass*>(target_)->*(memberFxn))((UINT)LOWORD(wParam_)); \
-         *result_ = 0;                                                            \
-         return TRUE;                                                             \
-     }},
 // Any message: LRESULT memberFxn(WPARAM, LPARAM).
 #define ON_MESSAGE(message, memberFxn)                                                                             \
     {(UINT)(message), 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL { \
@@ -129,31 +120,7 @@ protected:                                        \
          *result_ = 0;                                                                                        \
          return TRUE;                                                                                         \
      }},
-// WM_DESTROY: void OnDestroy().
-#define ON_WM_DESTROY()                                                                       \
-    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL { \
-         static_cast<ThisClass*>(target_)->OnDestroy();                                       \
-         *result_ = 0;                                                                        \
-         return TRUE;                                                                         \
-     }},
-// WM_CLOSE: void OnClose().
-#define ON_WM_CLOSE()                                                                       \
-    {WM_CLOSE, 0, 0, 0, [](CCmdTarget* target_, WPARAM, LPARAM, LRESULT* result_) -> BOOL { \
-         static_cast<ThisClass*>(target_)->OnClose();                                       \
-         *result_ = 0;                                                                      \
-         return TRUE;                                                                       \
-     }},
-// The parent side of a control-colour request (after the control declined):
-// HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor).
-#define ON_WM_CTLCOLOR()                                                                                         \
-    {WM_CTLCOLOR, 0, 0, 0, [](CCmdTarget* target_, WPARAM wParam_, LPARAM lParam_, LRESULT* result_) -> BOOL {   \
-         const ::toolkit_detail::CtlColorArgs* args_ =                                                           \
-             reinterpret_cast<const ::toolkit_detail::CtlColorArgs*>(lParam_);                                   \
-         *result_ =                                                                                              \
-             (LRESULT) static_cast<ThisClass*>(target_)->OnCtlColor(args_->dc, args_->control, args_->ctlColor); \
-         return TRUE;                                                                                            \
-     }},
-// The control side: the parent reflects the request to the control first.
+// A control-colour request, reflected by the parent to the control:
 // HBRUSH CtlColor(CDC* dc, UINT ctlColor); a null brush lets the parent
 // colour the control in the default way.
 #define ON_WM_CTLCOLOR_REFLECT()                                                                                      \
@@ -162,14 +129,6 @@ protected:                                        \
              (LRESULT) static_cast<ThisClass*>(target_)->CtlColor(reinterpret_cast<CDC*>(wParam_), (UINT)lParam_);    \
          return TRUE;                                                                                                 \
      }},
-
-namespace toolkit_detail {
-struct CtlColorArgs {
-    CDC* dc;
-    CWnd* control;
-    UINT ctlColor;
-};
-}  // namespace toolkit_detail
 
 // ---------------------------------------------------------------------------
 // Base classes
