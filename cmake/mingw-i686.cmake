@@ -70,6 +70,16 @@ if(NOT _mingw_in_try_compile AND NOT EXISTS "${WINE_PREFIX}/system.reg")
   if(NOT _mingw_wineboot_result EQUAL 0 OR NOT EXISTS "${WINE_PREFIX}/system.reg")
     message(FATAL_ERROR "wineboot could not create the Wine prefix ${WINE_PREFIX} (result ${_mingw_wineboot_result})")
   endif()
+  # Debian's Wine does not find the fonts of its own package (fonts-wine):
+  # without them every face, "MS Shell Dlg" and the caption buttons' symbol
+  # font among them, falls back to a system font, and dialog units and
+  # control sizes come out of that font's metrics. Fonts in the prefix's
+  # Fonts folder are found.
+  file(GLOB _mingw_wine_fonts "/usr/share/wine/fonts/*.ttf")
+  if(_mingw_wine_fonts)
+    file(COPY ${_mingw_wine_fonts} DESTINATION "${WINE_PREFIX}/drive_c/windows/Fonts")
+  endif()
+  unset(_mingw_wine_fonts)
 endif()
 unset(_mingw_in_try_compile)
 unset(_mingw_wineboot_result)
