@@ -13,14 +13,14 @@
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "langres/Utf16Text.h"
 #include "langres/langcheck/RequiredTexts.h"
+#include "platform/TextConversion.h"
 #include "platform/win32.h"
 #include "plugin/HostContext.h"
 
 namespace {
 
-const std::u16string kShippedDir = Utf8ToUtf16(LANG_SOURCE_DIR);
+const std::u16string kShippedDir = platform::Utf8ToUtf16(LANG_SOURCE_DIR);
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
@@ -51,7 +51,7 @@ HWND PageForm() {
 // the page's initial update does.
 void BM_LoadShippedPageName(benchmark::State& state) {
     const std::u16string_view pageName = kLoadedPageNames[state.range(0)];
-    state.SetLabel(Utf16ToUtf8(pageName));
+    state.SetLabel(platform::Utf16ToUtf8(pageName));
     HWND form = PageForm();
     for (auto _ : state) {
         CLangResInfoMgr holder;
@@ -86,12 +86,12 @@ std::filesystem::path LargeFile(size_t bytes) {
     std::u16string text = u"\uFEFF";
     const size_t share = bytes / 2 / 4;  // characters per section
     for (const char* section : sections) {
-        text += u"[" + Utf8ToUtf16(section) + u"]\r\n";
+        text += u"[" + platform::Utf8ToUtf16(section) + u"]\r\n";
         const size_t end = text.size() + share;
         for (int id = 1; text.size() < end; ++id) {
             std::string entry = "IDC_" + std::to_string(id) + "=Text number " + std::to_string(id) + " of the page";
             if (std::string(section).ends_with("CMB")) entry += "||" + std::to_string(id % 6);
-            text += Utf8ToUtf16(entry) + u"\r\n";
+            text += platform::Utf8ToUtf16(entry) + u"\r\n";
         }
     }
     std::ofstream out(path, std::ios::binary);
@@ -104,7 +104,7 @@ std::filesystem::path LargeFile(size_t bytes) {
 
 void BM_LoadLargeFile(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
-    const std::u16string path = Utf8ToUtf16(LargeFile(bytes).string());
+    const std::u16string path = platform::Utf8ToUtf16(LargeFile(bytes).string());
     size_t records = 0;
     for (auto _ : state) {
         CLangResInfoMgr holder;

@@ -9,19 +9,19 @@
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "langres/Utf16Text.h"
 #include "langres/langcheck/RequiredTexts.h"
 #include "platform/ProfileReader.h"
+#include "platform/TextConversion.h"
 #include "platform/win32.h"
 
 namespace {
 
-std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
+std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
 // A text as it will show, quoted, with its line breaks and tabs visible.
 std::string Quoted(std::u16string_view text) {
     std::string shown = "\"";
-    for (char c : Utf16ToUtf8(text)) {
+    for (char c : platform::Utf16ToUtf8(text)) {
         if (c == '\r')
             shown += "\\r";
         else if (c == '\n')

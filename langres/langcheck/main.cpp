@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "langres/LangFile.h"
-#include "langres/Utf16Text.h"
 #include "langres/langcheck/LangCheckReport.h"
+#include "platform/TextConversion.h"
 #include "platform/win32.h"
 
 namespace {
@@ -108,12 +108,12 @@ std::string JsonString(std::u16string_view text) {
             AppendJsonEscape(out, unit);
         } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                    text[i + 1] <= 0xDFFF) {
-            out += Utf16ToUtf8(text.substr(i, 2));
+            out += platform::Utf16ToUtf8(text.substr(i, 2));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             AppendJsonEscape(out, unit);
         } else {
-            out += Utf16ToUtf8(text.substr(i, 1));
+            out += platform::Utf16ToUtf8(text.substr(i, 1));
         }
     }
     return out + "\"";
@@ -129,7 +129,7 @@ int PrintRawSection(const std::u16string& path, const std::string& section, uint
         std::cerr << "langcheck: not enough memory for " << size << " characters\n";
         return kExitUsage;
     }
-    const std::u16string name = Utf8ToUtf16(section);
+    const std::u16string name = platform::Utf8ToUtf16(section);
     const DWORD result = GetPrivateProfileSectionW(name.c_str(), buffer.get(), static_cast<DWORD>(size), path.c_str());
     const uint64_t shown = std::min<uint64_t>(static_cast<uint64_t>(result) + 2, size);
     std::cout << "{\"result\": " << result
@@ -190,15 +190,15 @@ int Run(int argc, char** argv) {
     std::string displayPath;
     if (positionals == 1) {
         displayPath = positional[0];
-        path = Utf8ToUtf16(displayPath);
+        path = platform::Utf8ToUtf16(displayPath);
     } else {
         int32_t langId = 0;
         if (!ParseLangId(positional[1], &langId)) {
             std::cerr << "langcheck: " << positional[1] << " is not a language identifier in hexadecimal\n";
             return kExitUsage;
         }
-        path = LangFilePath(Utf8ToUtf16(positional[0]), langId);
-        displayPath = Utf16ToUtf8(path);
+        path = LangFilePath(platform::Utf8ToUtf16(positional[0]), langId);
+        displayPath = platform::Utf16ToUtf8(path);
     }
 
     if (raw) return PrintRawSection(path, section, size);

@@ -1,4 +1,5 @@
 #include "tests/langres/LangTestSupport.h"
+#include "platform/TextConversion.h"
 
 #include <atomic>
 #include <fstream>
@@ -27,7 +28,7 @@ TempLangDir::~TempLangDir() {
 
 std::filesystem::path TempLangDir::WriteUtf16(const std::string& name, std::string_view utf8Text) {
     std::string bytes = "\xFF\xFE";
-    for (char16_t unit : Utf8ToUtf16(utf8Text)) {
+    for (char16_t unit : platform::Utf8ToUtf16(utf8Text)) {
         if (unit == u'\n') {
             bytes += '\r';
             bytes += '\0';

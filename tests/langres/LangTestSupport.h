@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "langres/Utf16Text.h"
+#include "platform/TextConversion.h"
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
@@ -25,15 +25,15 @@ public:
 
     const std::filesystem::path& Path() const { return path; }
     // The directory as the platform takes it.
-    std::u16string Dir16() const { return Utf8ToUtf16(path.string()); }
+    std::u16string Dir16() const { return platform::Utf8ToUtf16(path.string()); }
 
 private:
     std::filesystem::path path;
 };
 
-inline std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+inline std::u16string U16(std::string_view utf8) { return platform::Utf8ToUtf16(utf8); }
 
-inline std::string U8(std::u16string_view utf16) { return Utf16ToUtf8(utf16); }
+inline std::string U8(std::u16string_view utf16) { return platform::Utf16ToUtf8(utf16); }
 
 // A section as the profile reader returns it: each entry and its NUL, then
 // one more NUL.
