@@ -4,17 +4,13 @@
 // engine (which exports them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "formview/EngineTypes.h"
 #include "platform/win32.h"
 
 class PrinterPort;
-
-// Opaque 32-bit engine handle; 0 = no engine.
-using EngineHandle = uint32_t;
-
-// Progress callback: a whole percentage and the caller's context.
-using EngineProgressCallback = int32_t(WINAPI*)(int32_t percent, void* context);
 
 inline constexpr size_t kEngineSettingsBlockSize = 36;  // bytes 0-15 the eight words, 16-19 = 255, 20-35 zero
 inline constexpr size_t kEngineTestBlockSize = 2;       // pattern code 1-5, then 1

@@ -25,9 +25,9 @@
 #include "platform/toolkit.h"
 #include "platform/win32.h"
 
-#include "buzzer/BuzzerSettingEngine.h"
 #include "formview/CEngineCommCtrl.h"
 #include "formview/CommTiming.h"
+#include "formview/EngineTypes.h"
 #include "formview/HostMessages.h"
 #include "langres/CLangResInfoMgr.h"
 

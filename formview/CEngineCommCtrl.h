@@ -23,9 +23,8 @@
 #include <string>  // before win32.h: its UTF-16 wcstol must come after the standard one
 #include <type_traits>
 
+#include "formview/EngineTypes.h"
 #include "platform/win32.h"
-
-#include "buzzer/BuzzerSettingEngine.h"
 
 class CCommonFormView;
 

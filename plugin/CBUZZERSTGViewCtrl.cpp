@@ -4,12 +4,13 @@
 
 #include "buzzer/BuzzerSettingData.h"
 #include "buzzer/CBUZZERSTGView.h"
+#include "buzzer/EngineApi.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginResults.h"
 
 CBUZZERSTGViewCtrl::CBUZZERSTGViewCtrl() { pluginDataSize = kBuzzerSettingDataSize; }
 
-CBUZZERSTGViewCtrl::~CBUZZERSTGViewCtrl() = default;
+CBUZZERSTGViewCtrl::~CBUZZERSTGViewCtrl() { CloseEngine(&engineHandle); }
 
 int32_t CBUZZERSTGViewCtrl::WriteDefaultPluginData(PluginDataType type) {
     uint8_t record[kBuzzerSettingDataSize] = {};
@@ -66,3 +67,7 @@ void CBUZZERSTGViewCtrl::CreatePages() {
     pages.push_back(page.get());
     page.release();  // the list owns it until its window exists
 }
+
+EngineHandle CBUZZERSTGViewCtrl::OpenEngine(PrinterPort* port) { return EngineApi::OpenEngine(port); }
+
+void CBUZZERSTGViewCtrl::CloseEngine(EngineHandle* handle) { EngineApi::CloseEngine(handle); }

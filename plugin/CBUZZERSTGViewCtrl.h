@@ -5,7 +5,8 @@
 // function codes routed to the page.
 //
 // Made by the application object's InitInstance and destroyed by its
-// ExitInstance. Same threading and ownership rules as CFormViewCtrl.
+// ExitInstance. Same threading and ownership rules as CFormViewCtrl. Its
+// engine is BuzzerSettingEngine, reached through EngineApi.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ class CBUZZERSTGViewCtrl : public CFormViewCtrl {
 public:
     // The plug-in info values 0x1000A, 0x00010000 and 64.
     CBUZZERSTGViewCtrl();
+    // Closes the engine; the base then finalises (closing it again does
+    // nothing).
     ~CBUZZERSTGViewCtrl() override;
 
     // 0x1000A: the default record (header from the plug-in info values,
@@ -31,4 +34,7 @@ public:
     void OnPageShown() override;
     // One CBUZZERSTGView.
     void CreatePages() override;
+    // EngineApi's OpenEngine and CloseEngine.
+    EngineHandle OpenEngine(PrinterPort* port) override;
+    void CloseEngine(EngineHandle* handle) override;
 };

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "buzzer/EngineApi.h"
 #include "formview/CCommonFormView.h"
 #include "formview/HostMessages.h"
 #include "langres/LangMessages.h"
@@ -23,9 +22,9 @@ void StoreWord(void* record, size_t offset, uint32_t value) {
 CFormViewCtrl::CFormViewCtrl() = default;
 
 CFormViewCtrl::~CFormViewCtrl() {
-    // CloseEngine ignores a handle of 0, so closing here and again inside
-    // Finalize is harmless; Finalize only acts when still initialised.
-    EngineApi::CloseEngine(&engineHandle);
+    // Finalize only acts when still initialised; the engine it closes again
+    // was closed by the derived controller's destructor (a handle of 0 is
+    // ignored).
     Finalize();
 }
 
@@ -53,6 +52,12 @@ int32_t CFormViewCtrl::PreInitialize() { return PluginResult::kOk; }
 void CFormViewCtrl::OnPageShown() {}
 
 void CFormViewCtrl::CreatePages() {}
+
+EngineHandle CFormViewCtrl::OpenEngine(PrinterPort* port) { return 0; }
+
+void CFormViewCtrl::CloseEngine(EngineHandle* handle) {
+    if (handle != nullptr) *handle = 0;
+}
 
 void* CFormViewCtrl::FillPluginDataHeader(void* record) {
     if (record == nullptr) return nullptr;
@@ -91,7 +96,7 @@ int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* 
     mainWnd = mainWindow;
 
     if (engineHandle == 0) {
-        engineHandle = EngineApi::OpenEngine(hostContext->printerPort);
+        engineHandle = OpenEngine(hostContext->printerPort);
         if (engineHandle == 0) return PluginResult::kNoEngine;
     }
 
@@ -111,7 +116,7 @@ int32_t CFormViewCtrl::Initialize(HostContext* context, CWnd* mainWindow, CWnd* 
 int32_t CFormViewCtrl::InitializeEngine(HostContext* context) {
     if (engineHandle != 0) return PluginResult::kOk;
     if (context == nullptr) return PluginResult::kNoEngine;
-    engineHandle = EngineApi::OpenEngine(context->printerPort);
+    engineHandle = OpenEngine(context->printerPort);
     return engineHandle != 0 ? PluginResult::kOk : PluginResult::kNoEngine;
 }
 
@@ -138,7 +143,7 @@ void CFormViewCtrl::CreatePageWindows() {
 
 int32_t CFormViewCtrl::Finalize() {
     if (initialized == 0) return PluginResult::kNotInitialized;
-    EngineApi::CloseEngine(&engineHandle);
+    CloseEngine(&engineHandle);
     while (!pages.empty()) {
         CCommonFormView* page = pages.front();
         if (page != nullptr) {

@@ -24,12 +24,13 @@
 #include <string>
 #include <vector>
 
-#include "buzzer/BuzzerSettingEngine.h"
+#include "formview/EngineTypes.h"
 #include "langres/CLangResInfoMgr.h"
 #include "plugin/PluginData.h"
 
 class CWnd;
 class CCommonFormView;
+class PrinterPort;
 struct HostContext;
 
 // The window style bit (besides WS_CHILD) that the container's style gets
@@ -39,8 +40,9 @@ inline constexpr uint32_t kPageWindowExtraStyle = 0x00000400;
 class CFormViewCtrl {
 public:
     CFormViewCtrl();
-    // Closes the engine, then finalises (which closes it again, harmlessly,
-    // and removes the pages when still initialised).
+    // Finalises: removes the pages when still initialised. A derived
+    // controller closes its engine in its own destructor, before this one
+    // runs (its CloseEngine is no longer reached from here).
     virtual ~CFormViewCtrl();  // 1
 
     CFormViewCtrl(const CFormViewCtrl&) = delete;
@@ -67,6 +69,12 @@ public:
     // answers record, or null for a null record.
     virtual void* FillPluginDataHeaderWith(void* record, PluginDataType type, uint32_t version,
                                            uint32_t size);  // 10
+    // The plug-in's engine for the host's printer port: a handle, or 0 when
+    // it cannot be opened. Base: no engine, 0.
+    virtual EngineHandle OpenEngine(PrinterPort* port);  // 11
+    // Closes the engine of *handle and sets it to 0; ignores a null pointer
+    // and a handle of 0. Base: sets it to 0.
+    virtual void CloseEngine(EngineHandle* handle);  // 12
 
     // 0; -3 when already initialised or hostContext is null (the stored
     // context is kept then); -4 when the engine cannot be opened; or the

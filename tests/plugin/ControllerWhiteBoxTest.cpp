@@ -95,7 +95,10 @@ public:
         logs_.resize(setups_.size());
         pluginDataSize = 64;
     }
-    ~TestController() override = default;
+    // A plug-in's controller opens its own engine; this one uses the real one.
+    ~TestController() override { CloseEngine(&engineHandle); }
+    EngineHandle OpenEngine(PrinterPort* port) override { return EngineApi::OpenEngine(port); }
+    void CloseEngine(EngineHandle* handle) override { EngineApi::CloseEngine(handle); }
 
     int32_t PreInitialize() override { return preInitializeResults_.empty() ? 0 : Next(); }
     void CreatePages() override {
