@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 using namespace platform_test;
 
@@ -20,9 +21,12 @@ constexpr UINT kReport = WM_USER + 2;
 constexpr UINT kBounce = WM_USER + 3;
 constexpr UINT kSentinel = WM_USER + 4;
 
-class MessagesTest : public ::testing::Test {
+class MessagesTest : public testsupport::LeakCheckedTest {
 protected:
-    void TearDown() override { platform::SetMessageBoxPresenter(nullptr); }
+    void TearDown() override {
+        platform::SetMessageBoxPresenter(nullptr);
+        LeakCheckedTest::TearDown();
+    }
 };
 
 // A send from the owner thread runs the procedure at once and answers its result.

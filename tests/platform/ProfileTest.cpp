@@ -15,6 +15,7 @@
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -96,25 +97,12 @@ std::string Encode(const std::u16string& text, Encoding e) {
 
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/platform-profile-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        for (const auto& f : files_) std::remove(f.c_str());
-        rmdir(path_.c_str());
-    }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string p = path_ + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        files_.push_back(p);
-        return p;
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return folder.Write(name, bytes).string(); }
     const std::string& Path() const { return path_; }
 
 private:
-    std::string path_;
-    std::vector<std::string> files_;
+    testsupport::TempFolder folder{"platform-profile"};
+    const std::string path_ = folder.Path().string();
 };
 
 std::u16string Wide(const std::string& s) { return platform::Utf8ToUtf16(s); }

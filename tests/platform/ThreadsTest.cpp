@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 using namespace platform_test;
 
@@ -18,9 +19,12 @@ DWORD WINAPI SetFlagRoutine(LPVOID parameter) {
     return 1;
 }
 
-class ThreadsTest : public ::testing::Test {
+class ThreadsTest : public testsupport::LeakCheckedTest {
 protected:
-    void TearDown() override { platform::ClearFaults(); }
+    void TearDown() override {
+        platform::ClearFaults();
+        LeakCheckedTest::TearDown();
+    }
 };
 
 // A thread created suspended does not run until resumed; ResumeThread answers

@@ -11,6 +11,7 @@
 #include "platform/toolkit.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 using namespace platform_test;
 
@@ -158,14 +159,16 @@ BEGIN_MESSAGE_MAP(CInterfaceFirstPage, CFormView)
 ON_BN_CLICKED(IDC_SET, &CInterfaceFirstPage::OnSet)
 END_MESSAGE_MAP()
 
-class ToolkitTest : public ::testing::Test {
+class ToolkitTest : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         host = CreateWindowExW(0, HandlerClass(), u"Container", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
                                nullptr);
     }
     void TearDown() override {
         if (IsWindow(host)) DestroyWindow(host);
+        LeakCheckedTest::TearDown();
     }
     template <typename Page>
     Page* MakePage(Log& log, DWORD style = WS_CHILD | WS_VISIBLE) {

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 using namespace platform_test;
 
@@ -58,15 +59,17 @@ std::u16string TextOf(HWND w) {
     return std::u16string(buffer, static_cast<size_t>(n));
 }
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         parent = CreateWindowExW(0, RecordingClass(), u"Page", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
                                  nullptr);
         SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&recorder));
     }
     void TearDown() override {
         if (IsWindow(parent)) DestroyWindow(parent);
+        LeakCheckedTest::TearDown();
     }
     std::vector<std::pair<WORD, WORD>> Commands() const {
         std::vector<std::pair<WORD, WORD>> out;
