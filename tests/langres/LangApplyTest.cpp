@@ -10,6 +10,7 @@
 #include "langres/CLangResInfoMgr.h"
 #include "platform/win32.h"
 #include "tests/langres/LangTestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::vector<ComboItem> ComboItems(HWND combo) {
 }
 
 // A form with a few controls of the buzzer page's kinds and identifiers.
-class LangApplyTest : public ::testing::Test {
+class LangApplyTest : public testsupport::LeakCheckedTest {
 protected:
     static void SetUpTestSuite() {
         WNDCLASSW form = {};
@@ -51,6 +52,7 @@ protected:
     }
 
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         parent = CreateWindowExW(0, u"LangApplyTestForm", u"form", WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
                                  nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
@@ -65,6 +67,7 @@ protected:
 
     void TearDown() override {
         if (parent != nullptr) DestroyWindow(parent);
+        LeakCheckedTest::TearDown();
     }
 
     HWND Child(const char16_t* className, const char16_t* caption, DWORD style, int id) {

@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 #include "plugin/HostContext.h"
 #include "tests/langres/LangTestSupport.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct Shipped {
 
 void PrintTo(const Shipped& shipped, std::ostream* out) { *out << shipped.name; }
 
-class ShippedLangFileTest : public ::testing::TestWithParam<Shipped> {
+class ShippedLangFileTest : public testsupport::LeakCheckedTest, public ::testing::WithParamInterface<Shipped> {
 protected:
     static void SetUpTestSuite() {
         WNDCLASSW form = {};
@@ -47,6 +48,7 @@ protected:
     }
 
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         for (CLangResInfoMgr* holder : {&common, &app, &page})
             ASSERT_EQ(holder->SelectLangFile(kShippedDir, GetParam().langId, kLanguageIdEnglish), kLangSelectedUser);
         ASSERT_EQ(common.LoadLangRes(kPageNameCommon), kLangOk);
