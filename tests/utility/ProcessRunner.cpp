@@ -142,19 +142,6 @@ BackgroundProcess::~BackgroundProcess() {
     if (outFd >= 0) close(outFd);
 }
 
-TempFolder::TempFolder() {
-    std::string pattern = ::testing::TempDir() + "larkspur-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    char* made = mkdtemp(buffer.data());
-    path = made ? made : pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 struct ProcessResult {
     int exitStatus = -1;  // the child's exit status; -1 when it did not exit normally
     int signal = 0;       // the signal that ended it, if any
@@ -42,19 +44,17 @@ private:
     std::string firstLine;
 };
 
-// A fresh folder under the test's temporary folder, removed with its contents
-// when the object goes.
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes; its paths as the program's arguments take
+// them.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
     const std::string& Path() const { return path; }
     std::string File(const std::string& name) const { return path + "/" + name; }
 
 private:
-    std::string path;
+    testsupport::TempFolder folder{"larkspur"};
+    const std::string path = folder.Path().string();
 };
 
 std::string ReadFileText(const std::string& path);
