@@ -14,6 +14,7 @@
 #include "host/hostkit/SimPrinterPort.h"
 #include "plugin/HostContext.h"
 #include "tests/engine/EngineModule.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ int32_t WINAPI RecordProgress(int32_t percent, void* context) {
     return 1;
 }
 
-class EngineWithSimulator : public testing::Test {
+class EngineWithSimulator : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
+        LeakCheckedTest::SetUp();
         platform::UseVirtualClock();
         ASSERT_TRUE(engine.Complete());
         port = std::make_unique<SimPrinterPort>(printer);
@@ -47,6 +49,7 @@ protected:
         engine.Close(&handle);
         port.reset();
         platform::UseRealClock();
+        LeakCheckedTest::TearDown();
     }
 
     void* DeviceInfo() { return context->deviceInfo; }

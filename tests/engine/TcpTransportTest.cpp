@@ -17,6 +17,7 @@
 #include "plugin/HostContext.h"
 #include "tests/engine/EngineModule.h"
 #include "tests/engine/PrinterSimProcess.h"
+#include "tests/support/LeakCheckedTest.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ uint16_t UnusedPort() {
     return ntohs(addr.sin_port);
 }
 
-class TcpTransport : public testing::Test {
+class TcpTransport : public testsupport::LeakCheckedTest {
 protected:
     // Starts printer-sim with `settings` and connects a port and an engine.
     void Start(const std::vector<std::string>& settings) {
@@ -52,6 +53,7 @@ protected:
         engine.Close(&handle);
         port.reset();
         sim.reset();
+        LeakCheckedTest::TearDown();
     }
     void* DeviceInfo() { return context->deviceInfo; }
 
