@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host/hostkit/BatchSaveResult.h"
+#include "host/hostkit/AtomicFile.h"
 #include "platform/TextConversion.h"
 
 namespace {
@@ -47,18 +47,17 @@ std::string Quoted(std::string_view text) {
 
 std::string SystemError(int error) { return std::strerror(error); }
 
-// Parses text that must hold one JSON object; on failure message says what is
-// wrong and where.
-bool ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed, std::string& message) {
+// Parses text that must hold one JSON object; kMalformed says what is wrong
+// and where.
+HostResult ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed) {
+    auto malformed = [](std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); };
     try {
         Json value = Json::parse(text.begin(), text.end());
-        if (!value.is_object()) {
-            message =
-                std::string(sourceName) + ": the top level is " + value.type_name() + ", not an object of settings";
-            return false;
-        }
+        if (!value.is_object())
+            return malformed(std::string(sourceName) + ": the top level is " + value.type_name() +
+                             ", not an object of settings");
         parsed = std::move(value);
-        return true;
+        return HostResult::Success();
     } catch (const Json::parse_error& error) {
         // The library counts the byte it stopped at from 1; turn it into the
         // line and column a person looks for in an editor.
@@ -77,40 +76,36 @@ bool ParseDocument(std::string_view text, std::string_view sourceName, Json& par
         const size_t columnWord = detail.find("column");
         const size_t colon = columnWord == std::string::npos ? std::string::npos : detail.find(": ", columnWord);
         if (colon != std::string::npos) detail.erase(0, colon + 2);
-        message = std::string(sourceName) + ": not valid JSON at line " + std::to_string(line) + ", column " +
-                  std::to_string(column) + ": " + detail;
-        return false;
+        return malformed(std::string(sourceName) + ": not valid JSON at line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + ": " + detail);
     } catch (const std::bad_alloc&) {
-        message = std::string(sourceName) + ": too large to read";
-        return false;
+        return malformed(std::string(sourceName) + ": too large to read");
     } catch (const std::exception& error) {
-        message = std::string(sourceName) + ": not valid JSON: " + error.what();
-        return false;
+        return malformed(std::string(sourceName) + ": not valid JSON: " + error.what());
     }
 }
 
-// Reads a whole regular file; on failure message names the file and the reason.
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& message) {
+// Reads a whole regular file; kUnreadable names the file and the reason.
+HostResult ReadWholeFile(const std::string& path, std::string& text) {
+    auto unreadable = [&](const std::string& why) {
+        return HostResult::Failure(HostError::kUnreadable, path + ": " + why);
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        message = path + ": cannot open: " + SystemError(errno);
-        return false;
-    }
+    if (fd < 0) return unreadable("cannot open: " + SystemError(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        message = path + ": cannot read: " + SystemError(errno);
+        const int error = errno;
         ::close(fd);
-        return false;
+        return unreadable("cannot read: " + SystemError(error));
     }
     if (!S_ISREG(info.st_mode)) {
-        message = path + ": not a regular file";
         ::close(fd);
-        return false;
+        return unreadable("not a regular file");
     }
+    const std::string tooLarge = "larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
     if (info.st_size > kMaxDocumentBytes) {
-        message = path + ": larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
         ::close(fd);
-        return false;
+        return unreadable(tooLarge);
     }
     text.clear();
     char chunk[16384];
@@ -118,110 +113,85 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& mess
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            message = path + ": cannot read: " + SystemError(errno);
+            const int error = errno;
             ::close(fd);
-            return false;
+            return unreadable("cannot read: " + SystemError(error));
         }
         if (got == 0) break;
         text.append(chunk, static_cast<size_t>(got));
         if (text.size() > static_cast<size_t>(kMaxDocumentBytes)) {
-            message = path + ": larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
             ::close(fd);
-            return false;
+            return unreadable(tooLarge);
         }
     }
     ::close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(put));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    return HostResult::Success();
 }
 
 }  // namespace
 
 BatchSaveDocument::BatchSaveDocument() : root(Json::object()) {}
 
-int32_t BatchSaveDocument::Fail(int32_t result, std::string message) const {
-    lastError = std::move(message);
-    return result;
-}
-
-int32_t BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
-                                    std::string_view notTextNote, const Json** found) const {
+HostResult BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
+                                       std::string_view notTextNote, const Json** found) const {
     const Json* node = &root;
     for (size_t i = 0; i < segments.size(); ++i) {
         const auto member = node->find(segments[i]);
-        if (member == node->end()) return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key");
+        if (member == node->end())
+            return HostResult::Failure(HostError::kNotFound, std::string(keyPath) + ": no such key");
         node = &*member;
         if (i + 1 < segments.size() && !node->is_object())
-            return Fail(BatchSaveResult::kNoSuchKey, std::string(keyPath) + ": no such key (" + Quoted(segments[i]) +
-                                                         " holds " + node->type_name() + ", not an object)");
+            return HostResult::Failure(HostError::kNotFound, std::string(keyPath) + ": no such key (" +
+                                                                 Quoted(segments[i]) + " holds " + node->type_name() +
+                                                                 ", not an object)");
     }
     if (!node->is_string())
-        return Fail(BatchSaveResult::kNotText,
-                    std::string(keyPath) + ": holds " + node->type_name() + ", not text" + std::string(notTextNote));
+        return HostResult::Failure(HostError::kNotText, std::string(keyPath) + ": holds " + node->type_name() +
+                                                            ", not text" + std::string(notTextNote));
     *found = node;
-    return BatchSaveResult::kOk;
+    return HostResult::Success();
 }
 
-int32_t BatchSaveDocument::Get(std::string_view keyPath, std::string& value) const {
+HostResult BatchSaveDocument::Get(std::string_view keyPath, std::string& value) const {
     value.clear();
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
-            return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
+            return HostResult::Failure(HostError::kBadArgument, Quoted(keyPath) + ": not a valid key path");
         const Json* node = nullptr;
-        if (const int32_t found = FindText(keyPath, segments, "", &node); found != BatchSaveResult::kOk) return found;
+        if (HostResult found = FindText(keyPath, segments, "", &node); !found) return found;
         value = node->get_ref<const std::string&>();
-        return BatchSaveResult::kOk;
+        return HostResult::Success();
     } catch (const std::bad_alloc&) {
         value.clear();
-        return Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": out of memory");
+        return HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": out of memory");
     }
 }
 
-int32_t BatchSaveDocument::Set(std::string_view keyPath, std::string_view value) {
+HostResult BatchSaveDocument::Set(std::string_view keyPath, std::string_view value) {
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
-            return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
+            return HostResult::Failure(HostError::kBadArgument, Quoted(keyPath) + ": not a valid key path");
         if (!platform::IsValidUtf8(value))
-            return Fail(BatchSaveResult::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
+            return HostResult::Failure(HostError::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
         const Json* found = nullptr;
-        if (const int32_t result = FindText(keyPath, segments, "; left unchanged", &found);
-            result != BatchSaveResult::kOk)
-            return result;
+        if (HostResult result = FindText(keyPath, segments, "; left unchanged", &found); !result) return result;
         // The node lies inside root, which this non-const member may change.
         *const_cast<Json*>(found) = std::string(value);
-        return BatchSaveResult::kOk;
+        return HostResult::Success();
     } catch (const std::bad_alloc&) {
-        return Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": out of memory");
+        return HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": out of memory");
     }
 }
 
-int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value) {
+HostResult BatchSaveDocument::Add(std::string_view keyPath, std::string_view value) {
     try {
         std::vector<std::string> segments;
         if (!SplitKeyPath(keyPath, segments))
-            return Fail(BatchSaveResult::kBadArgument, Quoted(keyPath) + ": not a valid key path");
+            return HostResult::Failure(HostError::kBadArgument, Quoted(keyPath) + ": not a valid key path");
         if (!platform::IsValidUtf8(value))
-            return Fail(BatchSaveResult::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
+            return HostResult::Failure(HostError::kBadArgument, std::string(keyPath) + ": the value is not UTF-8 text");
         // Check the whole path before creating anything, so that a refused
         // Add leaves no empty objects behind.
         const Json* probe = &root;
@@ -229,11 +199,11 @@ int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
             const auto member = probe->find(segments[i]);
             if (member == probe->end()) break;
             if (i + 1 == segments.size())
-                return Fail(BatchSaveResult::kKeyExists, std::string(keyPath) + ": already exists");
+                return HostResult::Failure(HostError::kKeyExists, std::string(keyPath) + ": already exists");
             if (!member->is_object())
-                return Fail(BatchSaveResult::kPathBlocked, std::string(keyPath) + ": cannot be added, " +
-                                                               Quoted(segments[i]) + " holds " + member->type_name() +
-                                                               ", not an object");
+                return HostResult::Failure(HostError::kPathBlocked, std::string(keyPath) + ": cannot be added, " +
+                                                                        Quoted(segments[i]) + " holds " +
+                                                                        member->type_name() + ", not an object");
             probe = &*member;
         }
         Json* node = &root;
@@ -243,9 +213,9 @@ int32_t BatchSaveDocument::Add(std::string_view keyPath, std::string_view value)
             node = &next;
         }
         (*node)[segments.back()] = std::string(value);
-        return BatchSaveResult::kOk;
+        return HostResult::Success();
     } catch (const std::bad_alloc&) {
-        return Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": out of memory");
+        return HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": out of memory");
     }
 }
 
@@ -264,78 +234,43 @@ bool BatchSaveDocument::Contains(std::string_view keyPath) const {
 
 void BatchSaveDocument::Clear() { root = Json::object(); }
 
-int32_t BatchSaveDocument::LoadText(std::string_view text, std::string_view sourceName) {
+HostResult BatchSaveDocument::LoadText(std::string_view text, std::string_view sourceName) {
     Json parsed;
-    std::string message;
-    if (!ParseDocument(text, sourceName, parsed, message)) return Fail(BatchSaveResult::kMalformed, std::move(message));
+    if (HostResult parse = ParseDocument(text, sourceName, parsed); !parse) return parse;
     root = std::move(parsed);
-    return BatchSaveResult::kOk;
+    return HostResult::Success();
 }
 
-int32_t BatchSaveDocument::LoadFile(const std::string& path) {
+HostResult BatchSaveDocument::LoadFile(const std::string& path) {
     std::string text;
-    std::string message;
-    if (!ReadWholeFile(path, text, message)) return Fail(BatchSaveResult::kFileUnreadable, std::move(message));
+    if (HostResult read = ReadWholeFile(path, text); !read) return read;
     return LoadText(text, path);
 }
 
-int32_t BatchSaveDocument::SaveFile(const std::string& path) const {
+HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     std::string text;
     try {
         text = ToText();
     } catch (const std::exception& error) {
-        return Fail(BatchSaveResult::kFileUnwritable, path + ": cannot be written: " + error.what());
+        return HostResult::Failure(HostError::kUnwritable, path + ": cannot be written: " + error.what());
     }
 
     // A file that is already there is replaced only when it is a document
     // this host can read: anything else may be the user's only copy of
-    // something, and is left alone.
+    // something, and is left alone. A replaced file keeps its mode.
     mode_t fileMode = 0644;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         std::string existing;
-        std::string message;
         Json parsed;
-        if (!ReadWholeFile(path, existing, message) || !ParseDocument(existing, path, parsed, message))
-            return Fail(BatchSaveResult::kTargetRefused, "not replaced: " + message);
+        HostResult readable = ReadWholeFile(path, existing);
+        if (readable) readable = ParseDocument(existing, path, parsed);
+        if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
         fileMode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
-        return Fail(BatchSaveResult::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));
+        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));
     }
-
-    std::string temporary = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return Fail(BatchSaveResult::kFileUnwritable,
-                    path + ": cannot create a temporary file in " + DirectoryOf(path) + ": " + SystemError(errno));
-    auto abandon = [&](const char* what) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return Fail(BatchSaveResult::kFileUnwritable, path + ": " + what + ": " + SystemError(error));
-    };
-    if (::fchmod(fd, fileMode) != 0) return abandon("cannot set the file mode");
-    if (!WriteAll(fd, text)) return abandon("cannot write");
-    if (::fsync(fd) != 0) return abandon("cannot flush to the disk");
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Fail(BatchSaveResult::kFileUnwritable, path + ": cannot write: " + SystemError(error));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return Fail(BatchSaveResult::kFileUnwritable, path + ": cannot replace: " + SystemError(error));
-    }
-    // The rename itself lives in the directory; flush it too so the new name
-    // survives a power loss. A directory that cannot be opened for this
-    // (some file systems) still holds the complete new file.
-    const int directory = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-        ::fsync(directory);
-        ::close(directory);
-    }
-    return BatchSaveResult::kOk;
+    return WriteFileAtomically(path, text, fileMode);
 }
 
 std::string BatchSaveDocument::ToText() const { return root.dump(2) + "\n"; }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/hostkit/BatchSaveDocument.h"
+#include "host/hostkit/BatchSaveJsonStore.h"
 #include "host/hostkit/BatchSaveResult.h"
 
 namespace {
@@ -22,20 +23,26 @@ bool ToView(const char* text, uint32_t length, std::string_view& view) {
 
 }  // namespace
 
-BatchSaveJsonData::BatchSaveJsonData(BatchSaveDocument& document, Access access) : document(document), access(access) {}
+namespace {
+
+HostResult BadArgument(std::string message) { return HostResult::Failure(HostError::kBadArgument, std::move(message)); }
+
+}  // namespace
+
+BatchSaveJsonData::BatchSaveJsonData(BatchSaveJsonStore& owner, Access access) : store(owner), access(access) {}
 
 int32_t BatchSaveJsonData::GetValue(const char* key, uint32_t keyLength, char* buffer, uint32_t bufferSize,
                                     uint32_t* requiredSize) {
     // The caller is another module: nothing may escape from here.
     try {
         std::string_view keyPath;
-        if (!ToView(key, keyLength, keyPath)) return document.Fail(BatchSaveResult::kBadArgument, "GetValue: null key");
+        if (!ToView(key, keyLength, keyPath)) return store.Answer(BadArgument("GetValue: null key"));
         std::string value;
-        const int32_t found = document.Get(keyPath, value);
-        if (found != BatchSaveResult::kOk) return found;
+        if (HostResult found = store.Document().Get(keyPath, value); !found) return store.Answer(found);
         // Values longer than a 32-bit size cannot be described to the caller.
         if (value.size() >= UINT32_MAX)
-            return document.Fail(BatchSaveResult::kOutOfMemory, std::string(keyPath) + ": value too long");
+            return store.Answer(
+                HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": value too long"));
         const auto needed = static_cast<uint32_t>(value.size() + 1);
         if (buffer == nullptr || bufferSize < needed) {
             if (requiredSize != nullptr) *requiredSize = needed;
@@ -55,11 +62,11 @@ int32_t BatchSaveJsonData::SetValue(const char* key, uint32_t keyLength, const c
         std::string_view keyPath;
         std::string_view text;
         if (!ToView(key, keyLength, keyPath) || !ToView(value, valueLength, text))
-            return document.Fail(BatchSaveResult::kBadArgument, "SetValue: null key or value");
+            return store.Answer(BadArgument("SetValue: null key or value"));
         if (access != Access::Write)
-            return document.Fail(BatchSaveResult::kReadOnly,
-                                 std::string(keyPath) + ": not written, the accessor was opened for reading");
-        return document.Set(keyPath, text);
+            return store.Answer(HostResult::Failure(
+                HostError::kReadOnly, std::string(keyPath) + ": not written, the accessor was opened for reading"));
+        return store.Answer(store.Document().Set(keyPath, text));
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }
@@ -70,11 +77,11 @@ int32_t BatchSaveJsonData::AddValue(const char* key, uint32_t keyLength, const c
         std::string_view keyPath;
         std::string_view text;
         if (!ToView(key, keyLength, keyPath) || !ToView(value, valueLength, text))
-            return document.Fail(BatchSaveResult::kBadArgument, "AddValue: null key or value");
+            return store.Answer(BadArgument("AddValue: null key or value"));
         if (access != Access::Write)
-            return document.Fail(BatchSaveResult::kReadOnly,
-                                 std::string(keyPath) + ": not added, the accessor was opened for reading");
-        return document.Add(keyPath, text);
+            return store.Answer(HostResult::Failure(
+                HostError::kReadOnly, std::string(keyPath) + ": not added, the accessor was opened for reading"));
+        return store.Answer(store.Document().Add(keyPath, text));
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }

@@ -5,7 +5,7 @@
 //
 // Keys and values arrive as pointer and length without terminator; a null
 // pointer with a length of 0 is empty text. Results are BatchSaveResult
-// codes; the document keeps the message of the last failure.
+// numbers; the store keeps the sentence of the last failure.
 //
 // Ownership: the store owns its accessors and keeps them for its own life,
 // because the page never gives an accessor back. Threads: as the document.
@@ -15,13 +15,14 @@
 
 #include "batchsave/BatchSaveHost.h"
 
-class BatchSaveDocument;
+class BatchSaveJsonStore;
 
 class BatchSaveJsonData final : public BatchSaveData {
 public:
     enum class Access { Read, Write };
 
-    BatchSaveJsonData(BatchSaveDocument& document, Access access);
+    // An accessor over the store's document.
+    BatchSaveJsonData(BatchSaveJsonStore& store, Access access);
     ~BatchSaveJsonData() = default;
 
     BatchSaveJsonData(const BatchSaveJsonData&) = delete;
@@ -37,6 +38,6 @@ public:
     int32_t AddValue(const char* key, uint32_t keyLength, const char* value, uint32_t valueLength) override;
 
 private:
-    BatchSaveDocument& document;
+    BatchSaveJsonStore& store;
     const Access access;
 };

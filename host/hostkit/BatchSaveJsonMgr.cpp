@@ -5,10 +5,12 @@
 #include "host/hostkit/BatchSaveResult.h"
 
 int32_t BatchSaveJsonMgr::AcquireStore(int32_t mode, BatchSaveStore** storeOut) {
-    if (storeOut == nullptr) return Document().Fail(BatchSaveResult::kBadArgument, "AcquireStore: null store pointer");
+    if (storeOut == nullptr)
+        return store.Answer(HostResult::Failure(HostError::kBadArgument, "AcquireStore: null store pointer"));
     *storeOut = nullptr;
     if (mode != 0 && mode != 1)
-        return Document().Fail(BatchSaveResult::kBadMode, "AcquireStore: unknown mode " + std::to_string(mode));
+        return store.Answer(
+            HostResult::Failure(HostError::kBadMode, "AcquireStore: unknown mode " + std::to_string(mode)));
     ++lent[mode];
     ++acquisitions;
     *storeOut = &store;
@@ -17,10 +19,11 @@ int32_t BatchSaveJsonMgr::AcquireStore(int32_t mode, BatchSaveStore** storeOut) 
 
 int32_t BatchSaveJsonMgr::ReleaseStore(int32_t mode) {
     if (mode != 0 && mode != 1)
-        return Document().Fail(BatchSaveResult::kBadMode, "ReleaseStore: unknown mode " + std::to_string(mode));
+        return store.Answer(
+            HostResult::Failure(HostError::kBadMode, "ReleaseStore: unknown mode " + std::to_string(mode)));
     if (lent[mode] == 0)
-        return Document().Fail(BatchSaveResult::kNotLent,
-                               "ReleaseStore: no store lent in mode " + std::to_string(mode));
+        return store.Answer(
+            HostResult::Failure(HostError::kNotLent, "ReleaseStore: no store lent in mode " + std::to_string(mode)));
     --lent[mode];
     ++releases;
     return BatchSaveResult::kOk;

@@ -5,10 +5,15 @@
 #include "host/hostkit/BatchSaveResult.h"
 
 BatchSaveJsonStore::BatchSaveJsonStore()
-    : reader(document, BatchSaveJsonData::Access::Read), writer(document, BatchSaveJsonData::Access::Write) {}
+    : reader(*this, BatchSaveJsonData::Access::Read), writer(*this, BatchSaveJsonData::Access::Write) {}
+
+int32_t BatchSaveJsonStore::Answer(const HostResult& result) {
+    if (!result) lastFailure = result;
+    return BatchSaveResultOf(result.Error());
+}
 
 int32_t BatchSaveJsonStore::OpenData(int32_t mode, BatchSaveData** data) {
-    if (data == nullptr) return document.Fail(BatchSaveResult::kBadArgument, "OpenData: null accessor pointer");
+    if (data == nullptr) return Answer(HostResult::Failure(HostError::kBadArgument, "OpenData: null accessor pointer"));
     *data = nullptr;
     switch (mode) {
         case 0:
@@ -20,6 +25,6 @@ int32_t BatchSaveJsonStore::OpenData(int32_t mode, BatchSaveData** data) {
             *data = &writer;
             return BatchSaveResult::kOk;
         default:
-            return document.Fail(BatchSaveResult::kBadMode, "OpenData: unknown mode " + std::to_string(mode));
+            return Answer(HostResult::Failure(HostError::kBadMode, "OpenData: unknown mode " + std::to_string(mode)));
     }
 }

@@ -9,6 +9,10 @@
 // lent; the page keeps its store pointer for its whole life, so the store
 // itself never moves.
 //
+// The plug-in's calls (here, on the accessors and on the manager) answer
+// numbers only; the store keeps the HostResult of the last one that failed,
+// so the host can tell the user what went wrong with which key.
+//
 // Threads: as the document (the host's user-interface thread).
 #pragma once
 
@@ -17,6 +21,7 @@
 #include "batchsave/BatchSaveHost.h"
 #include "host/hostkit/BatchSaveDocument.h"
 #include "host/hostkit/BatchSaveJsonData.h"
+#include "host/hostkit/HostResult.h"
 
 class BatchSaveJsonStore final : public BatchSaveStore {
 public:
@@ -34,6 +39,12 @@ public:
     BatchSaveDocument& Document() { return document; }
     const BatchSaveDocument& Document() const { return document; }
 
+    // The last failure of a call of the plug-in; success before the first.
+    const HostResult& LastFailure() const { return lastFailure; }
+    // What a call of the plug-in answers for `result`: its number, with a
+    // failure kept as the last one.
+    int32_t Answer(const HostResult& result);
+
     // How many OpenData calls succeeded, per mode; for tests and diagnostics.
     uint32_t ReadOpens() const { return readOpens; }
     uint32_t WriteOpens() const { return writeOpens; }
@@ -44,4 +55,5 @@ private:
     BatchSaveJsonData writer;
     uint32_t readOpens = 0;
     uint32_t writeOpens = 0;
+    HostResult lastFailure;
 };

@@ -1,14 +1,15 @@
-// Results of the reference host's batch-save manager, store, accessor and
-// document. 1 is success and -5001 asks for a larger buffer, as the plug-in
-// expects (batchsave/BatchSaveHost.h); the plug-in treats every other result
-// as a failure of the key at hand and passes it through, so each failure has
-// its own code and the object that failed keeps a message for the user
-// (BatchSaveDocument::LastError).
+// The numbers the reference host's batch-save manager, store and accessors
+// answer the plug-in. 1 is success and -5001 asks for a larger buffer, as the
+// plug-in expects (batchsave/BatchSaveHost.h); the plug-in treats every other
+// result as a failure of the key at hand and passes it through, so each kind
+// of failure has its own number, and the store keeps the sentence of the last
+// one for the user (BatchSaveJsonStore::LastFailure).
 #pragma once
 
 #include <cstdint>
 
 #include "batchsave/BatchSaveHost.h"
+#include "host/hostkit/HostResult.h"
 
 namespace BatchSaveResult {
 inline constexpr int32_t kOk = kBatchSaveOk;
@@ -27,3 +28,37 @@ inline constexpr int32_t kFileUnwritable = -5012;  // the new file could not be 
 inline constexpr int32_t kTargetRefused = -5013;   // the file to be replaced is malformed or unreadable
 inline constexpr int32_t kOutOfMemory = -10;
 }  // namespace BatchSaveResult
+
+// The number the plug-in is given for a result of the host.
+constexpr int32_t BatchSaveResultOf(HostError error) {
+    switch (error) {
+        case HostError::kNone:
+            return BatchSaveResult::kOk;
+        case HostError::kNotFound:
+            return BatchSaveResult::kNoSuchKey;
+        case HostError::kNotText:
+            return BatchSaveResult::kNotText;
+        case HostError::kKeyExists:
+            return BatchSaveResult::kKeyExists;
+        case HostError::kPathBlocked:
+            return BatchSaveResult::kPathBlocked;
+        case HostError::kReadOnly:
+            return BatchSaveResult::kReadOnly;
+        case HostError::kBadMode:
+            return BatchSaveResult::kBadMode;
+        case HostError::kNotLent:
+            return BatchSaveResult::kNotLent;
+        case HostError::kUnreadable:
+            return BatchSaveResult::kFileUnreadable;
+        case HostError::kMalformed:
+            return BatchSaveResult::kMalformed;
+        case HostError::kUnwritable:
+            return BatchSaveResult::kFileUnwritable;
+        case HostError::kTargetRefused:
+            return BatchSaveResult::kTargetRefused;
+        case HostError::kOutOfMemory:
+            return BatchSaveResult::kOutOfMemory;
+        default:
+            return BatchSaveResult::kBadArgument;
+    }
+}

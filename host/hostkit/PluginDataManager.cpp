@@ -1,15 +1,12 @@
 #include "host/hostkit/PluginDataManager.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <random>
+
+#include "host/hostkit/AtomicFile.h"
 
 // ---------------------------------------------------------------------------
 // MemoryPluginDataStream
@@ -119,27 +116,7 @@ private:
     size_t pos_ = 0;
 };
 
-PluginDataManager::FileStatus Status(PluginDataManager::FileResult result, std::string message) {
-    PluginDataManager::FileStatus status;
-    status.result = result;
-    status.message = std::move(message);
-    return status;
-}
-
-std::string ErrnoText() { return std::strerror(errno); }
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+HostResult Malformed(std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); }
 
 }  // namespace
 
@@ -239,49 +216,46 @@ std::vector<uint8_t> PluginDataManager::Serialize() const {
     return out;
 }
 
-PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
+HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     const size_t minimum = kMagic.size() + 4 + 4 + 4;
     if (bytes.size() < minimum)
-        return Status(FileResult::Malformed,
-                      "the file is too short to be a data file (" + std::to_string(bytes.size()) + " bytes)");
+        return Malformed("the file is too short to be a data file (" + std::to_string(bytes.size()) + " bytes)");
     if (!std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
-        return Status(FileResult::Malformed, "the file is not a plug-in data file (bad signature at byte 0)");
+        return Malformed("the file is not a plug-in data file (bad signature at byte 0)");
 
     const size_t body = bytes.size() - 4;
     Reader tail(bytes.data() + body, 4);
     uint32_t storedCrc = 0;
     tail.U32(&storedCrc);
-    if (Crc32(bytes.data(), body) != storedCrc)
-        return Status(FileResult::Malformed, "the file is damaged (checksum mismatch)");
+    if (Crc32(bytes.data(), body) != storedCrc) return Malformed("the file is damaged (checksum mismatch)");
 
     Reader in(bytes.data(), body);
     std::vector<uint8_t> skip;
     in.Bytes(kMagic.size(), &skip);
     uint32_t version = 0, count = 0;
     in.U32(&version);
-    if (version != kFileVersion)
-        return Status(FileResult::Malformed, "unsupported data file version " + std::to_string(version));
+    if (version != kFileVersion) return Malformed("unsupported data file version " + std::to_string(version));
     in.U32(&count);
     // Every element takes at least one byte, so a larger count is a lie.
     if (count > in.Remaining())
-        return Status(FileResult::Malformed, "the file claims " + std::to_string(count) + " entries but is shorter");
+        return Malformed("the file claims " + std::to_string(count) + " entries but is shorter");
 
     std::vector<Slot> loaded;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string where = "entry " + std::to_string(i) + " (byte " + std::to_string(in.Position()) + ")";
         uint8_t kind = 0;
-        if (!in.U8(&kind)) return Status(FileResult::Malformed, where + ": the file ends early");
+        if (!in.U8(&kind)) return Malformed(where + ": the file ends early");
         if (kind == kNullElement) {
             loaded.push_back(Slot{});
             continue;
         }
         if (kind != kWithoutStream && kind != kWithStream)
-            return Status(FileResult::Malformed, where + ": unknown entry kind " + std::to_string(kind));
+            return Malformed(where + ": unknown entry kind " + std::to_string(kind));
         Slot slot;
         slot.entry = std::make_unique<PluginDataEntry>();
         uint32_t dataType = 0, word0 = 0, word1 = 0, dataSize = 0;
         if (!in.U32(&dataType) || !in.U32(&word0) || !in.U32(&word1) || !in.U32(&dataSize))
-            return Status(FileResult::Malformed, where + ": the file ends early");
+            return Malformed(where + ": the file ends early");
         slot.entry->dataType = dataType;
         slot.entry->hostWords[0] = word0;
         slot.entry->hostWords[1] = word1;
@@ -290,70 +264,44 @@ PluginDataManager::FileStatus PluginDataManager::Deserialize(const std::vector<u
         if (kind == kWithStream) {
             uint32_t byteCount = 0;
             std::vector<uint8_t> data;
-            if (!in.U32(&byteCount) || !in.Bytes(byteCount, &data))
-                return Status(FileResult::Malformed, where + ": the file ends early");
+            if (!in.U32(&byteCount) || !in.Bytes(byteCount, &data)) return Malformed(where + ": the file ends early");
             if (dataSize > byteCount)
-                return Status(FileResult::Malformed, where + ": claims " + std::to_string(dataSize) +
-                                                         " bytes but holds " + std::to_string(byteCount));
+                return Malformed(where + ": claims " + std::to_string(dataSize) + " bytes but holds " +
+                                 std::to_string(byteCount));
             slot.stream = std::make_unique<MemoryPluginDataStream>(std::move(data));
             slot.entry->stream = slot.stream.get();
         }
         loaded.push_back(std::move(slot));
     }
     if (in.Remaining() != 0)
-        return Status(FileResult::Malformed, std::to_string(in.Remaining()) +
-                                                 " unexpected bytes after the last entry (byte " +
-                                                 std::to_string(in.Position()) + ")");
+        return Malformed(std::to_string(in.Remaining()) + " unexpected bytes after the last entry (byte " +
+                         std::to_string(in.Position()) + ")");
 
     slots_ = std::move(loaded);
     RefreshView();
-    return FileStatus{};
+    return HostResult::Success();
 }
 
-PluginDataManager::FileStatus PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
+HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return Status(FileResult::NotFound, "no data file at " + path.string());
+    if (!std::filesystem::exists(path, ec))
+        return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return Status(FileResult::IoError, "cannot read the data file " + path.string() + ": " + ec.message());
+    if (ec)
+        return HostResult::Failure(HostError::kUnreadable,
+                                   "cannot read the data file " + path.string() + ": " + ec.message());
     if (size > kMaxFileBytes)
-        return Status(FileResult::Malformed,
-                      "the data file " + path.string() + " is far too large (" + std::to_string(size) + " bytes)");
+        return Malformed("the data file " + path.string() + " is far too large (" + std::to_string(size) + " bytes)");
     std::ifstream file(path, std::ios::binary);
-    if (!file) return Status(FileResult::IoError, "cannot open the data file " + path.string());
+    if (!file) return HostResult::Failure(HostError::kUnreadable, "cannot open the data file " + path.string());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return Status(FileResult::IoError, "cannot read the data file " + path.string());
-    FileStatus status = Deserialize(bytes);
-    if (!status) status.message = path.string() + ": " + status.message;
-    return status;
+    if (file.bad()) return HostResult::Failure(HostError::kUnreadable, "cannot read the data file " + path.string());
+    return Deserialize(bytes).Within(path.string());
 }
 
-PluginDataManager::FileStatus PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
+HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
     const std::vector<uint8_t> bytes = Serialize();
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-
-    // The temporary file lives beside the target so that the rename stays on
-    // one file system and is atomic.
-    std::random_device random;
-    const std::filesystem::path temp =
-        dir / ("." + path.filename().string() + ".tmp" + std::to_string(random()) + std::to_string(::getpid()));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return Status(FileResult::IoError, "cannot create " + temp.string() + ": " + ErrnoText());
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const std::string writeError = written ? std::string() : ErrnoText();
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return Status(FileResult::IoError, "cannot write " + temp.string() + ": " + writeError);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string error = ErrnoText();
-        ::unlink(temp.c_str());
-        return Status(FileResult::IoError, "cannot replace " + path.string() + ": " + error);
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return FileStatus{};
+    // The data file is the user's own: readable by its owner only.
+    return WriteFileAtomically(path.string(),
+                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
 }

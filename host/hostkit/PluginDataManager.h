@@ -17,7 +17,8 @@
 // renames it over the old one, so a crash never leaves a half-written file.
 // Loading refuses a file that is cut short, has a bad magic, version,
 // checksum or an entry that contradicts itself, with a message saying what
-// and where; the manager is left unchanged then.
+// and where; the manager is left unchanged then. The file is written with
+// WriteFileAtomically (AtomicFile.h), readable by its owner only.
 //
 // Threads: not locked. The host and the plug-in use it on the host's
 // user-interface thread, and the worker of a "Set" writes through it while
@@ -30,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/hostkit/HostResult.h"
 #include "plugin/PluginDataMgr.h"
 
 // A stream over bytes in memory. Seek, Read and Write answer 0 for success
@@ -97,30 +99,20 @@ public:
     // Removes every entry.
     void Clear();
 
-    enum class FileResult {
-        Ok,
-        NotFound,   // no file at the path (load only)
-        Malformed,  // the file is not a data file of this format, or damaged
-        IoError,    // the file could not be read or written
-    };
-    struct FileStatus {
-        FileResult result = FileResult::Ok;
-        std::string message;  // empty for Ok
-        explicit operator bool() const { return result == FileResult::Ok; }
-    };
-
     // Replaces the entries with those of the file; on any failure the manager
-    // is unchanged.
-    FileStatus LoadFromFile(const std::filesystem::path& path);
-    // Writes the entries atomically (temporary file, flush, rename).
-    FileStatus SaveToFile(const std::filesystem::path& path) const;
+    // is unchanged: kNotFound (no file at the path), kMalformed (not a data
+    // file of this format, or damaged), kUnreadable.
+    HostResult LoadFromFile(const std::filesystem::path& path);
+    // Writes the entries atomically (temporary file, flush, rename):
+    // kUnwritable on failure.
+    HostResult SaveToFile(const std::filesystem::path& path) const;
 
     // The data file's bytes for the current entries (what SaveToFile writes).
     std::vector<uint8_t> Serialize() const;
 
 private:
     // Parses the bytes of a data file into this manager (LoadFromFile).
-    FileStatus Deserialize(const std::vector<uint8_t>& bytes);
+    HostResult Deserialize(const std::vector<uint8_t>& bytes);
     struct Slot {
         std::unique_ptr<PluginDataEntry> entry;  // null for a null element
         std::unique_ptr<MemoryPluginDataStream> stream;

@@ -30,8 +30,8 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string DescribeFileFailure(const PluginDataManager::FileStatus& status) {
-    return status.message.empty() ? std::string("it cannot be read") : status.message;
+std::string DescribeFileFailure(const HostResult& status) {
+    return status.Message().empty() ? std::string("it cannot be read") : status.Message();
 }
 
 }  // namespace
@@ -124,8 +124,8 @@ bool LarkspurSession::Start(std::string& error) {
                                      : "cannot lock " + lockPath + ": " + std::strerror(errno);
         return false;
     }
-    PluginDataManager::FileStatus loaded = host->DataManager().LoadFromFile(dataPath);
-    if (loaded.result == PluginDataManager::FileResult::NotFound) {
+    HostResult loaded = host->DataManager().LoadFromFile(dataPath);
+    if (loaded.Error() == HostError::kNotFound) {
         firstRun = true;
         dataReady = true;
     } else if (!loaded) {
@@ -314,8 +314,8 @@ bool LarkspurSession::BindDocument(const std::string& file, bool mustExist, std:
         document.Clear();
         return true;
     }
-    if (document.LoadFile(file) != BatchSaveResult::kOk) {
-        error = document.LastError();
+    if (HostResult loaded = document.LoadFile(file); !loaded) {
+        error = loaded.Message();
         return false;
     }
     return true;
@@ -328,8 +328,8 @@ bool LarkspurSession::Export(const std::string& file, int32_t& result, std::stri
     }
     if (!BindDocument(file, false, error)) return false;
     result = CallFunction(FunctionCode::kBatchExport, 0);
-    if (batchSave->Document().SaveFile(file) != BatchSaveResult::kOk) {
-        error = batchSave->Document().LastError();
+    if (HostResult saved = batchSave->Document().SaveFile(file); !saved) {
+        error = saved.Message();
         return false;
     }
     return true;
@@ -417,7 +417,7 @@ bool LarkspurSession::Persist(std::string& error) {
     if (!host || !dataReady) return true;
     std::vector<uint8_t> bytes = host->DataManager().Serialize();
     if (bytes == savedBytes) return true;
-    PluginDataManager::FileStatus saved = host->DataManager().SaveToFile(dataPath);
+    HostResult saved = host->DataManager().SaveToFile(dataPath);
     if (!saved) {
         error = "cannot write the data file " + dataPath + ": " + DescribeFileFailure(saved);
         return false;

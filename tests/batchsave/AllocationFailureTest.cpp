@@ -52,8 +52,7 @@ TEST(BatchSaveAllocation, FailedValueBufferGivesOutOfMemoryAndTheDefault) {
         BatchSaveDocument& document = host.JsonBatchSave()->Document();
         const std::array<const char*, 8> values = {"Valid",    "NotSound", "PatternC", "NotSound",
                                                    "PatternD", "NotSound", "PatternE", "NotSound"};
-        for (size_t i = 0; i < values.size(); ++i)
-            ASSERT_EQ(document.Add(BatchSaveTest::kKeyPaths[i], values[i]), kBatchSaveOk);
+        for (size_t i = 0; i < values.size(); ++i) ASSERT_TRUE(document.Add(BatchSaveTest::kKeyPaths[i], values[i]));
         ASSERT_EQ(host.Initialize(), 0);
         const PluginExportTable& exports = host.Plugin()->Exports();
 

@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 namespace R = BatchSaveResult;
+using E = HostError;
 
 namespace {
 
@@ -65,38 +66,39 @@ int32_t ReadThrough(BatchSaveData& data, const std::string& key, std::string& va
 // Reading key paths: only text values are answered; everything else has its own code.
 TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText) {
     BatchSaveDocument document;
-    ASSERT_EQ(document.LoadText(kSample), R::kOk) << document.LastError();
+    HostResult loaded = document.LoadText(kSample);
+    ASSERT_TRUE(loaded) << loaded;
     static const struct {
         const char* key;
-        int32_t result;
+        HostError result;
         const char* value;
         const char* messagePart;
     } cases[] = {
-        {"Setting/Buzzer/Select", R::kOk, "Valid", nullptr},
-        {"Setting/Buzzer/Empty", R::kOk, "", nullptr},
-        {"Setting/Leaf", R::kOk, "text", nullptr},
-        {"Setting/Buzzer/ErrorCount", R::kNotText, "", "holds number"},
-        {"Setting/Buzzer/Flag", R::kNotText, "", "holds boolean"},
-        {"Setting/Buzzer/Nothing", R::kNotText, "", "holds null"},
-        {"Setting/Buzzer/List", R::kNotText, "", "holds array"},
-        {"Setting/Buzzer", R::kNotText, "", "holds object"},
-        {"Setting/Buzzer/Missing", R::kNoSuchKey, "", "no such key"},
-        {"Setting/Leaf/Deeper", R::kNoSuchKey, "", "not an object"},
-        {"Other/Buzzer/Select", R::kNoSuchKey, "", "no such key"},
-        {"setting/buzzer/select", R::kNoSuchKey, "", "no such key"},
-        {"", R::kBadArgument, "", "not a valid key path"},
-        {"/Setting/Leaf", R::kBadArgument, "", "not a valid key path"},
-        {"Setting/Leaf/", R::kBadArgument, "", "not a valid key path"},
-        {"Setting//Leaf", R::kBadArgument, "", "not a valid key path"},
-        {"Setting/\xff", R::kBadArgument, "", "not a valid key path"},
+        {"Setting/Buzzer/Select", E::kNone, "Valid", nullptr},
+        {"Setting/Buzzer/Empty", E::kNone, "", nullptr},
+        {"Setting/Leaf", E::kNone, "text", nullptr},
+        {"Setting/Buzzer/ErrorCount", E::kNotText, "", "holds number"},
+        {"Setting/Buzzer/Flag", E::kNotText, "", "holds boolean"},
+        {"Setting/Buzzer/Nothing", E::kNotText, "", "holds null"},
+        {"Setting/Buzzer/List", E::kNotText, "", "holds array"},
+        {"Setting/Buzzer", E::kNotText, "", "holds object"},
+        {"Setting/Buzzer/Missing", E::kNotFound, "", "no such key"},
+        {"Setting/Leaf/Deeper", E::kNotFound, "", "not an object"},
+        {"Other/Buzzer/Select", E::kNotFound, "", "no such key"},
+        {"setting/buzzer/select", E::kNotFound, "", "no such key"},
+        {"", E::kBadArgument, "", "not a valid key path"},
+        {"/Setting/Leaf", E::kBadArgument, "", "not a valid key path"},
+        {"Setting/Leaf/", E::kBadArgument, "", "not a valid key path"},
+        {"Setting//Leaf", E::kBadArgument, "", "not a valid key path"},
+        {"Setting/\xff", E::kBadArgument, "", "not a valid key path"},
     };
     for (const auto& c : cases) {
         std::string value = "stale";
-        EXPECT_EQ(document.Get(c.key, value), c.result) << c.key;
+        HostResult got = document.Get(c.key, value);
+        EXPECT_EQ(got.Error(), c.result) << c.key;
         EXPECT_EQ(value, c.value) << c.key;
         if (c.messagePart != nullptr) {
-            EXPECT_NE(document.LastError().find(c.messagePart), std::string::npos)
-                << c.key << ": " << document.LastError();
+            EXPECT_NE(got.Message().find(c.messagePart), std::string::npos) << c.key << ": " << got;
         }
     }
 }
@@ -105,45 +107,46 @@ TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText) {
 TEST(BatchSaveDocument, SetRefusesWhatIsNotThereAndAddCreatesIt) {
     BatchSaveDocument document;
     std::string value;
-    EXPECT_EQ(document.Set("Setting/Buzzer/Select", "Valid"), R::kNoSuchKey);
+    EXPECT_EQ(document.Set("Setting/Buzzer/Select", "Valid").Error(), E::kNotFound);
     EXPECT_FALSE(document.Contains("Setting")) << "a refused Set must not create objects";
-    EXPECT_EQ(document.Add("Setting/Buzzer/Select", "Valid"), R::kOk) << document.LastError();
-    EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+    HostResult added = document.Add("Setting/Buzzer/Select", "Valid");
+    EXPECT_TRUE(added) << added;
+    EXPECT_TRUE(document.Get("Setting/Buzzer/Select", value));
     EXPECT_EQ(value, "Valid");
-    EXPECT_EQ(document.Add("Setting/Buzzer/Select", "Invalid"), R::kKeyExists);
-    EXPECT_EQ(document.Set("Setting/Buzzer/Select", "InternalBuzzer"), R::kOk);
-    EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+    EXPECT_EQ(document.Add("Setting/Buzzer/Select", "Invalid").Error(), E::kKeyExists);
+    EXPECT_TRUE(document.Set("Setting/Buzzer/Select", "InternalBuzzer"));
+    EXPECT_TRUE(document.Get("Setting/Buzzer/Select", value));
     EXPECT_EQ(value, "InternalBuzzer");
-    EXPECT_EQ(document.Add("Setting/Buzzer/Count", ""), R::kOk);
-    EXPECT_EQ(document.Get("Setting/Buzzer/Count", value), R::kOk);
+    EXPECT_TRUE(document.Add("Setting/Buzzer/Count", ""));
+    EXPECT_TRUE(document.Get("Setting/Buzzer/Count", value));
     EXPECT_EQ(value, "");
 }
 
 // Writes never replace a value that is not text, nor build through one.
 TEST(BatchSaveDocument, WritesLeaveNonTextAlone) {
     BatchSaveDocument document;
-    ASSERT_EQ(document.LoadText(kSample), R::kOk);
+    ASSERT_TRUE(document.LoadText(kSample));
     const std::string before = document.ToText();
     static const struct {
         bool add;
         const char* key;
         const char* value;
-        int32_t result;
+        HostError result;
     } cases[] = {
-        {false, "Setting/Buzzer/ErrorCount", "OnlyOnce", R::kNotText},
-        {false, "Setting/Buzzer", "x", R::kNotText},
-        {true, "Setting/Buzzer/ErrorCount", "OnlyOnce", R::kKeyExists},
-        {true, "Setting/Leaf/Deeper", "x", R::kPathBlocked},
-        {true, "Setting/Buzzer/List/x", "x", R::kPathBlocked},
-        {true, "Setting//x", "x", R::kBadArgument},
-        {true, "Setting/New", "\xc0\xaf", R::kBadArgument},        // overlong '/'
-        {false, "Setting/Leaf", "\xed\xa0\x80", R::kBadArgument},  // a surrogate
-        {true, "Setting/New", "\xe2\x82", R::kBadArgument},        // cut short
+        {false, "Setting/Buzzer/ErrorCount", "OnlyOnce", E::kNotText},
+        {false, "Setting/Buzzer", "x", E::kNotText},
+        {true, "Setting/Buzzer/ErrorCount", "OnlyOnce", E::kKeyExists},
+        {true, "Setting/Leaf/Deeper", "x", E::kPathBlocked},
+        {true, "Setting/Buzzer/List/x", "x", E::kPathBlocked},
+        {true, "Setting//x", "x", E::kBadArgument},
+        {true, "Setting/New", "\xc0\xaf", E::kBadArgument},        // overlong '/'
+        {false, "Setting/Leaf", "\xed\xa0\x80", E::kBadArgument},  // a surrogate
+        {true, "Setting/New", "\xe2\x82", E::kBadArgument},        // cut short
     };
     for (const auto& c : cases) {
-        const int32_t result = c.add ? document.Add(c.key, c.value) : document.Set(c.key, c.value);
-        EXPECT_EQ(result, c.result) << c.key;
-        EXPECT_FALSE(document.LastError().empty());
+        const HostResult result = c.add ? document.Add(c.key, c.value) : document.Set(c.key, c.value);
+        EXPECT_EQ(result.Error(), c.result) << c.key;
+        EXPECT_FALSE(result.Message().empty());
     }
     EXPECT_EQ(document.ToText(), before);
 }
@@ -152,7 +155,7 @@ TEST(BatchSaveDocument, WritesLeaveNonTextAlone) {
 TEST(BatchSaveDocument, KeepsInsertionOrder) {
     BatchSaveDocument document;
     for (const char* key : {"Setting/Buzzer/Select", "Setting/Buzzer/ErrorCount", "Setting/Buzzer/AutoCutPattern"})
-        ASSERT_EQ(document.Add(key, "v"), R::kOk);
+        ASSERT_TRUE(document.Add(key, "v"));
     const std::string text = document.ToText();
     const size_t select = text.find("Select");
     const size_t error = text.find("ErrorCount");
@@ -178,19 +181,20 @@ TEST(BatchSaveDocument, MalformedTextIsRefusedWithItsPlace) {
     };
     for (const auto& c : cases) {
         BatchSaveDocument document;
-        ASSERT_EQ(document.Add("Keep/Me", "yes"), R::kOk);
-        EXPECT_EQ(document.LoadText(c.text, "sample.json"), R::kMalformed) << c.text;
-        EXPECT_NE(document.LastError().find("sample.json"), std::string::npos) << document.LastError();
-        EXPECT_NE(document.LastError().find(c.messagePart), std::string::npos) << document.LastError();
+        ASSERT_TRUE(document.Add("Keep/Me", "yes"));
+        HostResult loaded = document.LoadText(c.text, "sample.json");
+        EXPECT_EQ(loaded.Error(), E::kMalformed) << c.text;
+        EXPECT_NE(loaded.Message().find("sample.json"), std::string::npos) << loaded;
+        EXPECT_NE(loaded.Message().find(c.messagePart), std::string::npos) << loaded;
         std::string value;
-        EXPECT_EQ(document.Get("Keep/Me", value), R::kOk) << "a refused load must not change the document";
+        EXPECT_TRUE(document.Get("Keep/Me", value)) << "a refused load must not change the document";
     }
 }
 
 // The GetValue protocol: a size query, then a read into a buffer of that size.
 TEST(BatchSaveJsonData, GetValueAnswersTheSizeWithTheZeroByte) {
     BatchSaveJsonStore store;
-    ASSERT_EQ(store.Document().Add("Setting/Buzzer/Select", "Valid"), R::kOk);
+    ASSERT_TRUE(store.Document().Add("Setting/Buzzer/Select", "Valid"));
     BatchSaveData* data = nullptr;
     ASSERT_EQ(store.OpenData(0, &data), R::kOk);
     ASSERT_NE(data, nullptr);
@@ -316,22 +320,25 @@ protected:
 TEST_F(BatchSaveFiles, RoundTripThroughAFile) {
     const fs::path path = directory / "settings.json";
     BatchSaveDocument written;
-    ASSERT_EQ(written.Add("Setting/Buzzer/Select", "InternalBuzzer"), R::kOk);
-    ASSERT_EQ(written.Add("Setting/Buzzer/ErrorCount", "ContinueSounds"), R::kOk);
-    ASSERT_EQ(written.SaveFile(path.string()), R::kOk) << written.LastError();
+    ASSERT_TRUE(written.Add("Setting/Buzzer/Select", "InternalBuzzer"));
+    ASSERT_TRUE(written.Add("Setting/Buzzer/ErrorCount", "ContinueSounds"));
+    HostResult saved = written.SaveFile(path.string());
+    ASSERT_TRUE(saved) << saved;
     EXPECT_TRUE(Others("settings.json").empty());
 
     BatchSaveDocument read;
-    ASSERT_EQ(read.LoadFile(path.string()), R::kOk) << read.LastError();
+    HostResult loaded = read.LoadFile(path.string());
+    ASSERT_TRUE(loaded) << loaded;
     EXPECT_EQ(read.ToText(), written.ToText());
     std::string value;
-    EXPECT_EQ(read.Get("Setting/Buzzer/ErrorCount", value), R::kOk);
+    EXPECT_TRUE(read.Get("Setting/Buzzer/ErrorCount", value));
     EXPECT_EQ(value, "ContinueSounds");
 
     // A valid document is replaced in place, and keeps its file mode.
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    ASSERT_EQ(written.Set("Setting/Buzzer/Select", "Valid"), R::kOk);
-    ASSERT_EQ(written.SaveFile(path.string()), R::kOk) << written.LastError();
+    ASSERT_TRUE(written.Set("Setting/Buzzer/Select", "Valid"));
+    saved = written.SaveFile(path.string());
+    ASSERT_TRUE(saved) << saved;
     EXPECT_EQ(ReadFile(path), written.ToText());
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -351,15 +358,17 @@ TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten) {
         const fs::path path = directory / "broken.json";
         WriteFile(path, content);
         BatchSaveDocument document;
-        ASSERT_EQ(document.Add("Setting/Buzzer/Select", "Invalid"), R::kOk);
-        EXPECT_EQ(document.LoadFile(path.string()), R::kMalformed) << content;
-        EXPECT_NE(document.LastError().find(path.string()), std::string::npos) << document.LastError();
+        ASSERT_TRUE(document.Add("Setting/Buzzer/Select", "Invalid"));
+        HostResult loaded = document.LoadFile(path.string());
+        EXPECT_EQ(loaded.Error(), E::kMalformed) << content;
+        EXPECT_NE(loaded.Message().find(path.string()), std::string::npos) << loaded;
         std::string value;
-        EXPECT_EQ(document.Get("Setting/Buzzer/Select", value), R::kOk);
+        EXPECT_TRUE(document.Get("Setting/Buzzer/Select", value));
         EXPECT_EQ(value, "Invalid");
 
-        EXPECT_EQ(document.SaveFile(path.string()), R::kTargetRefused) << content;
-        EXPECT_NE(document.LastError().find("not replaced"), std::string::npos) << document.LastError();
+        HostResult saved = document.SaveFile(path.string());
+        EXPECT_EQ(saved.Error(), E::kTargetRefused) << content;
+        EXPECT_NE(saved.Message().find("not replaced"), std::string::npos) << saved;
         EXPECT_EQ(ReadFile(path), content);
         EXPECT_TRUE(Others("broken.json").empty()) << "no temporary file is left";
     }
@@ -368,27 +377,30 @@ TEST_F(BatchSaveFiles, MalformedFileIsRefusedAndNeverOverwritten) {
 // Files that cannot be read or written give their own results with the reason.
 TEST_F(BatchSaveFiles, UnreadableAndUnwritablePlaces) {
     BatchSaveDocument document;
-    ASSERT_EQ(document.Add("A/B", "c"), R::kOk);
+    ASSERT_TRUE(document.Add("A/B", "c"));
 
     const fs::path missing = directory / "missing.json";
-    EXPECT_EQ(document.LoadFile(missing.string()), R::kFileUnreadable);
-    EXPECT_NE(document.LastError().find("missing.json"), std::string::npos);
-    EXPECT_NE(document.LastError().find("No such file"), std::string::npos) << document.LastError();
+    HostResult result = document.LoadFile(missing.string());
+    EXPECT_EQ(result.Error(), E::kUnreadable);
+    EXPECT_NE(result.Message().find("missing.json"), std::string::npos);
+    EXPECT_NE(result.Message().find("No such file"), std::string::npos) << result;
 
-    EXPECT_EQ(document.LoadFile(directory.string()), R::kFileUnreadable);
-    EXPECT_NE(document.LastError().find("not a regular file"), std::string::npos) << document.LastError();
+    result = document.LoadFile(directory.string());
+    EXPECT_EQ(result.Error(), E::kUnreadable);
+    EXPECT_NE(result.Message().find("not a regular file"), std::string::npos) << result;
 
     // A directory in the target's place is not replaced.
     const fs::path folder = directory / "folder.json";
     fs::create_directory(folder);
-    EXPECT_EQ(document.SaveFile(folder.string()), R::kTargetRefused);
+    EXPECT_EQ(document.SaveFile(folder.string()).Error(), E::kTargetRefused);
     EXPECT_TRUE(fs::is_directory(folder));
 
     const fs::path nowhere = directory / "no-such-dir" / "out.json";
-    EXPECT_EQ(document.SaveFile(nowhere.string()), R::kFileUnwritable);
-    EXPECT_NE(document.LastError().find("temporary file"), std::string::npos) << document.LastError();
+    result = document.SaveFile(nowhere.string());
+    EXPECT_EQ(result.Error(), E::kUnwritable);
+    EXPECT_NE(result.Message().find("temporary file"), std::string::npos) << result;
 
     std::string value;
-    EXPECT_EQ(document.Get("A/B", value), R::kOk);
+    EXPECT_TRUE(document.Get("A/B", value));
     EXPECT_EQ(value, "c");
 }

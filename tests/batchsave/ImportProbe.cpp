@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto* manager = host.JsonBatchSave();
-    if (manager == nullptr || manager->Document().LoadFile(argv[1]) != kBatchSaveOk) {
-        std::fprintf(stderr, "%s\n", manager ? manager->Document().LastError().c_str() : "no batch-save manager");
+    HostResult loaded = manager ? manager->Document().LoadFile(argv[1])
+                                : HostResult::Failure(HostError::kNotStarted, "no batch-save manager");
+    if (!loaded) {
+        std::fprintf(stderr, "%s\n", loaded.Message().c_str());
         return 2;
     }
     if (host.Initialize() != 0) {

@@ -99,7 +99,7 @@ protected:
     void FillStore(const std::array<const char*, 8>& values) {
         for (size_t i = 0; i < kKeyPaths.size(); ++i) {
             if (values[i] != nullptr) {
-                ASSERT_EQ(batch.Document().Add(kKeyPaths[i], values[i]), kBatchSaveOk) << kKeyPaths[i];
+                ASSERT_TRUE(batch.Document().Add(kKeyPaths[i], values[i])) << kKeyPaths[i];
             }
         }
     }
@@ -177,7 +177,7 @@ TEST_F(PageBatchSave, SetValueRefusingFallsBackToAddValue) {
         EXPECT_EQ(adds[i].result, kBatchSaveOk);
     }
     std::string value;
-    EXPECT_EQ(batch.Document().Get("Setting/Buzzer/PulseCommand1Pattern", value), kBatchSaveOk);
+    EXPECT_TRUE(batch.Document().Get("Setting/Buzzer/PulseCommand1Pattern", value));
     EXPECT_EQ(value, "PatternC");
 }
 
@@ -207,7 +207,7 @@ TEST_F(PageBatchSave, ExportRefreshesFromTheDataManager) {
     Store(MakeRecord({1, 1, 3, 1, 1, 1, 2, 1}));
     EXPECT_EQ(Call(kExportCode), 1);
     std::string value;
-    EXPECT_EQ(batch.Document().Get("Setting/Buzzer/AutoCutPattern", value), kBatchSaveOk);
+    EXPECT_TRUE(batch.Document().Get("Setting/Buzzer/AutoCutPattern", value));
     EXPECT_EQ(value, "PatternC");
 
     // The page holds buzzerSelect 2; the data manager then holds 0: only Select is written.
@@ -226,7 +226,7 @@ TEST_F(PageBatchSave, UnnamedCodeExportsAsEmptyTextAndRestoresAsZero) {
     Start(MakeRecord({1, 1, 2, 0xFFFF, 1, 1, 2, 1}));
     EXPECT_EQ(Call(kExportCode), 1);
     std::string value = "stale";
-    EXPECT_EQ(batch.Document().Get("Setting/Buzzer/AutoCutCount", value), kBatchSaveOk);
+    EXPECT_TRUE(batch.Document().Get("Setting/Buzzer/AutoCutCount", value));
     EXPECT_EQ(value, "");
     EXPECT_EQ(ReadPrinterSettings(), 1);
     EXPECT_EQ(FieldsOf(Stored()), (Fields{1, 1, 2, 0, 1, 1, 2, 1}));
@@ -348,7 +348,7 @@ TEST_F(PageBatchSave, SelectOnlyStoreCountsAsFoundOnlyForInvalid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.select);
         batch.Document().Clear();
-        ASSERT_EQ(batch.Document().Add(kSelectKey, c.select), kBatchSaveOk);
+        ASSERT_TRUE(batch.Document().Add(kSelectKey, c.select));
         Start(MakeRecord({2, 1, 3, 0, 4, 0, 5, 0}));
         EXPECT_EQ(ReadPrinterSettings(), c.result);
         Fields expected = kDefaultFields;
@@ -379,16 +379,15 @@ TEST_F(PageBatchSave, ValuesOutsideTheTablesBecomeZero) {
     EXPECT_EQ(FieldsOf(Stored()), (Fields{0, 0, 0, 0, 0, 0, 0, 0}));
 
     host.reset();
-    ASSERT_EQ(batch.Document().LoadText(R"({"Setting": {"Buzzer": {
+    ASSERT_TRUE(batch.Document().LoadText(R"({"Setting": {"Buzzer": {
         "Select": "Valid", "ErrorCount": 1, "AutoCutPattern": "PatternC", "AutoCutCount": "NotSound",
         "PulseCommand1Pattern": "PatternD", "PulseCommand1Count": "NotSound",
-        "PulseCommand2Pattern": "PatternE", "PulseCommand2Count": "NotSound"}}})"),
-              kBatchSaveOk);
+        "PulseCommand2Pattern": "PatternE", "PulseCommand2Count": "NotSound"}}})"));
     Start(MakeRecord({1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(ReadPrinterSettings(), 1);
     EXPECT_EQ(FieldsOf(Stored()), (Fields{1, 0xFFFF, 3, 0, 4, 0, 5, 0}));
-    EXPECT_NE(batch.Document().LastError().find("ErrorCount: holds number"), std::string::npos)
-        << batch.Document().LastError();
+    EXPECT_NE(batch.Real().Store().LastFailure().Message().find("ErrorCount: holds number"), std::string::npos)
+        << batch.Real().Store().LastFailure();
 }
 
 // The size query of GetValue, answered oddly for the last key (stored

@@ -118,7 +118,7 @@ TEST_P(BatchRoundTrip, ExportFileNewProcessImportGivesTheSameSettings) {
         ASSERT_EQ(host.Initialize(), 0);
         ASSERT_EQ(host.Plugin()->Exports().CallFunction(32, 0), 1);
         auto* manager = host.JsonBatchSave();
-        ASSERT_EQ(manager->Document().SaveFile(file.string()), kBatchSaveOk) << manager->Document().LastError();
+        ASSERT_TRUE(manager->Document().SaveFile(file.string()));
     }
 
     const fs::path probe = fs::read_symlink("/proc/self/exe").parent_path() / "batchsave-import-probe";

@@ -162,13 +162,13 @@ TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     saved.Entry(bare)->dataSize = 48;
     const int32_t shortened = saved.AddEntry(0x10004, PluginDataManager::StreamKind::Memory, {1, 2, 3, 4});
     saved.Entry(shortened)->dataSize = 2;
-    ASSERT_TRUE(saved.SaveToFile(file)) << saved.SaveToFile(file).message;
+    ASSERT_TRUE(saved.SaveToFile(file)) << saved.SaveToFile(file).Message();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});  // no temporary file left
 
     PluginDataManager loaded;
     loaded.AddEntry(0x99999);  // replaced by the file's entries
     const auto status = loaded.LoadFromFile(file);
-    ASSERT_TRUE(status) << status.message;
+    ASSERT_TRUE(status) << status.Message();
     ASSERT_EQ(loaded.Count(), 4);
     EXPECT_EQ(loaded.Data(0x1000A), std::vector<uint8_t>(64, 0xAB));
     EXPECT_EQ(loaded.Entry(1), nullptr);
@@ -249,9 +249,9 @@ TEST(PluginDataFile, MalformedFilesAreRefused) {
         PluginDataManager manager;
         manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, {42});
         const auto status = manager.LoadFromFile(file);
-        EXPECT_EQ(status.result, PluginDataManager::FileResult::Malformed);
-        EXPECT_FALSE(status.message.empty());
-        EXPECT_NE(status.message.find(file.string()), std::string::npos) << status.message;
+        EXPECT_EQ(status.Error(), HostError::kMalformed);
+        EXPECT_FALSE(status.Message().empty());
+        EXPECT_NE(status.Message().find(file.string()), std::string::npos) << status.Message();
         EXPECT_EQ(manager.Count(), 1);
         EXPECT_EQ(manager.Data(0x1000A), std::vector<uint8_t>{42});
         // The file is never touched by a refused load.
@@ -265,11 +265,11 @@ TEST(PluginDataFile, MissingFileAndUnwritablePlace) {
     PluginDataManager manager;
     manager.AddEntry(0x1000A);
     const auto missing = manager.LoadFromFile(dir.Path() / "none.dat");
-    EXPECT_EQ(missing.result, PluginDataManager::FileResult::NotFound);
+    EXPECT_EQ(missing.Error(), HostError::kNotFound);
     EXPECT_EQ(manager.Count(), 1);
 
     const auto unwritable = manager.SaveToFile(dir.Path() / "no-such-dir" / "buzzer.dat");
-    EXPECT_EQ(unwritable.result, PluginDataManager::FileResult::IoError);
-    EXPECT_FALSE(unwritable.message.empty());
+    EXPECT_EQ(unwritable.Error(), HostError::kUnwritable);
+    EXPECT_FALSE(unwritable.Message().empty());
     EXPECT_FALSE(fs::exists(dir.Path() / "no-such-dir"));
 }
