@@ -94,7 +94,10 @@ LRESULT ButtonClick(HWND hwnd) {
 
 void PaintControl(HWND hwnd) { RequestControlColor(hwnd); }
 
-int ComboFind(const std::vector<ComboItem>& items, int start, const char16_t* text, bool exact) {
+// How CB_FINDSTRING and its kin compare an item's text with the one asked for.
+enum class TextMatch { Prefix, Whole };
+
+int ComboFind(const std::vector<ComboItem>& items, int start, const char16_t* text, TextMatch match) {
     if (!text || items.empty()) return CB_ERR;
     std::u16string_view wanted(text);
     int n = static_cast<int>(items.size());
@@ -102,7 +105,7 @@ int ComboFind(const std::vector<ComboItem>& items, int start, const char16_t* te
     for (int k = 0; k < n; ++k) {
         int i = (first + k) % n;
         std::u16string_view t(items[static_cast<size_t>(i)].text);
-        if (exact) {
+        if (match == TextMatch::Whole) {
             if (EqualsIgnoreAsciiCase(t, wanted)) return i;
         } else if (t.size() >= wanted.size() && EqualsIgnoreAsciiCase(t.substr(0, wanted.size()), wanted)) {
             return i;
@@ -118,6 +121,88 @@ bool LessIgnoreCase(const std::u16string& a, const std::u16string& b) {
         if (x != y) return x < y;
     }
     return a.size() < b.size();
+}
+
+// The combo box's messages, each on the box's record under the kernel lock.
+
+bool IsItemIndex(const Window& box, int index) { return index >= 0 && index < static_cast<int>(box.items.size()); }
+
+LRESULT ComboAddString(Window& box, const char16_t* text) {
+    ComboItem item{text ? std::u16string(text) : std::u16string(), 0};
+    size_t pos = box.items.size();
+    if (box.style & CBS_SORT) {
+        pos = static_cast<size_t>(
+            std::upper_bound(box.items.begin(), box.items.end(), item,
+                             [](const ComboItem& a, const ComboItem& b) { return LessIgnoreCase(a.text, b.text); }) -
+            box.items.begin());
+        if (box.curSel >= static_cast<int>(pos)) ++box.curSel;
+    }
+    box.items.insert(box.items.begin() + static_cast<ptrdiff_t>(pos), std::move(item));
+    return static_cast<LRESULT>(pos);
+}
+
+LRESULT ComboInsertString(Window& box, int index, const char16_t* text) {
+    const int count = static_cast<int>(box.items.size());
+    if (index != -1 && (index < 0 || index > count)) return CB_ERR;
+    size_t pos = index == -1 ? box.items.size() : static_cast<size_t>(index);
+    box.items.insert(box.items.begin() + static_cast<ptrdiff_t>(pos),
+                     ComboItem{text ? std::u16string(text) : std::u16string(), 0});
+    if (box.curSel >= static_cast<int>(pos)) ++box.curSel;
+    return static_cast<LRESULT>(pos);
+}
+
+LRESULT ComboDeleteString(Window& box, int index) {
+    if (!IsItemIndex(box, index)) return CB_ERR;
+    box.items.erase(box.items.begin() + index);
+    if (box.curSel == index)
+        box.curSel = CB_ERR;
+    else if (box.curSel > index)
+        --box.curSel;
+    return static_cast<LRESULT>(box.items.size());
+}
+
+// -1 or a bad index clears the selection, and answers CB_ERR.
+LRESULT ComboSetCurSel(Window& box, int index) {
+    if (!IsItemIndex(box, index)) {
+        box.curSel = CB_ERR;
+        return CB_ERR;
+    }
+    box.curSel = index;
+    return index;
+}
+
+LRESULT ComboGetItemText(const Window& box, int index, char16_t* buffer) {
+    if (!IsItemIndex(box, index)) return CB_ERR;
+    const std::u16string& t = box.items[static_cast<size_t>(index)].text;
+    if (!buffer) return CB_ERR;
+    std::copy(t.begin(), t.end(), buffer);
+    buffer[t.size()] = 0;
+    return static_cast<LRESULT>(t.size());
+}
+
+LRESULT ComboSelectString(Window& box, int start, const char16_t* text) {
+    int found = ComboFind(box.items, start, text, TextMatch::Prefix);
+    if (found != CB_ERR) box.curSel = found;
+    return found;
+}
+
+// A drop-down list shows the selected item's text.
+LRESULT ComboGetText(const Window& box, size_t room, char16_t* buffer) {
+    if (!buffer || room == 0) return 0;
+    std::u16string t =
+        IsItemIndex(box, box.curSel) ? box.items[static_cast<size_t>(box.curSel)].text : std::u16string();
+    size_t n = std::min(room - 1, t.size());
+    std::copy_n(t.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+// A drop-down list has no edit field: the text must name an item.
+LRESULT ComboSetText(Window& box, const char16_t* text) {
+    int found = ComboFind(box.items, -1, text, TextMatch::Whole);
+    if (found == CB_ERR) return CB_ERR;
+    box.curSel = found;
+    return TRUE;
 }
 
 }  // namespace
@@ -176,113 +261,56 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     std::unique_lock<std::mutex> lock(KernelLock());
     Window* w = LookupWindowLocked(hwnd);
     if (!w) return 0;
-    auto& items = w->items;
-    int count = static_cast<int>(items.size());
-    int index = static_cast<int>(static_cast<intptr_t>(wParam));
-    auto valid = [&](int i) { return i >= 0 && i < count; };
+    const int index = static_cast<int>(static_cast<intptr_t>(wParam));
+    const auto* text = reinterpret_cast<const char16_t*>(lParam);
     switch (message) {
-        case CB_ADDSTRING: {
-            auto* text = reinterpret_cast<const char16_t*>(lParam);
-            ComboItem item{text ? std::u16string(text) : std::u16string(), 0};
-            size_t pos = items.size();
-            if (w->style & CBS_SORT) {
-                pos = static_cast<size_t>(std::upper_bound(items.begin(), items.end(), item,
-                                                           [](const ComboItem& a, const ComboItem& b) {
-                                                               return LessIgnoreCase(a.text, b.text);
-                                                           }) -
-                                          items.begin());
-                if (w->curSel >= static_cast<int>(pos)) ++w->curSel;
-            }
-            items.insert(items.begin() + static_cast<ptrdiff_t>(pos), std::move(item));
-            return static_cast<LRESULT>(pos);
-        }
-        case CB_INSERTSTRING: {
-            auto* text = reinterpret_cast<const char16_t*>(lParam);
-            if (index != -1 && (index < 0 || index > count)) return CB_ERR;
-            size_t pos = index == -1 ? items.size() : static_cast<size_t>(index);
-            items.insert(items.begin() + static_cast<ptrdiff_t>(pos),
-                         ComboItem{text ? std::u16string(text) : std::u16string(), 0});
-            if (w->curSel >= static_cast<int>(pos)) ++w->curSel;
-            return static_cast<LRESULT>(pos);
-        }
-        case CB_DELETESTRING: {
-            if (!valid(index)) return CB_ERR;
-            items.erase(items.begin() + index);
-            if (w->curSel == index)
-                w->curSel = CB_ERR;
-            else if (w->curSel > index)
-                --w->curSel;
-            return static_cast<LRESULT>(items.size());
-        }
+        case CB_ADDSTRING:
+            return ComboAddString(*w, text);
+        case CB_INSERTSTRING:
+            return ComboInsertString(*w, index, text);
+        case CB_DELETESTRING:
+            return ComboDeleteString(*w, index);
         case CB_GETCOUNT:
-            return count;
+            return static_cast<LRESULT>(w->items.size());
         case CB_GETCURSEL:
             return w->curSel;
         case CB_SETCURSEL:
-            // -1 or a bad index clears the selection, and answers CB_ERR.
-            if (!valid(index)) {
-                w->curSel = CB_ERR;
-                return CB_ERR;
-            }
-            w->curSel = index;
-            return index;
-        case CB_GETLBTEXT: {
-            if (!valid(index)) return CB_ERR;
-            auto* buffer = reinterpret_cast<char16_t*>(lParam);
-            const std::u16string& t = items[static_cast<size_t>(index)].text;
-            if (!buffer) return CB_ERR;
-            std::copy(t.begin(), t.end(), buffer);
-            buffer[t.size()] = 0;
-            return static_cast<LRESULT>(t.size());
-        }
+            return ComboSetCurSel(*w, index);
+        case CB_GETLBTEXT:
+            return ComboGetItemText(*w, index, reinterpret_cast<char16_t*>(lParam));
         case CB_GETLBTEXTLEN:
-            if (!valid(index)) return CB_ERR;
-            return static_cast<LRESULT>(items[static_cast<size_t>(index)].text.size());
+            if (!IsItemIndex(*w, index)) return CB_ERR;
+            return static_cast<LRESULT>(w->items[static_cast<size_t>(index)].text.size());
         case CB_RESETCONTENT:
-            items.clear();
+            w->items.clear();
             w->curSel = CB_ERR;
             return CB_OKAY;
         case CB_GETITEMDATA:
-            if (!valid(index)) return CB_ERR;
-            return static_cast<LRESULT>(items[static_cast<size_t>(index)].data);
+            if (!IsItemIndex(*w, index)) return CB_ERR;
+            return static_cast<LRESULT>(w->items[static_cast<size_t>(index)].data);
         case CB_SETITEMDATA:
-            if (!valid(index)) return CB_ERR;
-            items[static_cast<size_t>(index)].data = static_cast<DWORD_PTR>(lParam);
+            if (!IsItemIndex(*w, index)) return CB_ERR;
+            w->items[static_cast<size_t>(index)].data = static_cast<DWORD_PTR>(lParam);
             return TRUE;
         case CB_FINDSTRING:
-            return ComboFind(items, index, reinterpret_cast<const char16_t*>(lParam), false);
+            return ComboFind(w->items, index, text, TextMatch::Prefix);
         case CB_FINDSTRINGEXACT:
-            return ComboFind(items, index, reinterpret_cast<const char16_t*>(lParam), true);
-        case CB_SELECTSTRING: {
-            int found = ComboFind(items, index, reinterpret_cast<const char16_t*>(lParam), false);
-            if (found != CB_ERR) w->curSel = found;
-            return found;
-        }
+            return ComboFind(w->items, index, text, TextMatch::Whole);
+        case CB_SELECTSTRING:
+            return ComboSelectString(*w, index, text);
         case CB_SHOWDROPDOWN:
             w->droppedDown = wParam != 0;
             return TRUE;
         case CB_GETDROPPEDSTATE:
             return w->droppedDown ? TRUE : FALSE;
-        case WM_GETTEXT: {
-            // A drop-down list shows the selected item's text.
-            auto* buffer = reinterpret_cast<char16_t*>(lParam);
-            size_t room = static_cast<size_t>(wParam);
-            if (!buffer || room == 0) return 0;
-            std::u16string t = valid(w->curSel) ? items[static_cast<size_t>(w->curSel)].text : std::u16string();
-            size_t n = std::min(room - 1, t.size());
-            std::copy_n(t.data(), n, buffer);
-            buffer[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
+        case WM_GETTEXT:
+            return ComboGetText(*w, static_cast<size_t>(wParam), reinterpret_cast<char16_t*>(lParam));
         case WM_GETTEXTLENGTH:
-            return valid(w->curSel) ? static_cast<LRESULT>(items[static_cast<size_t>(w->curSel)].text.size()) : 0;
-        case WM_SETTEXT: {
-            // A drop-down list has no edit field: the text must name an item.
-            int found = ComboFind(items, -1, reinterpret_cast<const char16_t*>(lParam), true);
-            if (found == CB_ERR) return CB_ERR;
-            w->curSel = found;
-            return TRUE;
-        }
+            return IsItemIndex(*w, w->curSel)
+                       ? static_cast<LRESULT>(w->items[static_cast<size_t>(w->curSel)].text.size())
+                       : 0;
+        case WM_SETTEXT:
+            return ComboSetText(*w, text);
         case WM_PAINT:
             lock.unlock();
             PaintControl(hwnd);

@@ -86,27 +86,9 @@ void RetireCurrentThread() {
     if (!state->alive) return;
     state->alive = false;
     // Senders must not wait for a thread that will never answer.
-    for (SentMessage* m : state->sent) {
-        m->result = 0;
-        m->done = true;
-        m->sender->cv.notify_all();
-    }
-    state->sent.clear();
+    AbandonSentMessagesLocked(state.get());
     state->posted.clear();
     K().threads.erase(state->id);
-}
-
-bool HandleOneSentLocked(std::unique_lock<std::mutex>& lock, ThreadState* self) {
-    if (self->sent.empty()) return false;
-    SentMessage* m = self->sent.front();
-    self->sent.pop_front();
-    lock.unlock();
-    LRESULT result = CallWindowDirect(m->hwnd, m->message, m->wParam, m->lParam);
-    lock.lock();
-    m->result = result;
-    m->done = true;
-    m->sender->cv.notify_all();
-    return true;
 }
 
 HANDLE AddHandleLocked(std::shared_ptr<KernelObject> object) {
@@ -337,12 +319,6 @@ BOOL WakeThread(DWORD threadId) {
     t->wake = true;
     t->cv.notify_all();
     return TRUE;
-}
-
-void PumpSentMessages() {
-    ThreadState* self = CurrentThread();
-    std::unique_lock<std::mutex> lock(KernelLock());
-    while (HandleOneSentLocked(lock, self)) {}
 }
 
 int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, DWORD handleCount) {

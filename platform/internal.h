@@ -73,8 +73,10 @@ DWORD NewThreadId();
 
 // Handles one message sent to the calling thread, if any. The lock is held on
 // entry and on return (released while the window procedure runs). Answers
-// whether it handled one.
+// whether it handled one. (SendMessage.cpp holds the whole send path.)
 bool HandleOneSentLocked(std::unique_lock<std::mutex>& lock, ThreadState* self);
+// Completes every message still sent to a thread that ends, with 0. Lock held.
+void AbandonSentMessagesLocked(ThreadState* self);
 
 // ---------------------------------------------------------------------------
 // Waitable objects (events, threads) and the handle table.

@@ -1,0 +1,204 @@
+// Creating and destroying windows. A window is created on, and belongs to,
+// the calling thread; it hears WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE
+// before CreateWindowExW returns. Destruction runs on the owner thread:
+// WM_DESTROY, the children, WM_NCDESTROY, then the slot is freed and the
+// toolkit hears of it.
+#include <algorithm>
+
+#include "platform/WindowTable.h"
+#include "platform/internal.h"
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+namespace platform::detail {
+namespace {
+
+void FinishDestroy(HWND hwnd) {
+    void* cwnd = nullptr;
+    void* wrapper = nullptr;
+    WindowFreedHook hook = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = LookupWindowLocked(hwnd);
+        if (!w) return;
+        auto& siblings = SiblingsLocked(w);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
+        if (ThreadState* owner = FindThreadLocked(w->ownerThread)) {
+            if (owner->focus == hwnd) owner->focus = nullptr;
+            if (owner->active == hwnd) owner->active = nullptr;
+        }
+        cwnd = w->cwnd;
+        wrapper = w->wrapper;
+        hook = Windows().freedHook;
+        FreeWindowLocked(hwnd);
+    }
+    if (hook && (cwnd || wrapper)) hook(cwnd, wrapper);
+}
+
+// Puts a new window into the table and its parent's children, or answers
+// null with the last error set.
+HWND InsertWindowLocked(const CREATESTRUCTW& cs, DWORD ownerThread) {
+    const DWORD style = static_cast<DWORD>(cs.style);
+    std::shared_ptr<WindowClass> cls = FindClassLocked(cs.lpszClass);
+    if (!cls) {
+        SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    Window* parent = nullptr;
+    if (cs.hwndParent) {
+        parent = LookupWindowLocked(cs.hwndParent);
+        if (!parent || parent->destroying) {
+            FailInvalidWindow();
+            return nullptr;
+        }
+    } else if (style & WS_CHILD) {
+        SetLastErrorValue(1406);  // ERROR_TLW_WITH_WSCHILD
+        return nullptr;
+    }
+    auto w = std::make_unique<Window>();
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->parent = cs.hwndParent;
+    w->id = (style & WS_CHILD) ? static_cast<int>(reinterpret_cast<intptr_t>(cs.hMenu)) : 0;
+    w->style = style;
+    w->exStyle = cs.dwExStyle;
+    w->rect = RECT{cs.x, cs.y, cs.x + std::max(0, cs.cx), cs.y + std::max(0, cs.cy)};
+    w->ownerThread = ownerThread;
+    w->instance = cs.hInstance;
+    HWND hwnd = AddWindowLocked(std::move(w));
+    if (!hwnd) {
+        SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (parent)
+        parent->children.push_back(hwnd);
+    else
+        Windows().topLevel.push_back(hwnd);
+    return hwnd;
+}
+
+// The messages a new window hears before CreateWindowExW returns. Answers the
+// window, or null (with the last error set) when it refused to be created or
+// destroyed itself meanwhile.
+HWND AnnounceCreation(HWND hwnd, CREATESTRUCTW& cs) {
+    if (!CallWindowDirect(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        DestroyTree(hwnd);
+        SetLastErrorValue(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (CallWindowDirect(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyTree(hwnd);
+        SetLastErrorValue(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    RECT r{};
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = LookupWindowLocked(hwnd);
+        if (!w) return nullptr;
+        r = w->rect;
+    }
+    // As on Win32, a new window hears its size and position once.
+    CallWindowDirect(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+    CallWindowDirect(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+    if (!IsWindow(hwnd)) return nullptr;
+    SetLastErrorValue(ERROR_SUCCESS);
+    return hwnd;
+}
+
+}  // namespace
+
+void DestroyTree(HWND hwnd) {
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = LookupWindowLocked(hwnd);
+        if (!w || w->destroying) return;
+        w->destroying = true;
+        // The focus leaves a window that is going away.
+        if (ThreadState* owner = FindThreadLocked(w->ownerThread)) {
+            if (owner->focus == hwnd || IsDescendantLocked(hwnd, owner->focus)) owner->focus = nullptr;
+        }
+    }
+    SendMessageW(hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        if (Window* w = LookupWindowLocked(hwnd)) children = w->children;
+    }
+    for (HWND c : children) DestroyTree(c);
+    SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
+    FinishDestroy(hwnd);
+}
+
+void DestroyThreadWindows() {
+    DWORD self = CurrentThread()->id;
+    std::vector<HWND> roots;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        for (auto& slot : Windows().slots) {
+            Window* w = slot.window.get();
+            if (!w || w->ownerThread != self || w->destroying) continue;
+            Window* parent = w->parent ? LookupWindowLocked(w->parent) : nullptr;
+            if (!parent || parent->ownerThread != self) roots.push_back(w->handle);
+        }
+    }
+    for (HWND h : roots) DestroyTree(h);
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+extern "C" {
+
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam) {
+    if (X == CW_USEDEFAULT) X = Y = 0;
+    if (nWidth == CW_USEDEFAULT) {
+        nWidth = 640;
+        nHeight = 480;
+    }
+    CREATESTRUCTW cs{};
+    cs.lpCreateParams = lpParam;
+    cs.hInstance = hInstance;
+    cs.hMenu = hMenu;
+    cs.hwndParent = hWndParent;
+    cs.cx = nWidth;
+    cs.cy = nHeight;
+    cs.x = X;
+    cs.y = Y;
+    cs.style = static_cast<LONG>(dwStyle);
+    cs.lpszName = lpWindowName;
+    cs.lpszClass = lpClassName;
+    cs.dwExStyle = dwExStyle;
+    const DWORD owner = CurrentThread()->id;
+    CreateHook hook = nullptr;
+    HWND hwnd;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        hwnd = InsertWindowLocked(cs, owner);
+        if (!hwnd) return nullptr;
+        hook = Windows().createHook;
+    }
+    if (hook) hook(hwnd);
+    return AnnounceCreation(hwnd, cs);
+}
+
+BOOL WINAPI DestroyWindow(HWND hWnd) {
+    DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = NeedWindowLocked(hWnd);
+        if (!w) return FALSE;
+        if (w->ownerThread != self) {
+            SetLastErrorValue(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (w->destroying) return TRUE;
+    }
+    DestroyTree(hWnd);
+    return TRUE;
+}
+
+}  // extern "C"
