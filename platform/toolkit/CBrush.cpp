@@ -1,0 +1,6 @@
+#include "platform/toolkit/CBrush.h"
+
+BOOL CBrush::CreateSolidBrush(COLORREF color) {
+    if (m_hObject) return FALSE;
+    return Attach(::CreateSolidBrush(color));
+}

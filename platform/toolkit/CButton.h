@@ -1,0 +1,13 @@
+// CButton: a push button, check box, radio button or group box. Its members
+// only send messages, so they may be called from any thread.
+#pragma once
+
+#include "platform/toolkit/CWnd.h"
+#include "platform/win32.h"
+
+class CButton : public CWnd {
+public:
+    BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    int GetCheck() const;
+    void SetCheck(int nCheck);
+};

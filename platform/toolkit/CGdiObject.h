@@ -1,0 +1,17 @@
+// CGdiObject: a drawing object (a brush here) that the toolkit object owns.
+#pragma once
+
+#include "platform/toolkit/CObject.h"
+#include "platform/win32.h"
+
+class CGdiObject : public CObject {
+public:
+    CGdiObject() = default;
+    ~CGdiObject() override;  // deletes the object only when one exists
+
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    BOOL Attach(HGDIOBJ hObject);
+    BOOL DeleteObject();
+
+    HGDIOBJ m_hObject = nullptr;
+};

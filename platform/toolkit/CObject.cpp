@@ -1,0 +1,3 @@
+#include "platform/toolkit/CObject.h"
+
+CObject::~CObject() = default;

@@ -1,0 +1,6 @@
+// CStatic: a static text control.
+#pragma once
+
+#include "platform/toolkit/CWnd.h"
+
+class CStatic : public CWnd {};
