@@ -1,6 +1,7 @@
 #include "langres/CLangResInfoMgr.h"
 
 #include <limits>
+#include <optional>
 
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
@@ -115,113 +116,117 @@ CStringResInfoList* CLangResInfoMgr::IdListOf(LangSectionKind kind) {
     }
 }
 
-void CLangResInfoMgr::ParseEntry(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName,
-                                 ILangLoadObserver* observer) {
-    const auto skip = [&](LangEntryProblem problem) {
-        if (observer != nullptr) observer->OnEntrySkipped(kind, sectionName, entry, problem);
-    };
+namespace {
 
-    std::u16string key;
+// The number fields of each kind's record, in the order of the value parts
+// that fill them (the first from part 2 on).
+constexpr int32_t CCaptionResInfo::*kCaptionNumbers[] = {&CCaptionResInfo::extra};
+constexpr int32_t CComboBoxResInfo::*kComboItemNumbers[] = {&CComboBoxResInfo::itemData, &CComboBoxResInfo::extra};
+constexpr int32_t CListCtrlResInfo::*kListCtrlItemNumbers[] = {&CListCtrlResInfo::param1, &CListCtrlResInfo::param2,
+                                                               &CListCtrlResInfo::param3, &CListCtrlResInfo::extra};
+
+// A record of one kind, its name, id and text set and each number field
+// filled from its part. A part that is missing leaves its field -1; one that
+// is not a number sets it to -1 and is reported through `invalid(part)`.
+template <typename Record, size_t N, typename Invalid>
+std::unique_ptr<Record> MakeRecord(std::u16string key, int32_t id, std::u16string text,
+                                   const std::vector<std::u16string>& parts, int32_t Record::*const (&numbers)[N],
+                                   Invalid&& invalid) {
+    auto record = std::make_unique<Record>();
+    record->name = std::move(key);
+    record->id = id;
+    record->text = std::move(text);
+    for (size_t i = 0; i < N; ++i) {
+        const size_t part = i + 2;
+        if (part >= parts.size()) break;
+        if (ParseNumber(parts[part], &(record.get()->*numbers[i])) != 1) {
+            record.get()->*numbers[i] = -1;
+            invalid(static_cast<int>(part));
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+std::optional<LangEntryProblem> CLangResInfoMgr::SplitEntry(LangSectionKind kind, std::u16string_view entry,
+                                                            EntryParts& out) {
     std::u16string value;
-    if (SplitKeyValue(entry, &key, &value) != 1) {
-        if (entry.find(u'=') == std::u16string_view::npos)
-            skip(LangEntryProblem::NoEquals);
-        else if (key.empty())
-            skip(LangEntryProblem::EmptyKey);
-        else
-            skip(LangEntryProblem::EmptyValue);
-        return;
+    if (SplitKeyValue(entry, &out.key, &value) != 1) {
+        if (entry.find(u'=') == std::u16string_view::npos) return LangEntryProblem::NoEquals;
+        return out.key.empty() ? LangEntryProblem::EmptyKey : LangEntryProblem::EmptyValue;
     }
 
-    // Element 0 is the key, the value's parts follow.
-    std::vector<std::u16string> parts;
-    parts.push_back(key);
-    SplitString(std::u16string_view(value), &parts, std::u16string_view(u"||"));
+    out.parts.push_back(out.key);
+    SplitString(std::u16string_view(value), &out.parts, std::u16string_view(u"||"));
     const LangPartRule rule = LangPartsRequired(kind);
-    const int valueParts = static_cast<int>(parts.size()) - 1;
-    if (valueParts < rule.minimumParts) {
-        skip(LangEntryProblem::TooFewParts);
-        return;
-    }
-    if (rule.exact && valueParts != rule.minimumParts) {
-        skip(LangEntryProblem::TooManyParts);
-        return;
-    }
+    const int valueParts = static_cast<int>(out.parts.size()) - 1;
+    if (valueParts < rule.minimumParts) return LangEntryProblem::TooFewParts;
+    if (rule.count == LangPartCount::Exactly && valueParts != rule.minimumParts) return LangEntryProblem::TooManyParts;
 
     std::vector<std::u16string> keyParts;
-    SplitString(std::u16string_view(key), &keyParts, std::u16string_view(u"_"));
-    int32_t id = -1;
-    if (keyParts.empty() || ParseNumber(keyParts.back(), &id) != 1 || id < 0) {
-        skip(LangEntryProblem::BadId);
+    SplitString(std::u16string_view(out.key), &keyParts, std::u16string_view(u"_"));
+    if (keyParts.empty() || ParseNumber(keyParts.back(), &out.id) != 1 || out.id < 0) return LangEntryProblem::BadId;
+    return std::nullopt;
+}
+
+void CLangResInfoMgr::ParseEntry(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName,
+                                 ILangLoadObserver* observer) {
+    EntryParts parts;
+    if (const std::optional<LangEntryProblem> problem = SplitEntry(kind, entry, parts)) {
+        if (observer != nullptr) observer->OnEntrySkipped(kind, sectionName, entry, *problem);
         return;
     }
+    std::u16string text = EntryText(kind, entry, sectionName, parts.parts[1], observer);
+    StoreRecord(kind, entry, sectionName, std::move(parts), std::move(text), observer);
+}
 
-    std::u16string text = parts[1];
+std::u16string CLangResInfoMgr::EntryText(LangSectionKind kind, std::u16string_view entry,
+                                          std::u16string_view sectionName, const std::u16string& written,
+                                          ILangLoadObserver* observer) const {
+    std::u16string text = written;
     if (LangKindResolvesReferences(kind)) {
-        const std::u16string reference = text;
         const int resolved = ResolveCommonRef(text);
         if (observer != nullptr && resolved != kRefNotReference) {
             const LangReferenceResult how = resolved == kRefResolved  ? LangReferenceResult::Resolved
                                             : resolved == kRefMissing ? LangReferenceResult::Missing
                                                                       : LangReferenceResult::Malformed;
-            observer->OnReference(kind, sectionName, entry, reference, how);
+            observer->OnReference(kind, sectionName, entry, written, how);
         }
     }
-    text = RewriteEscapes(text);
+    return RewriteEscapes(text);
+}
 
-    // Number parts the kind reads; parts beyond them are ignored.
-    const auto number = [&](size_t index, int32_t& field) {
-        if (index >= parts.size() || static_cast<int>(index) > rule.partsRead) return;
-        if (ParseNumber(parts[index], &field) != 1) {
-            field = -1;
-            if (observer != nullptr) observer->OnInvalidNumber(kind, sectionName, entry, static_cast<int>(index));
-        }
+void CLangResInfoMgr::StoreRecord(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName,
+                                  EntryParts parts, std::u16string text, ILangLoadObserver* observer) {
+    const auto invalid = [&](int part) {
+        if (observer != nullptr) observer->OnInvalidNumber(kind, sectionName, entry, part);
     };
-
     switch (kind) {
         case LangSectionKind::CommonStrings:
         case LangSectionKind::CommonMessages:
         case LangSectionKind::PageStrings:
         case LangSectionKind::PageMessages: {
             auto record = std::make_unique<CStringResInfo>();
-            record->name = std::move(key);
-            record->id = id;
+            record->name = std::move(parts.key);
+            record->id = parts.id;
             record->text = std::move(text);
             if (IdListOf(kind)->Put(std::move(record)) && observer != nullptr)
-                observer->OnReplaced(kind, sectionName, id);
+                observer->OnReplaced(kind, sectionName, parts.id);
             break;
         }
-        case LangSectionKind::Captions: {
-            auto record = std::make_unique<CCaptionResInfo>();
-            record->name = std::move(key);
-            record->id = id;
-            record->text = std::move(text);
-            number(2, record->extra);
-            captions.push_back(std::move(record));
+        case LangSectionKind::Captions:
+            captions.push_back(
+                MakeRecord(std::move(parts.key), parts.id, std::move(text), parts.parts, kCaptionNumbers, invalid));
             break;
-        }
-        case LangSectionKind::ComboItems: {
-            auto record = std::make_unique<CComboBoxResInfo>();
-            record->name = std::move(key);
-            record->id = id;
-            record->text = std::move(text);
-            number(2, record->itemData);
-            number(3, record->extra);
-            comboItems.push_back(std::move(record));
+        case LangSectionKind::ComboItems:
+            comboItems.push_back(
+                MakeRecord(std::move(parts.key), parts.id, std::move(text), parts.parts, kComboItemNumbers, invalid));
             break;
-        }
-        case LangSectionKind::ListCtrlItems: {
-            auto record = std::make_unique<CListCtrlResInfo>();
-            record->name = std::move(key);
-            record->id = id;
-            record->text = std::move(text);
-            number(2, record->param1);
-            number(3, record->param2);
-            number(4, record->param3);
-            number(5, record->extra);
-            listCtrlItems.push_back(std::move(record));
+        case LangSectionKind::ListCtrlItems:
+            listCtrlItems.push_back(MakeRecord(std::move(parts.key), parts.id, std::move(text), parts.parts,
+                                               kListCtrlItemNumbers, invalid));
             break;
-        }
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,28 @@ public:
     int32_t loaded = 0;
 
 private:
+    // An entry taken apart: its whole key, the id at the key's end, and the
+    // key followed by the value's "||" parts (so the text is parts[1] and
+    // the first number parts[2]).
+    struct EntryParts {
+        std::u16string key;
+        int32_t id = -1;
+        std::vector<std::u16string> parts;
+    };
+
+    // Splits the entry into key, id and parts and checks them against what
+    // the kind needs: the reason it is left out, or nothing.
+    static std::optional<LangEntryProblem> SplitEntry(LangSectionKind kind, std::u16string_view entry, EntryParts& out);
+    // Takes the entry apart, reports it skipped when it is malformed, and
+    // stores a record of its kind otherwise.
     void ParseEntry(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName,
                     ILangLoadObserver* observer);
+    // The entry's text as the record keeps it: a reference to a common text
+    // resolved (where the kind resolves them), then the escapes rewritten.
+    std::u16string EntryText(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName,
+                             const std::u16string& written, ILangLoadObserver* observer) const;
+    // Makes the record of the kind and puts it in its list.
+    void StoreRecord(LangSectionKind kind, std::u16string_view entry, std::u16string_view sectionName, EntryParts parts,
+                     std::u16string text, ILangLoadObserver* observer);
     CStringResInfoList* IdListOf(LangSectionKind kind);
 };

@@ -51,13 +51,13 @@ const char* LangSectionKindName(LangSectionKind kind) {
 LangPartRule LangPartsRequired(LangSectionKind kind) {
     switch (kind) {
         case LangSectionKind::Captions:
-            return {1, false, 2};
+            return {1, LangPartCount::AtLeast};
         case LangSectionKind::ComboItems:
-            return {2, false, 3};
+            return {2, LangPartCount::AtLeast};
         case LangSectionKind::ListCtrlItems:
-            return {4, false, 5};
+            return {4, LangPartCount::AtLeast};
         default:
-            return {1, true, 1};
+            return {1, LangPartCount::Exactly};
     }
 }
 

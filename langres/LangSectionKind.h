@@ -34,11 +34,14 @@ const char* LangSectionKindName(LangSectionKind kind);
 
 // Value parts an entry of this kind needs: strings and messages exactly one
 // (the text), captions at least one, combo items at least two, list-control
-// items at least four.
+// items at least four. Parts beyond the record's numbers are ignored.
+enum class LangPartCount {
+    AtLeast,  // more parts are allowed
+    Exactly,  // more parts leave the entry out
+};
 struct LangPartRule {
     int minimumParts;
-    bool exact;
-    int partsRead;  // parts beyond these are ignored
+    LangPartCount count;
 };
 LangPartRule LangPartsRequired(LangSectionKind kind);
 

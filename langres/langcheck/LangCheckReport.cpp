@@ -208,34 +208,60 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes) {
     }
 }
 
+namespace {
+
+std::string SectionLine(const Recorder::Section& section) {
+    std::ostringstream line;
+    line << U8(section.name) << ": ";
+    if (section.result == kLangNotFound)
+        line << "missing or empty";
+    else if (section.result != kLangOk)
+        line << "could not be read (result " << section.result << ")";
+    else
+        line << section.chars << " characters";
+    return line.str();
+}
+
+std::string RecordCountsLine(const CLangResInfoMgr& holder) {
+    std::ostringstream line;
+    line << "records: captions " << holder.captions.size() << ", combo items " << holder.comboItems.size()
+         << ", list-control items " << holder.listCtrlItems.size() << ", page strings " << holder.pageStrings.Count()
+         << ", common strings " << holder.commonStrings.Count() << ", page messages " << holder.pageMessages.Count()
+         << ", common messages " << holder.commonMessages.Count();
+    return line.str();
+}
+
+std::string ComboLabel(const BuzzerPageCombo& combo) {
+    return "combo box " + std::to_string(combo.id) + " (" + std::string(combo.purpose) + ")";
+}
+
+bool OffersCode(const BuzzerPageCombo& combo, int32_t data) {
+    return std::any_of(combo.values.begin(), combo.values.end(),
+                       [&](const BuzzerValue& value) { return value.code == data; });
+}
+
+}  // namespace
+
 void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName) {
     out << "[" << U8(pageName) << "]\n";
     CLangResInfoMgr holder;
     Recorder recorder;
     holder.LoadLangResFromFile(pageName, path, &recorder);
 
-    for (const Recorder::Section& section : recorder.sections) {
-        std::ostringstream line;
-        line << U8(section.name) << ": ";
-        if (section.result == kLangNotFound)
-            line << "missing or empty";
-        else if (section.result != kLangOk)
-            line << "could not be read (result " << section.result << ")";
-        else
-            line << section.chars << " characters";
-        Info(line.str());
-    }
-    {
-        std::ostringstream line;
-        line << "records: captions " << holder.captions.size() << ", combo items " << holder.comboItems.size()
-             << ", list-control items " << holder.listCtrlItems.size() << ", page strings "
-             << holder.pageStrings.Count() << ", common strings " << holder.commonStrings.Count() << ", page messages "
-             << holder.pageMessages.Count() << ", common messages " << holder.commonMessages.Count();
-        Info(line.str());
-    }
+    for (const Recorder::Section& section : recorder.sections) Info(SectionLine(section));
+    Info(RecordCountsLine(holder));
     for (const Recorder::Note& note : recorder.notes) Warning(note);
 
-    // Messages the plug-in shows by id.
+    CheckMessages(holder, pageName);
+    if (pageName == kPageNameCommon) CheckQuestion(holder);
+    if (pageName == kPageNameBuzzer) {
+        CheckCaptions(holder);
+        CheckComboItems(holder);
+        CheckEveryCodeOffered(holder);
+    }
+}
+
+void LangCheckReport::CheckMessages(const CLangResInfoMgr& holder, std::u16string_view pageName) {
     for (const RequiredMessage& message : kRequiredMessages) {
         if (message.pageName != pageName) continue;
         const CStringResInfo* record = holder.pageMessages.At(message.id);
@@ -252,42 +278,44 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
             Info(where + ": " + Quoted(record->text));
         }
     }
+}
 
-    if (pageName == kPageNameCommon) {
-        std::u16string question;
-        holder.JoinMessages(question);
-        if (!question.empty()) Info("the question reads: " + Quoted(question));
-        // Messages past the first gap from 100 on are never part of it.
-        int32_t next = kMsgIdFirstQuestionLine;
-        while (holder.pageMessages.At(next) != nullptr) ++next;
-        for (const auto& [id, record] : holder.pageMessages)
-            if (id > next)
-                Warning("message " + std::to_string(id) + " follows a gap after message " + std::to_string(next - 1) +
-                        "; the question stops before it");
-    }
+void LangCheckReport::CheckQuestion(const CLangResInfoMgr& holder) {
+    std::u16string question;
+    holder.JoinMessages(question);
+    if (!question.empty()) Info("the question reads: " + Quoted(question));
+    // Messages past the first gap from 100 on are never part of it.
+    int32_t next = kMsgIdFirstQuestionLine;
+    while (holder.pageMessages.At(next) != nullptr) ++next;
+    for (const auto& [id, record] : holder.pageMessages)
+        if (id > next)
+            Warning("message " + std::to_string(id) + " follows a gap after message " + std::to_string(next - 1) +
+                    "; the question stops before it");
+}
 
-    if (pageName != kPageNameBuzzer) return;
-
-    // Captions: each control with a template caption needs one; the last
-    // record of a control is the one that shows.
+void LangCheckReport::CheckCaptions(const CLangResInfoMgr& holder) {
+    // Each control with a template caption needs one; the last record of a
+    // control is the one that shows.
     std::map<int32_t, std::vector<const CCaptionResInfo*>> captionsById;
     for (const auto& caption : holder.captions)
         if (caption) captionsById[caption->id].push_back(caption.get());
     for (const PageControlInfo& control : kBuzzerPageControls) {
         if (!BuzzerControlNeedsCaption(control)) continue;
+        const std::string label = "caption of control " + std::to_string(control.id);
         const auto found = captionsById.find(control.id);
         if (found == captionsById.end()) {
-            Problem("caption of control " + std::to_string(control.id) + " (" + Quoted(control.templateCaption) + ", " +
-                    UseText(control.use) + ") is missing; the English template text would stay");
+            Problem(label + " (" + Quoted(control.templateCaption) + ", " + UseText(control.use) +
+                    ") is missing; the English template text would stay");
             continue;
         }
-        if (found->second.size() > 1)
-            Warning("control " + std::to_string(control.id) + " has " + std::to_string(found->second.size()) +
-                    " captions; the last one, " + Quoted(found->second.back()->text) + ", shows");
-        if (found->second.back()->text.empty())
-            Problem("caption of control " + std::to_string(control.id) + " is empty");
+        const std::vector<const CCaptionResInfo*>& records = found->second;
+        if (records.size() > 1)
+            Warning("control " + std::to_string(control.id) + " has " + std::to_string(records.size()) +
+                    " captions; the last one, " + Quoted(records.back()->text) + ", shows");
+        if (records.back()->text.empty())
+            Problem(label + " is empty");
         else
-            Info("caption of control " + std::to_string(control.id) + ": " + Quoted(found->second.back()->text));
+            Info(label + ": " + Quoted(records.back()->text));
     }
     for (const auto& [id, records] : captionsById) {
         const PageControlInfo* control = FindBuzzerPageControl(id);
@@ -298,13 +326,11 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
             Warning("caption " + U8(records.front()->name) + ": control " + std::to_string(id) +
                     " is a combo box; a caption there is not a label");
     }
+}
 
-    // Combo items: each box needs an item for every code it offers, and no
-    // item may carry a code the page cannot store.
-    std::map<int32_t, std::vector<const CComboBoxResInfo*>> itemsById;
-    for (const auto& item : holder.comboItems)
-        if (item) itemsById[item->id].push_back(item.get());
-    for (const auto& [id, items] : itemsById) {
+void LangCheckReport::CheckComboItems(const CLangResInfoMgr& holder) {
+    // No item may carry a code the page cannot store.
+    for (const auto& [id, items] : ComboItemsById(holder)) {
         const PageControlInfo* control = FindBuzzerPageControl(id);
         if (control == nullptr) {
             Warning("combo items " + U8(items.front()->name) + ": the page has no control " + std::to_string(id) +
@@ -316,46 +342,54 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
                     " is not a combo box; its items are skipped");
             continue;
         }
-        const BuzzerPageCombo* rule = FindBuzzerPageCombo(id);
-        if (rule == nullptr) {
+        const BuzzerPageCombo* combo = FindBuzzerPageCombo(id);
+        if (combo == nullptr) {
             Warning("combo box " + std::to_string(id) + " is never shown by the page; its " +
                     std::to_string(items.size()) + " item(s) are never seen");
             continue;
         }
-        std::set<int32_t> seen;
-        for (const CComboBoxResInfo* item : items) {
-            const bool expected = std::any_of(rule->values.begin(), rule->values.end(),
-                                              [&](const BuzzerValue& value) { return value.code == item->itemData; });
-            if (item->itemData == -1)
-                Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
-                        Quoted(item->text) + " has no valid item data (-1)");
-            else if (!expected && !(BuzzerComboTakesZero(*rule) && item->itemData == 0))
-                Problem("combo box " + std::to_string(id) + " (" + std::string(rule->purpose) + "): item " +
-                        Quoted(item->text) + " carries " + Hex(item->itemData) + ", a code the page cannot use");
-            if (!seen.insert(item->itemData).second)
-                Warning("combo box " + std::to_string(id) + ": item data " + Hex(item->itemData) +
-                        " appears more than once; the page selects the first");
-            if (item->text.empty())
-                Warning("combo box " + std::to_string(id) + ": an item with data " + Hex(item->itemData) +
-                        " has an empty text");
-        }
+        CheckItemsOfBox(*combo, items);
     }
-    for (const BuzzerPageCombo& rule : kBuzzerPageCombos) {
-        const auto found = itemsById.find(rule.id);
+}
+
+void LangCheckReport::CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items) {
+    const std::string box = "combo box " + std::to_string(combo.id);
+    std::set<int32_t> seen;
+    for (const CComboBoxResInfo* item : items) {
+        if (item->itemData == -1)
+            Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " has no valid item data (-1)");
+        else if (!OffersCode(combo, item->itemData) && !(BuzzerComboTakesZero(combo) && item->itemData == 0))
+            Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " carries " + Hex(item->itemData) +
+                    ", a code the page cannot use");
+        if (!seen.insert(item->itemData).second)
+            Warning(box + ": item data " + Hex(item->itemData) + " appears more than once; the page selects the first");
+        if (item->text.empty()) Warning(box + ": an item with data " + Hex(item->itemData) + " has an empty text");
+    }
+}
+
+void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
+    // Each box needs an item for every code it offers.
+    const ItemsById itemsById = ComboItemsById(holder);
+    for (const BuzzerPageCombo& combo : kBuzzerPageCombos) {
+        const auto found = itemsById.find(combo.id);
+        for (const BuzzerValue& value : combo.values) {
+            const bool present = found != itemsById.end() && std::any_of(found->second.begin(), found->second.end(),
+                                                                         [&](const CComboBoxResInfo* item) {
+                                                                             return item->itemData == value.code;
+                                                                         });
+            if (!present) Problem(ComboLabel(combo) + " has no item with data " + Hex(value.code));
+        }
+        if (found == itemsById.end()) continue;
         std::string offered;
-        for (const BuzzerValue& code : rule.values) {
-            const int32_t value = code.code;
-            const bool present = found != itemsById.end() &&
-                                 std::any_of(found->second.begin(), found->second.end(),
-                                             [&](const CComboBoxResInfo* item) { return item->itemData == value; });
-            if (!present)
-                Problem("combo box " + std::to_string(rule.id) + " (" + std::string(rule.purpose) +
-                        ") has no item with data " + Hex(value));
-        }
-        if (found != itemsById.end()) {
-            for (const CComboBoxResInfo* item : found->second)
-                offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
-            Info("combo box " + std::to_string(rule.id) + " (" + std::string(rule.purpose) + "): " + offered);
-        }
+        for (const CComboBoxResInfo* item : found->second)
+            offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
+        Info(ComboLabel(combo) + ": " + offered);
     }
+}
+
+LangCheckReport::ItemsById LangCheckReport::ComboItemsById(const CLangResInfoMgr& holder) {
+    ItemsById itemsById;
+    for (const auto& item : holder.comboItems)
+        if (item) itemsById[item->id].push_back(item.get());
+    return itemsById;
 }

@@ -13,10 +13,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CComboBoxResInfo;
+class CLangResInfoMgr;
+struct BuzzerPageCombo;
 
 class LangCheckReport {
 public:
@@ -33,7 +38,25 @@ private:
     void CheckEncoding(const std::string& displayPath);
     // Sections read twice over (only the first counts) or misnamed.
     void CheckSectionNames(const std::string& bytes);
+    // Loads the page name from the file and reports what loaded, then checks
+    // it against what the plug-in asks of that page name.
     void CheckPage(const std::u16string& path, std::u16string_view pageName);
+    // The messages shown by id from this page name's texts.
+    void CheckMessages(const CLangResInfoMgr& holder, std::u16string_view pageName);
+    // The controller's question, joined from its messages.
+    void CheckQuestion(const CLangResInfoMgr& holder);
+    // The buzzer page's captions: one for each control with a template
+    // caption, none for a control the page lacks or a combo box.
+    void CheckCaptions(const CLangResInfoMgr& holder);
+    // The buzzer page's combo items, box by box: what each carries.
+    void CheckComboItems(const CLangResInfoMgr& holder);
+    void CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items);
+    // Every code a box of the page offers has an item.
+    void CheckEveryCodeOffered(const CLangResInfoMgr& holder);
+
+    using ItemsById = std::map<int32_t, std::vector<const CComboBoxResInfo*>>;
+    static ItemsById ComboItemsById(const CLangResInfoMgr& holder);
+
     void Problem(const std::string& text);
     void Warning(const std::string& text);
     void Info(const std::string& text);
