@@ -74,12 +74,6 @@ void Unload() {
     if (old.module != nullptr) FreeLibrary(old.module);
 }
 
-bool IsAvailable() {
-    const Functions& f = Get();
-    return f.module != nullptr && f.openEngine && f.closeEngine && f.setProgressCallback && f.clearProgressCallback &&
-           f.readBuzzerSettings && f.writeBuzzerSettings && f.testBuzzer;
-}
-
 EngineHandle OpenEngine(PrinterPort* port) {
     const Functions& f = Get();
     return f.openEngine != nullptr ? f.openEngine(port) : 0;

@@ -51,9 +51,6 @@ const Functions& Get();
 // plug-in's detach, when no engine handle is open any more.
 void Unload();
 
-// True when the module was loaded and all seven ordinals resolved.
-bool IsAvailable();
-
 // Ordinal 2: an engine handle for the port, 0 on failure (also without an
 // engine module or with a null port, which the engine refuses itself).
 EngineHandle OpenEngine(PrinterPort* port);

@@ -28,26 +28,6 @@ std::u16string LangSectionName(LangSectionKind kind, std::u16string_view pageNam
     return name;
 }
 
-const char* LangSectionKindName(LangSectionKind kind) {
-    switch (kind) {
-        case LangSectionKind::CommonStrings:
-            return "common strings";
-        case LangSectionKind::CommonMessages:
-            return "common messages";
-        case LangSectionKind::PageStrings:
-            return "page strings";
-        case LangSectionKind::PageMessages:
-            return "page messages";
-        case LangSectionKind::Captions:
-            return "captions";
-        case LangSectionKind::ComboItems:
-            return "combo items";
-        case LangSectionKind::ListCtrlItems:
-            return "list-control items";
-    }
-    return "unknown";
-}
-
 LangPartRule LangPartsRequired(LangSectionKind kind) {
     switch (kind) {
         case LangSectionKind::Captions:
@@ -59,11 +39,6 @@ LangPartRule LangPartsRequired(LangSectionKind kind) {
         default:
             return {1, LangPartCount::Exactly};
     }
-}
-
-bool LangKindIsIdIndexed(LangSectionKind kind) {
-    return kind == LangSectionKind::CommonStrings || kind == LangSectionKind::CommonMessages ||
-           kind == LangSectionKind::PageStrings || kind == LangSectionKind::PageMessages;
 }
 
 bool LangKindResolvesReferences(LangSectionKind kind) {

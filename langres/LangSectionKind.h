@@ -29,9 +29,6 @@ std::u16string_view LangSectionWord(LangSectionKind kind);
 // the page name and the kind word.
 std::u16string LangSectionName(LangSectionKind kind, std::u16string_view pageName);
 
-// A readable name of the kind for reports ("captions", "page messages").
-const char* LangSectionKindName(LangSectionKind kind);
-
 // Value parts an entry of this kind needs: strings and messages exactly one
 // (the text), captions at least one, combo items at least two, list-control
 // items at least four. Parts beyond the record's numbers are ignored.
@@ -44,9 +41,6 @@ struct LangPartRule {
     LangPartCount count;
 };
 LangPartRule LangPartsRequired(LangSectionKind kind);
-
-// Whether the texts of the kind are id-indexed (strings and messages).
-bool LangKindIsIdIndexed(LangSectionKind kind);
 
 // Whether a text of the kind may name a common text ("]CMN_STR_n"); the
 // common sections themselves never resolve references.

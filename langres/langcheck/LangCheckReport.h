@@ -31,9 +31,6 @@ public:
     // `displayPath` names it in the report. Answers the number of problems.
     int CheckFile(const std::u16string& path, const std::string& displayPath);
 
-    int Problems() const { return problems; }
-    int Warnings() const { return warnings; }
-
 private:
     void CheckEncoding(const std::string& displayPath);
     // Sections read twice over (only the first counts) or misnamed.
