@@ -99,9 +99,9 @@ void CBUZZERSTGView::LoadSettings() {
     ReadRadioIndex();
 
     if (radioIndex == BuzzerRadio::kOption)
-        ShowEventRows(true);
+        ShowEventRows(EventRows::Shown);
     else if (radioIndex == BuzzerRadio::kDisable)
-        ShowEventRows(false);
+        ShowEventRows(EventRows::Hidden);
 
     // Codes are unsigned 16-bit: widened without sign, 0xFFFF finds 65535.
     SelectComboItemByData(&comboPulse1Count, currentData.pulse1Count);
@@ -119,8 +119,8 @@ void CBUZZERSTGView::LoadSettings() {
 
 bool CBUZZERSTGView::IsStoreOnlyMode() const { return hostContext && hostContext->modeWord == kModeWordStoreOnly; }
 
-void CBUZZERSTGView::ShowEventRows(bool show) {
-    const int command = show ? SW_SHOW : SW_HIDE;
+void CBUZZERSTGView::ShowEventRows(EventRows state) {
+    const int command = state == EventRows::Shown ? SW_SHOW : SW_HIDE;
     if (CWnd* group = GetDlgItem(IDC_GROUP_EVENTS)) group->ShowWindow(command);
     CWnd* const rows[] = {&labelError,       &labelAutoCut,        &labelPulse1,        &labelPulse2,
                           &labelBuzzerTest,  &comboErrorCount,     &comboAutoCutCount,  &comboPulse1Count,
@@ -150,9 +150,9 @@ void CBUZZERSTGView::OnAutoCutCountChange() { OnCountChange(comboAutoCutCount, c
 void CBUZZERSTGView::OnBuzzerSelect() {
     ReadRadioIndex();
     if (radioIndex == BuzzerRadio::kDisable)
-        ShowEventRows(false);
+        ShowEventRows(EventRows::Hidden);
     else if (radioIndex == BuzzerRadio::kOption)
-        ShowEventRows(true);
+        ShowEventRows(EventRows::Shown);
 }
 
 void CBUZZERSTGView::GatherControls() {

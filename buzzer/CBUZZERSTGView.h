@@ -42,6 +42,13 @@ inline constexpr int32_t kOption = 1;
 inline constexpr int32_t kInternal = 2;
 }  // namespace BuzzerRadio
 
+// Whether the event rows (the group box, each event's label and boxes, and
+// the test row) are on the page.
+enum class EventRows {
+    Shown,
+    Hidden,
+};
+
 // Page results beyond those of the page base.
 namespace BuzzerPageResult {
 inline constexpr int32_t kOk = 1;
@@ -83,8 +90,9 @@ public:
     // index (0 or 1 only), each count/pattern field from its box when the box is
     // visible (through every ancestor) and has a selection.
     void GatherControls();
-    // Shows or hides the event rows; with modeWord 4 the test row stays hidden.
-    void ShowEventRows(bool show);
+    // Shows or hides the event rows; in store-only mode the test row stays
+    // hidden.
+    void ShowEventRows(EventRows state);
     // Reads the radio buttons into radioIndex (DDX_Radio).
     void ReadRadioIndex();
 

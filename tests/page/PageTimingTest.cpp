@@ -7,11 +7,17 @@
 
 namespace {
 
+// How a name is written into its field.
+enum class NameEnd {
+    Terminated,  // a NUL follows it within the room
+    FillsRoom,   // it may take the whole room, without a NUL
+};
+
 // Writes the interface name terminated, or filling the whole room without a
 // terminator.
-void SetInterfaceName(HostContext& context, std::u16string_view name, bool terminate = true) {
+void SetInterfaceName(HostContext& context, std::u16string_view name, NameEnd end = NameEnd::Terminated) {
     std::fill(std::begin(context.interfaceName), std::end(context.interfaceName), u'\0');
-    const size_t room = kInterfaceNameChars - (terminate ? 1 : 0);
+    const size_t room = kInterfaceNameChars - (end == NameEnd::Terminated ? 1 : 0);
     for (size_t i = 0; i < name.size() && i < room; ++i) context.interfaceName[i] = name[i];
 }
 
@@ -60,7 +66,7 @@ TEST_F(PageTimingTest, InterfaceNameIsReadOnlyWithinItsRoom) {
     context.interfaceKind = 4;
     std::u16string name(kInterfaceNameChars - 2, u'x');
     name += u"NX";
-    SetInterfaceName(context, name, false);
+    SetInterfaceName(context, name, NameEnd::FillsRoom);
     // The next field, read as two UTF-16 characters, is "-W".
     const char16_t follow[2] = {u'-', u'W'};
     std::memcpy(&context.portFlagB, follow, sizeof follow);
@@ -71,7 +77,7 @@ TEST_F(PageTimingTest, InterfaceNameIsReadOnlyWithinItsRoom) {
 
     // The same name ending in "NX-W" inside the room is a long-wait interface.
     name.replace(name.size() - 4, 4, u"NX-W");
-    SetInterfaceName(context, name, false);
+    SetInterfaceName(context, name, NameEnd::FillsRoom);
     ASSERT_EQ(Page()->GetVerifyTiming(&verify), 1);
     EXPECT_EQ(verify.initialWait, 15000);
 }

@@ -159,7 +159,7 @@ protected:
 // shown and enabled, Yes hides it without saving. The question joins the
 // common texts' page messages, each followed by a line feed.
 TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses) {
-    TestController& ctrl = Make({PageSetup{false, 1}});
+    TestController& ctrl = Make({PageSetup{.canLeave = false, .changed = 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* page = ctrl.GetActivePage();
     ASSERT_NE(page, nullptr);
@@ -191,7 +191,8 @@ TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses) {
 // asks the pages only until one answered "changed"; unchanged pages store
 // nothing. Null entries are skipped everywhere.
 TEST_F(ControllerWhiteBox, LeaveStoresOnceWhenAnyPageChanged) {
-    TestController& ctrl = Make({PageSetup{}, PageSetup{.nullEntry = true}, PageSetup{true, 1}, PageSetup{true, 1}});
+    TestController& ctrl =
+        Make({PageSetup{}, PageSetup{.nullEntry = true}, PageSetup{.changed = 1}, PageSetup{.changed = 1}});
     ASSERT_EQ(Initialize(), 0);
     CCommonFormView* first = ctrl.GetActivePage();
     ASSERT_NE(first, nullptr);
