@@ -72,17 +72,17 @@ Host::Host(HostOptions hostOptions) : options(std::move(hostOptions)) {
     contextOptions.pluginDataMgr = dataManager->Mgr();
     contextOptions.printerLock = &printerLock;
     contextOptions.batchSaveMgr = batchSaveMgr;
-    context = HostContextBuilder::Build(contextOptions, &contextError);
-    if (!context) {
+    contextResult = HostContextBuilder::Build(contextOptions, context);
+    if (!contextResult) {
         // Keep a usable context without the text that did not fit, so a test
         // of that case still has a host to talk to.
         HostContextOptions fitting = contextOptions;
         fitting.languageDir.clear();
         fitting.interfaceName.clear();
-        context = HostContextBuilder::Build(fitting, nullptr);
+        (void)HostContextBuilder::Build(fitting, context);  // every text left fits
     }
 
-    if (options.loadPlugin) LoadPlugin();
+    if (options.loadPlugin) (void)LoadPlugin();  // LoadResult keeps the outcome
 }
 
 Host::~Host() {
@@ -115,13 +115,11 @@ void Host::UsePrinterPort(PrinterPort* port) {
     if (context) context->printerPort = port;
 }
 
-bool Host::LoadPlugin() {
-    if (plugin) return true;
+HostResult Host::LoadPlugin() {
+    if (plugin) return HostResult::Success();
     const std::u16string path = options.pluginPath.empty() ? ProgramDirectory() + kPluginFileName : options.pluginPath;
-    PluginModule::LoadError error = PluginModule::LoadError::None;
-    loadError.clear();
-    plugin = PluginModule::Load(path, &error, &loadError);
-    return plugin != nullptr;
+    loadResult = PluginModule::Load(path, plugin);
+    return loadResult;
 }
 
 void Host::UnloadPlugin() {

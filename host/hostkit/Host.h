@@ -29,6 +29,7 @@
 #include "plugin/HostContext.h"
 
 #include "host/hostkit/ContainerWindow.h"
+#include "host/hostkit/HostResult.h"
 #include "host/hostkit/MainWindow.h"
 #include "host/hostkit/MessageBoxRecorder.h"
 
@@ -88,16 +89,17 @@ public:
     // asked for batch save.
     BatchSaveJsonMgr* JsonBatchSave() const;
     // Null when the options did not load the plug-in, or loading failed
-    // (LoadError says why).
+    // (LoadResult says why).
     PluginModule* Plugin() const { return plugin.get(); }
-    const std::string& LoadError() const { return loadError; }
-    // Non-empty when a text option did not fit its HostContext field (the
+    // The last load of the plug-in: at construction, or by LoadPlugin.
+    const HostResult& LoadResult() const { return loadResult; }
+    // A failure when a text option did not fit its HostContext field (the
     // context then holds the options that fitted).
-    const std::string& ContextError() const { return contextError; }
+    const HostResult& ContextResult() const { return contextResult; }
 
-    // Loads the plug-in module now (when the options did not). True when it
-    // loaded and all eleven exports were found.
-    bool LoadPlugin();
+    // Loads the plug-in module now (when the options did not): success when
+    // it loaded and all eleven exports were found.
+    HostResult LoadPlugin();
     // Unloads it: the library's clean-up destroys the controller.
     void UnloadPlugin();
 
@@ -136,6 +138,6 @@ private:
     BatchSaveMgr* batchSaveMgr = nullptr;
     std::unique_ptr<HostContext> context;
     std::unique_ptr<PluginModule> plugin;
-    std::string loadError;
-    std::string contextError;
+    HostResult loadResult;
+    HostResult contextResult;
 };

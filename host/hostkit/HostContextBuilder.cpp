@@ -6,13 +6,11 @@
 
 namespace {
 
-bool Store(HostContext* context, HostTextField field, const std::u16string& text, const char* name,
-           std::string* error) {
-    if (WriteHostText(context, field, text)) return true;
-    if (error != nullptr)
-        *error = std::string("the ") + name + " does not fit the host context (at most " +
-                 std::to_string(HostTextRoom(field) - 1) + " characters, no NUL)";
-    return false;
+HostResult Store(HostContext* context, HostTextField field, const std::u16string& text, const char* name) {
+    if (WriteHostText(context, field, text)) return HostResult::Success();
+    return HostResult::Failure(HostError::kBadArgument,
+                               std::string("the ") + name + " does not fit the host context (at most " +
+                                   std::to_string(HostTextRoom(field) - 1) + " characters, no NUL)");
 }
 
 }  // namespace
@@ -23,16 +21,17 @@ std::u16string HostContextBuilder::LanguageCodeOf(uint32_t languageId) {
     return std::u16string(digits, digits + std::char_traits<char>::length(digits));
 }
 
-std::unique_ptr<HostContext> HostContextBuilder::Build(const HostContextOptions& options, std::string* error) {
+HostResult HostContextBuilder::Build(const HostContextOptions& options, std::unique_ptr<HostContext>& built) {
+    built.reset();
     // Value-initialised: every byte the host does not fill below is zero.
     auto context = std::make_unique<HostContext>();
     context->languageId = options.languageId;
     const std::u16string code =
         options.languageCode.empty() ? LanguageCodeOf(options.languageId) : options.languageCode;
-    if (!Store(context.get(), HostTextField::LanguageCode, code, "language code", error) ||
-        !Store(context.get(), HostTextField::InterfaceName, options.interfaceName, "interface name", error) ||
-        !Store(context.get(), HostTextField::LanguageDir, options.languageDir, "language directory", error))
-        return nullptr;
+    HostResult stored = Store(context.get(), HostTextField::LanguageCode, code, "language code");
+    if (stored) stored = Store(context.get(), HostTextField::InterfaceName, options.interfaceName, "interface name");
+    if (stored) stored = Store(context.get(), HostTextField::LanguageDir, options.languageDir, "language directory");
+    if (!stored) return stored;
     context->interfaceKind = options.interfaceKind;
     context->portFlagA = options.portFlagA;
     context->portFlagB = options.portFlagB;
@@ -41,6 +40,6 @@ std::unique_ptr<HostContext> HostContextBuilder::Build(const HostContextOptions&
     context->pluginDataMgr = options.pluginDataMgr;
     context->printerLock = options.printerLock;
     context->batchSaveMgr = options.batchSaveMgr;
-    if (error != nullptr) error->clear();
-    return context;
+    built = std::move(context);
+    return HostResult::Success();
 }

@@ -5,8 +5,8 @@
 // Bytes outside the named fields are zero.
 //
 // Texts are stored within the room of their field, always terminated; a text
-// that does not fit is refused (Build answers null and says which field), so a
-// host never hands the plug-in a cut path without knowing.
+// that does not fit is refused (kBadArgument naming the field), so a host
+// never hands the plug-in a cut path without knowing.
 //
 // The built context is the host's: it must outlive the plug-in's use of it
 // (until FORMVIEWDLL_Finalize and the unload), and so must the objects it
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "host/hostkit/HostResult.h"
 #include "platform/win32.h"
 #include "plugin/HostContext.h"
 
@@ -38,9 +39,9 @@ struct HostContextOptions {
 
 class HostContextBuilder {
 public:
-    // A zeroed context with every option stored; null when a text does not fit
-    // its field (then `error`, when given, names the field).
-    static std::unique_ptr<HostContext> Build(const HostContextOptions& options, std::string* error = nullptr);
+    // A zeroed context with every option stored, in `context`; null when a text
+    // does not fit its field.
+    static HostResult Build(const HostContextOptions& options, std::unique_ptr<HostContext>& context);
 
     // "%04X" of the identifier: four upper-case hexadecimal digits, more for a
     // larger value.

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "formview/PrinterPort.h"
+#include "host/hostkit/HostResult.h"
 
 class HostPrinterPort : public PrinterPort {
 public:
@@ -54,8 +55,9 @@ public:
     virtual ~HostPrinterPort();
 
     // Applies a simulator setting ("write=refuse", "restart-ms=500", ...) to the
-    // printer behind the port. False with a reason when it was not applied.
-    virtual bool Configure(std::string_view setting, std::string* error) = 0;
+    // printer behind the port; kRejected (or kUnreachable) with the printer's
+    // reason when it was not applied.
+    virtual HostResult Configure(std::string_view setting) = 0;
 
     Activity GetActivity() const;
     void* LastDeviceInfo() const { return lastDeviceInfo.load(); }

@@ -18,18 +18,14 @@ bool ResolveByName(HMODULE module, const char* name, Fn* slot, std::string* miss
 
 }  // namespace
 
-std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, LoadError* error, std::string* message) {
-    auto fail = [&](LoadError e, std::string text) -> std::unique_ptr<PluginModule> {
-        if (error != nullptr) *error = e;
-        if (message != nullptr) *message = std::move(text);
-        return nullptr;
-    };
+HostResult PluginModule::Load(const std::u16string& path, std::unique_ptr<PluginModule>& loaded) {
+    loaded.reset();
     const std::string shownPath = platform::Utf16ToUtf8(path);
 
     HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr)
-        return fail(LoadError::ModuleNotLoaded,
-                    "cannot load the plug-in module " + shownPath + " (error " + std::to_string(GetLastError()) + ")");
+        return HostResult::Failure(HostError::kNotAModule, "cannot load the plug-in module " + shownPath + " (error " +
+                                                               std::to_string(GetLastError()) + ")");
 
     std::unique_ptr<PluginModule> plugin(new PluginModule());
     plugin->module_ = module;
@@ -47,12 +43,11 @@ std::unique_ptr<PluginModule> PluginModule::Load(const std::u16string& path, Loa
     ResolveByName(module, PluginExportName::kCallFunction, &t.CallFunction, &missing);
     ResolveByName(module, PluginExportName::kCheckMenuState, &t.CheckMenuState, &missing);
     if (!missing.empty())
-        return fail(LoadError::MissingExport,
-                    "the module " + shownPath + " is not a plug-in of this host: it lacks " + missing);
+        return HostResult::Failure(HostError::kMissingExport,
+                                   "the module " + shownPath + " is not a plug-in of this host: it lacks " + missing);
 
-    if (error != nullptr) *error = LoadError::None;
-    if (message != nullptr) message->clear();
-    return plugin;
+    loaded = std::move(plugin);
+    return HostResult::Success();
 }
 
 PluginModule::~PluginModule() { Unload(); }

@@ -4,8 +4,9 @@
 // function pointers. The module is released with FreeLibrary when the object
 // is destroyed, which runs the plug-in's ExitInstance.
 //
-// Load is a fallible factory: a module that cannot be loaded, or lacks one of
-// the eleven names, is refused with a message that says which.
+// Load is a fallible factory: a module that cannot be loaded (kNotAModule),
+// or lacks one of the eleven names (kMissingExport), is refused with a
+// message that says which.
 //
 // Threads: load, call and destroy on the host's user-interface thread, the
 // thread that owns the windows passed to Initialize.
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "host/hostkit/HostResult.h"
 #include "platform/win32.h"
 #include "plugin/PluginExports.h"
 
@@ -33,16 +35,9 @@ struct PluginExportTable {
 
 class PluginModule {
 public:
-    enum class LoadError {
-        None,
-        ModuleNotLoaded,  // LoadLibraryW failed (missing file, not a module, init refused)
-        MissingExport,    // one of the eleven names is not in the module's table
-    };
-
-    // Loads the module at `path` (UTF-16, as LoadLibraryW takes it). Null with
-    // `error` (and `message`, when given) set on failure.
-    static std::unique_ptr<PluginModule> Load(const std::u16string& path, LoadError* error = nullptr,
-                                              std::string* message = nullptr);
+    // Loads the module at `path` (UTF-16, as LoadLibraryW takes it) into
+    // `module`, which stays null on failure.
+    static HostResult Load(const std::u16string& path, std::unique_ptr<PluginModule>& module);
 
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;

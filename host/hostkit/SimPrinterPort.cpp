@@ -141,9 +141,10 @@ int32_t SimPrinterPort::DeviceRequest(uint8_t command) {
     return r == kEngineSuccess ? 0 : r;
 }
 
-bool SimPrinterPort::Configure(std::string_view setting, std::string* error) {
+HostResult SimPrinterPort::Configure(std::string_view setting) {
     std::lock_guard lock(mutex);
-    if (!printer.Configure(setting, error)) return false;
+    std::string why;
+    if (!printer.Configure(setting, &why)) return HostResult::Failure(HostError::kRejected, why);
     NoteSetting(setting);
-    return true;
+    return HostResult::Success();
 }

@@ -37,7 +37,7 @@ public:
     void Close() override;
     int32_t GetStatus(int32_t* state) override;
 
-    bool Configure(std::string_view setting, std::string* error) override;
+    HostResult Configure(std::string_view setting) override;
     PrinterSimulator& Printer() { return printer; }
 
 protected:

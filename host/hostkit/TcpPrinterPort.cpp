@@ -142,27 +142,25 @@ bool TcpPrinterPort::ParseAddress(std::string_view text, std::string* hostOut, u
     return true;
 }
 
-std::unique_ptr<TcpPrinterPort> TcpPrinterPort::Connect(std::string_view address, std::string* error) {
+HostResult TcpPrinterPort::Connect(std::string_view address, std::unique_ptr<TcpPrinterPort>& connected) {
+    connected.reset();
     std::string name;
     uint16_t number = 0;
-    if (!ParseAddress(address, &name, &number)) {
-        if (error) *error = "bad printer address \"" + std::string(address) + "\" (expected tcp://HOST:PORT)";
-        return nullptr;
-    }
+    if (!ParseAddress(address, &name, &number))
+        return HostResult::Failure(HostError::kBadArgument,
+                                   "bad printer address \"" + std::string(address) + "\" (expected tcp://HOST:PORT)");
     auto port = std::make_unique<TcpPrinterPort>(name, number);
-    if (port->Open(0) != 0) {
-        if (error) *error = port->LastOpenError();
-        return nullptr;
-    }
-    return port;
+    if (port->Open(0) != 0) return port->LastOpen();
+    connected = std::move(port);
+    return HostResult::Success();
 }
 
-std::string TcpPrinterPort::LastOpenError() const {
+HostResult TcpPrinterPort::LastOpen() const {
     std::lock_guard lock(mutex);
-    return lastOpenError;
+    return lastOpen;
 }
 
-std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::string* error) const {
+std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(HostResult& reached) const {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -170,7 +168,7 @@ std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::strin
     const std::string service = std::to_string(portNumber);
     const std::string where = host + ":" + service;
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        if (error) *error = "cannot resolve printer host \"" + host + "\"";
+        reached = HostResult::Failure(HostError::kUnreachable, "cannot resolve printer host \"" + host + "\"");
         return nullptr;
     }
     std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(found, ::freeaddrinfo);
@@ -202,9 +200,10 @@ std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(std::strin
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        reached = HostResult::Success();
         return sock;
     }
-    if (error) *error = "cannot connect to " + where + ": " + why;
+    reached = HostResult::Failure(HostError::kUnreachable, "cannot connect to " + where + ": " + why);
     return nullptr;
 }
 
@@ -223,7 +222,8 @@ int32_t TcpPrinterPort::RequestAnyLocked(uint8_t command, std::span<const uint8_
     // through the request.
     if (socket) socket->Purge();
     if (socket && socket->Usable()) return RequestLocked(*socket, command, payload, data);
-    std::unique_ptr<Socket> own = ConnectSocket(nullptr);
+    HostResult reached;
+    std::unique_ptr<Socket> own = ConnectSocket(reached);
     if (!own) return kEngineCommFailed;
     return RequestLocked(*own, command, payload, data);
 }
@@ -255,16 +255,16 @@ int32_t TcpPrinterPort::IsOpen() {
 int32_t TcpPrinterPort::Open(int32_t flag) {
     std::lock_guard lock(mutex);
     socket.reset();
-    lastOpenError.clear();
-    std::unique_ptr<Socket> s = ConnectSocket(&lastOpenError);
+    std::unique_ptr<Socket> s = ConnectSocket(lastOpen);
     int32_t r = kEngineCommFailed;
     std::vector<uint8_t> data;
     if (s) {
         uint8_t flagByte = static_cast<uint8_t>(flag);
         r = RequestLocked(*s, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
         if (r != kEngineSuccess)
-            lastOpenError = "the printer at " + host + ":" + std::to_string(portNumber) +
-                            " did not accept the connection (" + std::to_string(r) + ")";
+            lastOpen = HostResult::Failure(HostError::kUnreachable,
+                                           "the printer at " + host + ":" + std::to_string(portNumber) +
+                                               " did not accept the connection (" + std::to_string(r) + ")");
     }
     NoteOpen(flag, r == kEngineSuccess);
     if (r != kEngineSuccess) return r;
@@ -299,24 +299,18 @@ int32_t TcpPrinterPort::DeviceRequest(uint8_t command) {
     return r == kEngineSuccess ? 0 : r;
 }
 
-bool TcpPrinterPort::Configure(std::string_view setting, std::string* error) {
+HostResult TcpPrinterPort::Configure(std::string_view setting) {
     std::lock_guard lock(mutex);
-    if (setting.size() > kMaxPayload) {
-        if (error) *error = "setting too long";
-        return false;
-    }
+    if (setting.size() > kMaxPayload) return HostResult::Failure(HostError::kBadArgument, "setting too long");
     std::vector<uint8_t> data;
     int32_t r = RequestAnyLocked(
         kConfigure, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(setting.data()), setting.size()), &data);
     if (r == kEngineSuccess) {
         NoteSetting(setting);
-        return true;
+        return HostResult::Success();
     }
-    if (error) {
-        if (r == kEngineRejected && !data.empty())
-            *error = std::string(data.begin(), data.end());
-        else
-            *error = "the printer did not take the setting (" + std::to_string(r) + ")";
-    }
-    return false;
+    if (r == kEngineRejected && !data.empty())
+        return HostResult::Failure(HostError::kRejected, std::string(data.begin(), data.end()));
+    return HostResult::Failure(HostError::kRejected,
+                               "the printer did not take the setting (" + std::to_string(r) + ")");
 }

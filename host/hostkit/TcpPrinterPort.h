@@ -36,9 +36,10 @@ public:
     // IPv6 address in brackets ([::1]), PORT 1 to 65535. False (and the outputs
     // untouched) for anything else.
     static bool ParseAddress(std::string_view text, std::string* host, uint16_t* port);
-    // A port for `address` (as ParseAddress reads it), opened with flag 0.
-    // Null with a reason when the address is bad or the printer did not answer.
-    static std::unique_ptr<TcpPrinterPort> Connect(std::string_view address, std::string* error);
+    // A port for `address` (as ParseAddress reads it), opened with flag 0, in
+    // `port`; null when the address is bad (kBadArgument) or the printer did
+    // not answer (kUnreachable).
+    static HostResult Connect(std::string_view address, std::unique_ptr<TcpPrinterPort>& port);
 
     // Transport (positions 0 to 3).
     int32_t Send(const uint8_t* data, uint32_t length) override;
@@ -50,7 +51,7 @@ public:
     void Close() override;
     int32_t GetStatus(int32_t* state) override;
 
-    bool Configure(std::string_view setting, std::string* error) override;
+    HostResult Configure(std::string_view setting) override;
 
 protected:
     int32_t DeviceRequest(uint8_t command) override;
@@ -58,10 +59,11 @@ protected:
 private:
     class Socket;
 
-    // Why the last Open failed, in words; empty after a successful one.
-    std::string LastOpenError() const;
-    // Null when the printer cannot be reached within kConnectTimeoutMs.
-    std::unique_ptr<Socket> ConnectSocket(std::string* error) const;
+    // Why the last Open failed; success after a successful one.
+    HostResult LastOpen() const;
+    // Null when the printer cannot be reached within kConnectTimeoutMs
+    // (`reached` says why).
+    std::unique_ptr<Socket> ConnectSocket(HostResult& reached) const;
     int32_t RequestLocked(Socket& socket, uint8_t command, std::span<const uint8_t> payload,
                           std::vector<uint8_t>* data);
     // Runs a request on the open connection, or on a connection of its own.
@@ -72,5 +74,5 @@ private:
     mutable std::recursive_mutex mutex;
     std::unique_ptr<Socket> socket;  // null while closed
     uint8_t nextSequence = 0x81;
-    std::string lastOpenError;
+    HostResult lastOpen;
 };

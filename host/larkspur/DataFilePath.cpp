@@ -24,24 +24,21 @@ std::string DefaultDataPath(const char* xdgDataHome, const char* home) {
 
 std::string DefaultDataPath() { return DefaultDataPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
 
-bool EnsureParentFolder(const std::string& filePath, std::string& error) {
+HostResult EnsureParentFolder(const std::string& filePath) {
     size_t slash = filePath.rfind('/');
-    if (slash == std::string::npos || slash == 0) return true;  // the current folder, or the root
+    if (slash == std::string::npos || slash == 0) return HostResult::Success();  // the current folder, or the root
     std::string folder = filePath.substr(0, slash);
     for (size_t i = 1; i <= folder.size(); ++i) {
         if (i != folder.size() && folder[i] != '/') continue;
         std::string part = folder.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot create the folder " + part + ": " + std::strerror(errno);
-            return false;
-        }
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return HostResult::Failure(HostError::kUnwritable,
+                                       "cannot create the folder " + part + ": " + std::strerror(errno));
     }
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        error = folder + " is not a folder";
-        return false;
-    }
-    return true;
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return HostResult::Failure(HostError::kUnwritable, folder + " is not a folder");
+    return HostResult::Success();
 }
 
 }  // namespace larkspur

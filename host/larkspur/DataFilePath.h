@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "host/hostkit/HostResult.h"
+
 namespace larkspur {
 
 // The default data file for the given environment values (null = unset).
@@ -18,8 +20,8 @@ std::string DefaultDataPath(const char* xdgDataHome, const char* home);
 // The same for the running process's environment.
 std::string DefaultDataPath();
 
-// Creates the folders leading to `filePath` (like mkdir -p of its parent).
-// True when the parent folder exists afterwards; `error` says why not.
-bool EnsureParentFolder(const std::string& filePath, std::string& error);
+// Creates the folders leading to `filePath` (like mkdir -p of its parent):
+// success when the parent folder exists afterwards, else kUnwritable.
+HostResult EnsureParentFolder(const std::string& filePath);
 
 }  // namespace larkspur

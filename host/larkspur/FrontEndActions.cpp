@@ -53,12 +53,11 @@ void FrontEndActions::Set() {
     Begin();
     screen.SetProgress(0);
     screen.Draw();
-    std::string error;
     bool stored = false;
-    bool sent = session.SendSetCommand(error, stored);
+    HostResult sent = session.SendSetCommand(stored);
     screen.SetProgress(TerminalScreen::kNoProgress);
     if (!sent) {
-        screen.SetStatus("Set could not start: " + error + ".");
+        screen.SetStatus("Set could not start: " + sent.Message() + ".");
     } else if (stored) {
         screen.SetStatus(session.Options().modeWord == kModeWordStoreOnly
                              ? "Set: the settings are stored (this mode does not write them to the printer)."
@@ -107,13 +106,12 @@ void FrontEndActions::Export() {
     std::string file = AskForFile("Export the settings to the JSON file: ");
     if (file.empty()) return;
     int32_t result = 0;
-    std::string error;
-    if (session.Export(file, result, error)) {
+    if (HostResult exported = session.Export(file, result); exported) {
         screen.SetStatus(result == PluginResult::kPageOk
                              ? "Exported the settings to " + file + "."
                              : "Export answered " + std::to_string(result) + "; " + file + " was saved.");
     } else {
-        screen.SetStatus("Export failed: " + error);
+        screen.SetStatus("Export failed: " + exported.Message());
     }
 }
 
@@ -121,9 +119,8 @@ void FrontEndActions::Import() {
     std::string file = AskForFile("Import the settings from the JSON file: ");
     if (file.empty()) return;
     int32_t result = 0;
-    std::string error;
-    if (!session.ImportAndShow(file, result, error)) {
-        screen.SetStatus("Import failed: " + error);
+    if (HostResult imported = session.ImportAndShow(file, result); !imported) {
+        screen.SetStatus("Import failed: " + imported.Message());
     } else if (result == PluginResult::kPageOk) {
         screen.SetStatus("Imported the settings from " + file + "; they are stored and shown.");
     } else {

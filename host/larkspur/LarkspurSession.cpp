@@ -9,7 +9,6 @@
 
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
-#include "host/hostkit/BatchSaveResult.h"
 #include "host/hostkit/HostPrinterPort.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
@@ -19,6 +18,7 @@
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
+#include "plugin/PluginResults.h"
 #include "resources/BuzzerPageIds.h"
 
 namespace larkspur {
@@ -33,6 +33,16 @@ bool FileExists(const std::string& path) {
 std::string DescribeFileFailure(const HostResult& status) {
     return status.Message().empty() ? std::string("it cannot be read") : status.Message();
 }
+
+HostResult PluginFailure(std::string message) {
+    return HostResult::Failure(HostError::kPluginFailed, std::move(message));
+}
+
+bool IsButton(ControlKind kind) {
+    return kind == ControlKind::RadioButton || kind == ControlKind::CheckBox || kind == ControlKind::PushButton;
+}
+
+bool IsComboBox(ControlKind kind) { return kind == ControlKind::ComboBox; }
 
 }  // namespace
 
@@ -56,16 +66,23 @@ void LarkspurSession::SetProgressListener(ProgressListener listener) {
     if (host) host->Progress().SetListener(progressListener);
 }
 
-bool LarkspurSession::Start(std::string& error) {
-    if (started) return true;
+HostResult LarkspurSession::Start() {
+    if (started) return HostResult::Success();
     started = true;
-
     if (options.clock == ClockKind::Virtual) {
         platform::UseVirtualClock();
     } else {
         platform::UseRealClock();
     }
+    HostResult result = CreateHost();
+    if (result) result = ConnectPrinter();
+    if (result) result = LockDataFile();
+    if (result) result = LoadDataFile();
+    if (result) result = StartPlugin();
+    return result;
+}
 
+HostResult LarkspurSession::CreateHost() {
     HostOptions hostOptions;
     hostOptions.languageId = options.languageId;
     if (!options.languageDir.empty()) hostOptions.languageDir = platform::Utf8ToUtf16(options.languageDir);
@@ -83,100 +100,87 @@ bool LarkspurSession::Start(std::string& error) {
     host = std::make_unique<Host>(hostOptions);
     if (messageBoxHandler) host->MessageBoxes().SetResponder(messageBoxHandler);
     if (progressListener) host->Progress().SetListener(progressListener);
-    if (!host->ContextError().empty()) {
-        error = "an option does not fit the host context: " + host->ContextError();
-        return false;
-    }
+    if (!host->ContextResult()) return host->ContextResult().Within("an option does not fit the host context");
 
     batchSave = std::make_unique<BatchSaveJsonMgr>();
     host->Context().batchSaveMgr = batchSave.get();
+    return HostResult::Success();
+}
 
-    if (options.printer == PrinterKind::Tcp) {
-        std::string address = "tcp://" + options.tcpHost + ":" + std::to_string(options.tcpPort);
-        if (options.tcpHost.find(':') != std::string::npos)
-            address = "tcp://[" + options.tcpHost + "]:" + std::to_string(options.tcpPort);
-        std::string why;
-        tcpPort = TcpPrinterPort::Connect(address, &why);
-        if (!tcpPort) {
-            error = "cannot reach the printer at " + address + ": " + why;
-            return false;
-        }
-        host->UsePrinterPort(tcpPort.get());
-    }
+HostResult LarkspurSession::ConnectPrinter() {
+    if (options.printer != PrinterKind::Tcp) return HostResult::Success();
+    std::string address = "tcp://" + options.tcpHost + ":" + std::to_string(options.tcpPort);
+    if (options.tcpHost.find(':') != std::string::npos)
+        address = "tcp://[" + options.tcpHost + "]:" + std::to_string(options.tcpPort);
+    HostResult connected = TcpPrinterPort::Connect(address, tcpPort);
+    if (!connected) return connected.Within("cannot reach the printer at " + address);
+    host->UsePrinterPort(tcpPort.get());
+    return HostResult::Success();
+}
 
+// Two utilities on one data file would each overwrite what the other stored;
+// the second one is turned away instead.
+HostResult LarkspurSession::LockDataFile() {
     dataPath = options.dataPath.empty() ? DefaultDataPath() : options.dataPath;
-    std::string folderError;
-    if (!EnsureParentFolder(dataPath, folderError)) {
-        error = "cannot keep the data file " + dataPath + ": " + folderError;
-        return false;
-    }
-    // Two utilities on one data file would each overwrite what the other
-    // stored; the second one is turned away instead.
+    if (HostResult folder = EnsureParentFolder(dataPath); !folder)
+        return folder.Within("cannot keep the data file " + dataPath);
     std::string lockPath = dataPath + ".lock";
     lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) {
-        error = "cannot create the lock file " + lockPath + ": " + std::strerror(errno);
-        return false;
-    }
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        error = errno == EWOULDBLOCK ? "another larkspur is using the data file " + dataPath +
-                                           "; close it first, or name another file with --data"
-                                     : "cannot lock " + lockPath + ": " + std::strerror(errno);
-        return false;
-    }
+    if (lockFd < 0)
+        return HostResult::Failure(HostError::kUnwritable,
+                                   "cannot create the lock file " + lockPath + ": " + std::strerror(errno));
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return HostResult::Success();
+    if (errno == EWOULDBLOCK)
+        return HostResult::Failure(HostError::kInUse, "another larkspur is using the data file " + dataPath +
+                                                          "; close it first, or name another file with --data");
+    return HostResult::Failure(HostError::kUnwritable, "cannot lock " + lockPath + ": " + std::strerror(errno));
+}
+
+HostResult LarkspurSession::LoadDataFile() {
     HostResult loaded = host->DataManager().LoadFromFile(dataPath);
     if (loaded.Error() == HostError::kNotFound) {
         firstRun = true;
-        dataReady = true;
     } else if (!loaded) {
-        error = "the data file " + dataPath + " cannot be used (" + DescribeFileFailure(loaded) +
-                "); it was left as it is. Move it away, or name another file with --data.";
-        return false;
+        return HostResult::Failure(loaded.Error(), "the data file " + dataPath + " cannot be used (" +
+                                                       DescribeFileFailure(loaded) +
+                                                       "); it was left as it is. Move it away, or name another "
+                                                       "file with --data.");
     } else {
         savedBytes = host->DataManager().Serialize();
-        dataReady = true;
     }
+    dataReady = true;
+    return HostResult::Success();
+}
 
-    if (!host->LoadPlugin()) {
-        error = "cannot load the plug-in: " + host->LoadError();
-        return false;
-    }
+HostResult LarkspurSession::StartPlugin() {
+    if (HostResult loaded = host->LoadPlugin(); !loaded) return loaded.Within("cannot load the plug-in");
     const PluginExportTable& exports = host->Plugin()->Exports();
     int32_t r = exports.GetPluginInfo(&info);
-    if (r != 0) {
-        error =
-            "the plug-in gave no plug-in information (FORMVIEWDLL_GetPluginInfo answered " + std::to_string(r) + ")";
-        return false;
-    }
+    if (r != PluginResult::kOk)
+        return PluginFailure("the plug-in gave no plug-in information (FORMVIEWDLL_GetPluginInfo answered " +
+                             std::to_string(r) + ")");
     PluginDataManager& data = host->DataManager();
     if (data.FindIndex(info.dataType) < 0) data.AddEntry(info.dataType);
     if (data.Data(info.dataType).empty()) firstRun = true;
 
     r = host->Initialize();
     PumpPosted();
-    if (r != 0) {
-        error = "the plug-in did not start (FORMVIEWDLL_Initialize answered " + std::to_string(r) + ")";
-        return false;
-    }
+    if (r != PluginResult::kOk)
+        return PluginFailure("the plug-in did not start (FORMVIEWDLL_Initialize answered " + std::to_string(r) + ")");
     initialized = true;
-    if (CloseRequested()) {
-        error = "the plug-in closed the utility (its message said why)";
-        return false;
-    }
+    if (CloseRequested()) return PluginFailure("the plug-in closed the utility (its message said why)");
     if (firstRun) {
         r = exports.SetDefaltDataToPluginDataMgr(info.dataType);
-        if (r != 0) {
-            error =
+        if (r != PluginResult::kOk)
+            return PluginFailure(
                 "the plug-in did not supply its default settings (FORMVIEWDLL_SetDefaltDataToPluginDataMgr "
                 "answered " +
-                std::to_string(r) + ")";
-            return false;
-        }
+                std::to_string(r) + ")");
     }
-    if (!Persist(error)) return false;
+    if (HostResult saved = Persist(); !saved) return saved;
     host->ChangeMenuState(MenuState::kShow);
     PumpPosted();
-    return true;
+    return HostResult::Success();
 }
 
 void LarkspurSession::Shutdown() {
@@ -186,8 +190,9 @@ void LarkspurSession::Shutdown() {
         initialized = false;
     }
     PumpPosted();
-    std::string ignored;
-    Persist(ignored);
+    // The last save; a failure leaves the file as the previous save wrote it,
+    // and the program is ending, so there is nobody left to tell.
+    (void)Persist();
     host->UnloadPlugin();
     host.reset();
     tcpPort.reset();
@@ -219,53 +224,32 @@ int32_t LarkspurSession::ReadPrinterSettings() {
     return r;
 }
 
-bool LarkspurSession::Click(int id, std::string& error) {
+HostResult LarkspurSession::FindUsableControl(int id, bool (*isKind)(ControlKind), const char* kindName,
+                                              HWND& control) const {
     HWND page = PageWindow();
-    HWND button = page ? GetDlgItem(page, id) : nullptr;
-    if (!button) {
-        error = "the page has no control " + std::to_string(id);
-        return false;
-    }
-    ControlKind kind = DescribeWindow(button).kind;
-    if (kind != ControlKind::RadioButton && kind != ControlKind::CheckBox && kind != ControlKind::PushButton) {
-        error = "control " + std::to_string(id) + " is not a button";
-        return false;
-    }
-    if (!IsWindowVisible(button)) {
-        error = "control " + std::to_string(id) + " is hidden";
-        return false;
-    }
-    if (!IsWindowEnabled(button)) {
-        error = "control " + std::to_string(id) + " is disabled";
-        return false;
-    }
-    if (!platform::ClickButton(button)) {
-        error = "control " + std::to_string(id) + " did not take the click";
-        return false;
-    }
-    PumpPosted();
-    return true;
+    control = page ? GetDlgItem(page, id) : nullptr;
+    auto unusable = [id](const std::string& why) {
+        return HostResult::Failure(HostError::kNotUsable, "control " + std::to_string(id) + " " + why);
+    };
+    if (!control) return HostResult::Failure(HostError::kNotFound, "the page has no control " + std::to_string(id));
+    if (!isKind(DescribeWindow(control).kind)) return unusable(std::string("is not ") + kindName);
+    if (!IsWindowVisible(control)) return unusable("is hidden");
+    if (!IsWindowEnabled(control)) return unusable("is disabled");
+    return HostResult::Success();
 }
 
-bool LarkspurSession::Select(int id, int32_t data, int& index, std::u16string& text, std::string& error) {
-    HWND page = PageWindow();
-    HWND combo = page ? GetDlgItem(page, id) : nullptr;
-    if (!combo) {
-        error = "the page has no control " + std::to_string(id);
-        return false;
-    }
-    if (DescribeWindow(combo).kind != ControlKind::ComboBox) {
-        error = "control " + std::to_string(id) + " is not a combo box";
-        return false;
-    }
-    if (!IsWindowVisible(combo)) {
-        error = "control " + std::to_string(id) + " is hidden";
-        return false;
-    }
-    if (!IsWindowEnabled(combo)) {
-        error = "control " + std::to_string(id) + " is disabled";
-        return false;
-    }
+HostResult LarkspurSession::Click(int id) {
+    HWND button = nullptr;
+    if (HostResult usable = FindUsableControl(id, &IsButton, "a button", button); !usable) return usable;
+    if (!platform::ClickButton(button))
+        return HostResult::Failure(HostError::kNotUsable, "control " + std::to_string(id) + " did not take the click");
+    PumpPosted();
+    return HostResult::Success();
+}
+
+HostResult LarkspurSession::Select(int id, int32_t data, int& index, std::u16string& text) {
+    HWND combo = nullptr;
+    if (HostResult usable = FindUsableControl(id, &IsComboBox, "a combo box", combo); !usable) return usable;
     LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     index = -1;
     for (LRESULT i = 0; i < count; ++i) {
@@ -274,95 +258,63 @@ bool LarkspurSession::Select(int id, int32_t data, int& index, std::u16string& t
             break;
         }
     }
-    if (index < 0) {
-        error = "combo box " + std::to_string(id) + " has no item with data " + std::to_string(data);
-        return false;
-    }
-    if (!platform::SelectComboItemAsUser(combo, index)) {
-        error = "combo box " + std::to_string(id) + " did not take the choice";
-        return false;
-    }
+    if (index < 0)
+        return HostResult::Failure(
+            HostError::kNotFound, "combo box " + std::to_string(id) + " has no item with data " + std::to_string(data));
+    if (!platform::SelectComboItemAsUser(combo, index))
+        return HostResult::Failure(HostError::kNotUsable,
+                                   "combo box " + std::to_string(id) + " did not take the choice");
     WindowInfo after = DescribeWindow(combo);
     text = static_cast<size_t>(index) < after.items.size() ? after.items[static_cast<size_t>(index)].text
                                                            : std::u16string();
     PumpPosted();
-    return true;
+    return HostResult::Success();
 }
 
-bool LarkspurSession::SendSetCommand(std::string& error, bool& stored) {
+HostResult LarkspurSession::SendSetCommand(bool& stored) {
     stored = false;
     HWND page = PageWindow();
-    if (!page) {
-        error = "the plug-in has no page";
-        return false;
-    }
+    if (!page) return HostResult::Failure(HostError::kNotStarted, "the plug-in has no page");
     HWND button = GetDlgItem(page, IDC_BUTTON_SET);
     uint32_t before = RecordWriteCount();
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     PumpPosted();
     stored = RecordWriteCount() != before;
-    return true;
+    return HostResult::Success();
 }
 
-bool LarkspurSession::BindDocument(const std::string& file, bool mustExist, std::string& error) {
+HostResult LarkspurSession::BindDocument(const std::string& file, MissingFile missing) {
+    if (!host || !batchSave) return HostResult::Failure(HostError::kNotStarted, "the utility has not started");
     BatchSaveDocument& document = batchSave->Document();
-    if (!FileExists(file)) {
-        if (mustExist) {
-            error = file + ": no such file";
-            return false;
-        }
-        document.Clear();
-        return true;
-    }
-    if (HostResult loaded = document.LoadFile(file); !loaded) {
-        error = loaded.Message();
-        return false;
-    }
-    return true;
+    if (FileExists(file)) return document.LoadFile(file);
+    if (missing == MissingFile::kRefuse) return HostResult::Failure(HostError::kNotFound, file + ": no such file");
+    document.Clear();
+    return HostResult::Success();
 }
 
-bool LarkspurSession::Export(const std::string& file, int32_t& result, std::string& error) {
-    if (!host || !batchSave) {
-        error = "the utility has not started";
-        return false;
-    }
-    if (!BindDocument(file, false, error)) return false;
+HostResult LarkspurSession::Export(const std::string& file, int32_t& result) {
+    if (HostResult bound = BindDocument(file, MissingFile::kStartEmpty); !bound) return bound;
     result = CallFunction(FunctionCode::kBatchExport, 0);
-    if (HostResult saved = batchSave->Document().SaveFile(file); !saved) {
-        error = saved.Message();
-        return false;
-    }
-    return true;
+    return batchSave->Document().SaveFile(file);
 }
 
-bool LarkspurSession::Import(const std::string& file, int32_t& result, std::string& error) {
-    if (!host || !batchSave) {
-        error = "the utility has not started";
-        return false;
-    }
-    if (!BindDocument(file, true, error)) return false;
+HostResult LarkspurSession::Import(const std::string& file, int32_t& result) {
+    if (HostResult bound = BindDocument(file, MissingFile::kRefuse); !bound) return bound;
     result = CallFunction(FunctionCode::kBatchImport, 0);
-    return true;
+    return HostResult::Success();
 }
 
-bool LarkspurSession::ImportAndShow(const std::string& file, int32_t& result, std::string& error) {
-    if (!host || !batchSave) {
-        error = "the utility has not started";
-        return false;
-    }
-    if (!BindDocument(file, true, error)) return false;
+HostResult LarkspurSession::ImportAndShow(const std::string& file, int32_t& result) {
+    if (HostResult bound = BindDocument(file, MissingFile::kRefuse); !bound) return bound;
     result = ReadPrinterSettings();
     CallFunction(FunctionCode::kReload, 0);
-    return true;
+    return HostResult::Success();
 }
 
-bool LarkspurSession::ConfigurePrinter(const std::string& setting, std::string& error) {
+HostResult LarkspurSession::ConfigurePrinter(const std::string& setting) {
     auto* port = host ? dynamic_cast<HostPrinterPort*>(host->Port()) : nullptr;
-    if (!port) {
-        error = "there is no printer port";
-        return false;
-    }
-    return port->Configure(setting, &error);
+    if (!port) return HostResult::Failure(HostError::kNotStarted, "there is no printer port");
+    return port->Configure(setting);
 }
 
 std::string LarkspurSession::PrinterSettingsHelp() { return PrinterSimulator::SettingsHelp(); }
@@ -411,19 +363,18 @@ uint32_t LarkspurSession::RecordWriteCount() const {
     return stream ? stream->WriteCount() : 0;
 }
 
-bool LarkspurSession::Persist(std::string& error) {
+HostResult LarkspurSession::Persist() {
     // A data file that could not be loaded is never replaced: it may hold
     // settings the user still wants.
-    if (!host || !dataReady) return true;
+    if (!host || !dataReady) return HostResult::Success();
     std::vector<uint8_t> bytes = host->DataManager().Serialize();
-    if (bytes == savedBytes) return true;
+    if (bytes == savedBytes) return HostResult::Success();
     HostResult saved = host->DataManager().SaveToFile(dataPath);
-    if (!saved) {
-        error = "cannot write the data file " + dataPath + ": " + DescribeFileFailure(saved);
-        return false;
-    }
+    if (!saved)
+        return HostResult::Failure(saved.Error(),
+                                   "cannot write the data file " + dataPath + ": " + DescribeFileFailure(saved));
     savedBytes = std::move(bytes);
-    return true;
+    return HostResult::Success();
 }
 
 }  // namespace larkspur

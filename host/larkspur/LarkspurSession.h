@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "host/hostkit/Host.h"
+#include "host/hostkit/HostResult.h"
 #include "host/hostkit/MessageBoxRecorder.h"
 #include "host/larkspur/LarkspurOptions.h"
 #include "host/larkspur/WindowSnapshot.h"
@@ -64,9 +65,9 @@ public:
     void SetMessageBoxHandler(MessageBoxHandler handler);
     void SetProgressListener(ProgressListener listener);
 
-    // Runs the start-up above. False with a sentence in `error`; the session
-    // may then only be destroyed.
-    bool Start(std::string& error);
+    // Runs the start-up above. After a failure the session may only be shut
+    // down and destroyed.
+    HostResult Start();
     // Finalize, save, unload. Also done by the destructor; safe twice.
     void Shutdown();
 
@@ -77,37 +78,40 @@ public:
 
     // --- playing the user on the page ----------------------------------------
     // Clicks radio button, check box or push button `id` as a mouse would
-    // (BM_CLICK, so the page gets BN_CLICKED). False with a reason when there
-    // is no such button or a person could not click it (hidden, disabled).
-    bool Click(int id, std::string& error);
+    // (BM_CLICK, so the page gets BN_CLICKED). kNotFound or kNotUsable when
+    // there is no such button or a person could not click it (hidden,
+    // disabled).
+    HostResult Click(int id);
     // Chooses the item whose data is `data` in combo box `id` as a person
     // choosing from its list (the page gets CBN_SELCHANGE when the selection
     // changed). `index` and `text` describe the item chosen.
-    bool Select(int id, int32_t data, int& index, std::u16string& text, std::string& error);
+    HostResult Select(int id, int32_t data, int& index, std::u16string& text);
     // Sends the page the command of its hidden "Set" button, as a host does:
-    // WM_COMMAND with MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED) and the button's handle.
-    // Answers whether the data manager's record was written meanwhile.
-    bool SendSetCommand(std::string& error, bool& stored);
+    // WM_COMMAND with MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED) and the button's
+    // handle. `stored` says whether the data manager's record was written
+    // meanwhile.
+    HostResult SendSetCommand(bool& stored);
 
     // --- batch save ------------------------------------------------------------
     // Binds the batch-save document to `file` (its keys are kept when it
     // exists; a malformed file is refused and left alone), runs
-    // FORMVIEWDLL_CallFunction(32) and saves the document to the file
-    // atomically.
-    bool Export(const std::string& file, int32_t& result, std::string& error);
+    // FORMVIEWDLL_CallFunction(32) into `result` and saves the document to
+    // the file atomically.
+    HostResult Export(const std::string& file, int32_t& result);
     // Binds the document to the keys of `file` (which must exist and be
-    // well-formed) and runs FORMVIEWDLL_CallFunction(48). The document stays
-    // bound for a later ReadPrinterSettings.
-    bool Import(const std::string& file, int32_t& result, std::string& error);
+    // well-formed) and runs FORMVIEWDLL_CallFunction(48) into `result`. The
+    // document stays bound for a later ReadPrinterSettings.
+    HostResult Import(const std::string& file, int32_t& result);
     // What the terminal's import does so that the page shows the file's
     // settings: binds the document to `file`, FORMVIEWDLL_ReadPrinterSettings
-    // (the page takes the store, restores every key and stores the record
-    // when all were found), then code 49 (the page reloads and shows it).
-    bool ImportAndShow(const std::string& file, int32_t& result, std::string& error);
+    // into `result` (the page takes the store, restores every key and stores
+    // the record when all were found), then code 49 (the page reloads and
+    // shows it).
+    HostResult ImportAndShow(const std::string& file, int32_t& result);
 
     // --- the printer -------------------------------------------------------------
     // A fault or timing setting of the printer behind the port ("write=refuse").
-    bool ConfigurePrinter(const std::string& setting, std::string& error);
+    HostResult ConfigurePrinter(const std::string& setting);
     // One line per setting the printer accepts.
     static std::string PrinterSettingsHelp();
     // "the built-in printer simulator" or "the printer at tcp://HOST:PORT".
@@ -134,13 +138,25 @@ public:
     const LarkspurOptions& Options() const { return options; }
 
     // Saves the data file when the data manager changed since the last save.
-    // False with a reason when the file could not be written (the data stays
-    // in memory and the next save tries again).
-    bool Persist(std::string& error);
+    // A failure says why the file could not be written (the data stays in
+    // memory and the next save tries again).
+    HostResult Persist();
 
 private:
+    // What binding the batch-save document to a file that is not there does.
+    enum class MissingFile { kStartEmpty, kRefuse };
+
+    // The steps of Start, in order.
+    HostResult CreateHost();
+    HostResult ConnectPrinter();
+    HostResult LockDataFile();
+    HostResult LoadDataFile();
+    HostResult StartPlugin();
+
     uint32_t RecordWriteCount() const;
-    bool BindDocument(const std::string& file, bool mustExist, std::string& error);
+    HostResult BindDocument(const std::string& file, MissingFile missing);
+    // The page's control `id` of the given kind that a person could operate.
+    HostResult FindUsableControl(int id, bool (*isKind)(ControlKind), const char* kindName, HWND& control) const;
 
     LarkspurOptions options;
     std::string dataPath;

@@ -41,6 +41,19 @@ std::string RecordHex(const std::vector<uint8_t>& bytes) {
     return hex;
 }
 
+// The non-empty lines of a text.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(LarkspurSession& scriptSession, std::FILE* output) : session(scriptSession), out(output) {}
@@ -82,118 +95,119 @@ int ScriptRunner::AnswerBox(const MessageBoxRecorder::Box& box) {
 }
 
 void ScriptRunner::Execute(const ScriptCommand& command) {
-    std::string error;
-    switch (command.verb) {
-        case ScriptVerb::Skip:
-            return;
-        case ScriptVerb::Error:
-            Emit("error: " + command.error);
-            return;
-        case ScriptVerb::Menu:
-            Emit("menu " + std::to_string(command.number) + ": " +
-                 std::to_string(session.ChangeMenuState(command.number)));
-            break;
-        case ScriptVerb::Call:
-            Emit("call " + std::to_string(command.number) + " " + std::to_string(command.argument) + ": " +
-                 std::to_string(session.CallFunction(command.number, command.argument)));
-            break;
-        case ScriptVerb::ReadPrinterSettings:
-            Emit("read-printer-settings: " + std::to_string(session.ReadPrinterSettings()));
-            break;
-        case ScriptVerb::Click:
-            if (session.Click(command.number, error)) {
-                Emit("click " + std::to_string(command.number) + ": done");
-            } else {
-                Emit("error: " + error);
-            }
-            break;
-        case ScriptVerb::Select: {
-            int index = -1;
-            std::u16string text;
-            if (session.Select(command.number, command.argument, index, text, error)) {
-                Emit("select " + std::to_string(command.number) + " " + std::to_string(command.argument) + ": item " +
-                     std::to_string(index) + " " + QuoteForLine(text));
-            } else {
-                Emit("error: " + error);
-            }
-            break;
-        }
-        case ScriptVerb::Set: {
-            bool stored = false;
-            if (session.SendSetCommand(error, stored)) {
-                Emit(stored ? "set: stored" : "set: not stored");
-            } else {
-                Emit("error: " + error);
-            }
-            break;
-        }
-        case ScriptVerb::Record: {
-            std::vector<uint8_t> record = session.Record();
-            Emit(record.empty() ? "record: none" : "record: " + RecordHex(record));
-            break;
-        }
-        case ScriptVerb::Tree: {
-            std::vector<WindowInfo> windows = session.Tree();
-            for (const WindowInfo& w : windows) Emit("window: " + FormatTreeLine(w));
-            Emit("tree: " + std::to_string(windows.size()) + " windows");
-            break;
-        }
-        case ScriptVerb::Export:
-        case ScriptVerb::Import: {
-            int32_t result = 0;
-            bool ok = command.verb == ScriptVerb::Export ? session.Export(command.text, result, error)
-                                                         : session.Import(command.text, result, error);
-            if (ok) {
-                Emit(std::string(command.verb == ScriptVerb::Export ? "export " : "import ") + command.text + ": " +
-                     std::to_string(result));
-            } else {
-                Emit("error: " + error);
-            }
-            break;
-        }
-        case ScriptVerb::Printer:
-            if (command.text == "help") {
-                std::string help = LarkspurSession::PrinterSettingsHelp();
-                size_t start = 0, count = 0;
-                while (start < help.size()) {
-                    size_t end = help.find('\n', start);
-                    if (end == std::string::npos) end = help.size();
-                    if (end > start) {
-                        Emit("printer: " + help.substr(start, end - start));
-                        ++count;
-                    }
-                    start = end + 1;
-                }
-                Emit("printer help: " + std::to_string(count) + " lines");
-            } else if (session.ConfigurePrinter(command.text, error)) {
-                Emit("printer " + command.text + ": done");
-            } else {
-                Emit("error: printer " + command.text + ": " + error);
-            }
-            break;
-        case ScriptVerb::Answer: {
-            {
-                std::lock_guard<std::mutex> lock(answersMutex);
-                answers.push_back(command.number);
-            }
-            Emit("answer " + AnswerWord(command.number) + ": for the next message box");
-            break;
-        }
-        case ScriptVerb::Help: {
-            std::string list = ScriptCommandList();
-            std::string line = "help:";
-            size_t start = 0;
-            while (start < list.size()) {
-                size_t end = list.find('\n', start);
-                if (end == std::string::npos) end = list.size();
-                line += (line.size() > 5 ? " | " : " ") + list.substr(start, end - start);
-                start = end + 1;
-            }
-            Emit(line);
-            break;
-        }
+    using Action = void (ScriptRunner::*)(const ScriptCommand&);
+    static const struct {
+        ScriptVerb verb;
+        Action action;
+    } kActions[] = {
+        {ScriptVerb::Menu, &ScriptRunner::RunMenu},
+        {ScriptVerb::Call, &ScriptRunner::RunCall},
+        {ScriptVerb::ReadPrinterSettings, &ScriptRunner::RunReadPrinterSettings},
+        {ScriptVerb::Click, &ScriptRunner::RunClick},
+        {ScriptVerb::Select, &ScriptRunner::RunSelect},
+        {ScriptVerb::Set, &ScriptRunner::RunSet},
+        {ScriptVerb::Record, &ScriptRunner::RunRecord},
+        {ScriptVerb::Tree, &ScriptRunner::RunTree},
+        {ScriptVerb::Export, &ScriptRunner::RunExport},
+        {ScriptVerb::Import, &ScriptRunner::RunImport},
+        {ScriptVerb::Printer, &ScriptRunner::RunPrinter},
+        {ScriptVerb::Answer, &ScriptRunner::RunAnswer},
+        {ScriptVerb::Help, &ScriptRunner::RunHelp},
+    };
+    if (command.verb == ScriptVerb::Skip) return;
+    if (command.verb == ScriptVerb::Error) {
+        Emit("error: " + command.error);
+        return;
     }
-    if (!session.Persist(error)) Emit("error: " + error);
+    for (const auto& entry : kActions) {
+        if (entry.verb == command.verb) (this->*entry.action)(command);
+    }
+    if (HostResult saved = session.Persist(); !saved) EmitFailure(saved);
+}
+
+void ScriptRunner::EmitFailure(const HostResult& failure) { Emit("error: " + failure.Message()); }
+
+void ScriptRunner::RunMenu(const ScriptCommand& c) {
+    Emit("menu " + std::to_string(c.number) + ": " + std::to_string(session.ChangeMenuState(c.number)));
+}
+
+void ScriptRunner::RunCall(const ScriptCommand& c) {
+    Emit("call " + std::to_string(c.number) + " " + std::to_string(c.argument) + ": " +
+         std::to_string(session.CallFunction(c.number, c.argument)));
+}
+
+void ScriptRunner::RunReadPrinterSettings(const ScriptCommand&) {
+    Emit("read-printer-settings: " + std::to_string(session.ReadPrinterSettings()));
+}
+
+void ScriptRunner::RunClick(const ScriptCommand& c) {
+    if (HostResult clicked = session.Click(c.number); !clicked) return EmitFailure(clicked);
+    Emit("click " + std::to_string(c.number) + ": done");
+}
+
+void ScriptRunner::RunSelect(const ScriptCommand& c) {
+    int index = -1;
+    std::u16string text;
+    if (HostResult chosen = session.Select(c.number, c.argument, index, text); !chosen) return EmitFailure(chosen);
+    Emit("select " + std::to_string(c.number) + " " + std::to_string(c.argument) + ": item " + std::to_string(index) +
+         " " + QuoteForLine(text));
+}
+
+void ScriptRunner::RunSet(const ScriptCommand&) {
+    bool stored = false;
+    if (HostResult sent = session.SendSetCommand(stored); !sent) return EmitFailure(sent);
+    Emit(stored ? "set: stored" : "set: not stored");
+}
+
+void ScriptRunner::RunRecord(const ScriptCommand&) {
+    std::vector<uint8_t> record = session.Record();
+    Emit(record.empty() ? "record: none" : "record: " + RecordHex(record));
+}
+
+void ScriptRunner::RunTree(const ScriptCommand&) {
+    std::vector<WindowInfo> windows = session.Tree();
+    for (const WindowInfo& w : windows) Emit("window: " + FormatTreeLine(w));
+    Emit("tree: " + std::to_string(windows.size()) + " windows");
+}
+
+void ScriptRunner::RunExport(const ScriptCommand& c) {
+    int32_t result = 0;
+    if (HostResult exported = session.Export(c.text, result); !exported) return EmitFailure(exported);
+    Emit("export " + c.text + ": " + std::to_string(result));
+}
+
+void ScriptRunner::RunImport(const ScriptCommand& c) {
+    int32_t result = 0;
+    if (HostResult imported = session.Import(c.text, result); !imported) return EmitFailure(imported);
+    Emit("import " + c.text + ": " + std::to_string(result));
+}
+
+void ScriptRunner::RunPrinter(const ScriptCommand& c) {
+    if (c.text != "help") {
+        HostResult configured = session.ConfigurePrinter(c.text);
+        Emit(configured ? "printer " + c.text + ": done" : "error: printer " + c.text + ": " + configured.Message());
+        return;
+    }
+    size_t count = 0;
+    for (const std::string& line : Lines(LarkspurSession::PrinterSettingsHelp())) {
+        Emit("printer: " + line);
+        ++count;
+    }
+    Emit("printer help: " + std::to_string(count) + " lines");
+}
+
+void ScriptRunner::RunAnswer(const ScriptCommand& c) {
+    {
+        std::lock_guard<std::mutex> lock(answersMutex);
+        answers.push_back(c.number);
+    }
+    Emit("answer " + AnswerWord(c.number) + ": for the next message box");
+}
+
+void ScriptRunner::RunHelp(const ScriptCommand&) {
+    std::string line = "help:";
+    for (const std::string& command : Lines(ScriptCommandList())) line += (line.size() > 5 ? " | " : " ") + command;
+    Emit(line);
 }
 
 int ScriptRunner::Run(std::istream& in) {

@@ -50,6 +50,22 @@ private:
     // Carries out one command and writes its result lines.
     void Execute(const ScriptCommand& command);
     void Emit(const std::string& line);
+    void EmitFailure(const HostResult& failure);
+
+    // One per verb that acts.
+    void RunMenu(const ScriptCommand& command);
+    void RunCall(const ScriptCommand& command);
+    void RunReadPrinterSettings(const ScriptCommand& command);
+    void RunClick(const ScriptCommand& command);
+    void RunSelect(const ScriptCommand& command);
+    void RunSet(const ScriptCommand& command);
+    void RunRecord(const ScriptCommand& command);
+    void RunTree(const ScriptCommand& command);
+    void RunExport(const ScriptCommand& command);
+    void RunImport(const ScriptCommand& command);
+    void RunPrinter(const ScriptCommand& command);
+    void RunAnswer(const ScriptCommand& command);
+    void RunHelp(const ScriptCommand& command);
     int AnswerBox(const MessageBoxRecorder::Box& box);
 
     LarkspurSession& session;

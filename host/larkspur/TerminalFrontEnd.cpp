@@ -128,8 +128,7 @@ private:
     }
 
     void SaveData() {
-        std::string error;
-        if (!session.Persist(error)) screen.SetStatus(error);
+        if (HostResult saved = session.Persist(); !saved) screen.SetStatus(saved.Message());
     }
 
     LarkspurSession& session;
@@ -143,7 +142,6 @@ private:
 
 int RunTerminalFrontEnd(const LarkspurOptions& options) {
     LarkspurSession session(options);
-    std::string error;
     int status = 0;
     {
         TerminalGuard guard;
@@ -166,11 +164,11 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         });
         session.SetProgressListener([&front](int32_t percent) { front.OnProgress(percent); });
         front.SetStatus("Starting...");
-        if (!session.Start(error)) {
+        if (HostResult started = session.Start(); !started) {
             session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });
             session.Shutdown();
             TerminalGuard::Restore();
-            std::fprintf(stderr, "larkspur: %s\n", error.c_str());
+            std::fprintf(stderr, "larkspur: %s\n", started.Message().c_str());
             return kExitStartFailed;
         }
         front.SetStatus(session.FirstRun()

@@ -17,11 +17,10 @@ int RunScript(const larkspur::LarkspurOptions& options) {
     larkspur::LarkspurSession session(options);
     larkspur::ScriptRunner runner(session, stdout);
     runner.Install();
-    std::string error;
-    if (!session.Start(error)) {
+    if (HostResult started = session.Start(); !started) {
         // Shut down while the runner, which answers any last box, still exists.
         session.Shutdown();
-        std::fprintf(stderr, "larkspur: %s\n", error.c_str());
+        std::fprintf(stderr, "larkspur: %s\n", started.Message().c_str());
         return larkspur::kExitStartFailed;
     }
     int status = runner.Run(std::cin);

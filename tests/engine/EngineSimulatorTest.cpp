@@ -408,7 +408,7 @@ TEST_F(EngineFaultSequences, RestartNeverKeepsThePrinterOff) {
     EXPECT_NE(port->Open(1), 0);
     EXPECT_NE(port->resetA(DeviceInfo()), 0);
 
-    ASSERT_TRUE(port->Configure("restart=normal", nullptr));
+    ASSERT_TRUE(port->Configure("restart=normal"));
     EXPECT_EQ(port->probe(DeviceInfo()), 0);
     ASSERT_EQ(port->Open(1), 0);
     SettingsBlock read;
@@ -439,9 +439,9 @@ TEST_F(EngineFaultSequences, OpenFailCountsDown) {
 TEST_F(EngineFaultSequences, ResetRestoresDefaults) {
     for (const char* s : {"write=refuse", "read-fail=5", "test=refuse", "status=fail", "restart-ms=99999",
                           "ready-ms=99999", "reset-a=fail", "available=0"})
-        ASSERT_TRUE(port->Configure(s, nullptr)) << s;
+        ASSERT_TRUE(port->Configure(s)) << s;
     EXPECT_EQ(port->available, 0);
-    ASSERT_TRUE(port->Configure("reset", nullptr));
+    ASSERT_TRUE(port->Configure("reset"));
     EXPECT_EQ(port->available, 1);
     int32_t state = -1;
     EXPECT_EQ(port->GetStatus(&state), 0);

@@ -73,7 +73,7 @@ TEST(PrinterPortLayout, OperationsAndMembersSitWhereDocumented) {
     EXPECT_EQ(a.confirms, 1u);
     EXPECT_EQ(a.probes, 1u);
 
-    ASSERT_TRUE(sim.Configure("available=0", nullptr));
+    ASSERT_TRUE(sim.Configure("available=0"));
     EXPECT_EQ(MemberAt<INT_PTR>(port, printer_port_layout::kAvailable), 0);
 }
 

@@ -43,9 +43,9 @@ protected:
         ASSERT_TRUE(engine.Complete());
         sim = std::make_unique<PrinterSimProcess>(settings);
         ASSERT_NE(sim->Port(), 0) << "printer-sim said: " << sim->FirstLine();
-        std::string error;
-        port = TcpPrinterPort::Connect(sim->Address(), &error);
-        ASSERT_TRUE(port) << error;
+        HostResult connected = TcpPrinterPort::Connect(sim->Address(), port);
+        ASSERT_TRUE(connected) << connected;
+        ASSERT_TRUE(port);
         handle = engine.Open(port.get());
         ASSERT_NE(handle, 0u);
     }
@@ -82,8 +82,8 @@ TEST_F(TcpTransport, ConnectionDropsAtRestartAndComesBack) {
     EXPECT_NE(port->probe(DeviceInfo()), 0);
     EXPECT_NE(port->Open(1), 0);
 
-    std::string error;
-    ASSERT_TRUE(port->Configure("restart=normal", &error)) << error;
+    HostResult configured = port->Configure("restart=normal");
+    ASSERT_TRUE(configured) << configured;
     EXPECT_EQ(port->probe(DeviceInfo()), 0);
     port->Close();
     EXPECT_EQ(port->resetA(DeviceInfo()), 0);
@@ -127,16 +127,17 @@ TEST_F(TcpTransport, FaultsFromTheCommandLine) {
 // the simulator's reason.
 TEST_F(TcpTransport, ConfigureOverTheConnection) {
     Start({});
-    std::string error;
-    EXPECT_FALSE(port->Configure("volume=11", &error));
-    EXPECT_NE(error.find("unknown setting"), std::string::npos) << error;
-    ASSERT_TRUE(port->Configure("read-fail=1", &error)) << error;
+    HostResult refused = port->Configure("volume=11");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Message().find("unknown setting"), std::string::npos) << refused;
+    HostResult configured = port->Configure("read-fail=1");
+    ASSERT_TRUE(configured) << configured;
     SettingsBlock read = SettingsBlock::ForRead();
     EXPECT_EQ(engine.Read(handle, read.bytes), kEnginePrinterFailed);
     EXPECT_EQ(engine.Read(handle, read.bytes), kEngineSuccess);
-    ASSERT_TRUE(port->Configure("reset-a=fail", &error));
+    ASSERT_TRUE(port->Configure("reset-a=fail"));
     EXPECT_NE(port->resetA(DeviceInfo()), 0);
-    ASSERT_TRUE(port->Configure("open-fail=1", &error));
+    ASSERT_TRUE(port->Configure("open-fail=1"));
     EXPECT_NE(port->Open(0), 0);
     EXPECT_EQ(port->Open(0), 0);
 }
@@ -193,11 +194,13 @@ TEST(TcpPrinterPortAlone, NoPrinterGivesFailuresNotHangs) {
     EXPECT_NE(port.probe(nullptr), 0);
     uint8_t byte = 0;
     EXPECT_EQ(port.Send(&byte, 1), kPortClosed);
-    std::string error;
-    EXPECT_EQ(TcpPrinterPort::Connect("tcp://127.0.0.1:" + std::to_string(unused), &error), nullptr);
-    EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
-    EXPECT_EQ(TcpPrinterPort::Connect("tcp://127.0.0.1", &error), nullptr);
-    EXPECT_NE(error.find("bad printer address"), std::string::npos) << error;
+    std::unique_ptr<TcpPrinterPort> none;
+    HostResult connected = TcpPrinterPort::Connect("tcp://127.0.0.1:" + std::to_string(unused), none);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(connected.Message().find("cannot connect"), std::string::npos) << connected;
+    connected = TcpPrinterPort::Connect("tcp://127.0.0.1", none);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(connected.Message().find("bad printer address"), std::string::npos) << connected;
 }
 
 TEST(TcpPrinterPortAlone, ParsesAddresses) {

@@ -41,7 +41,7 @@ TEST_F(PageLanguageTest, EnglishFallbackNotifiesOnceAndSwitchesTheContext) {
     options.languageId = 0x0411;
     options.languageDir = dir.Path();
     host = std::make_unique<Host>(options);
-    ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+    ASSERT_NE(host->Plugin(), nullptr) << host->LoadResult();
     uint32_t languageAtNotice = 0;
     std::u16string codeAtNotice;
     host->MessageBoxes().SetResponder([&](const MessageBoxRecorder::Box&) {

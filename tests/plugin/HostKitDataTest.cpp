@@ -68,10 +68,11 @@ TEST(HostContextBuilder, FieldsAtTheirOffsets) {
     options.pluginDataMgr = reinterpret_cast<PluginDataMgr*>(&managerObject);
     options.printerLock = reinterpret_cast<CRITICAL_SECTION*>(&lockObject);
     options.batchSaveMgr = reinterpret_cast<BatchSaveMgr*>(&batchObject);
-    std::string error = "unchanged";
-    auto context = HostContextBuilder::Build(options, &error);
+    std::unique_ptr<HostContext> context;
+    HostResult built = HostContextBuilder::Build(options, context);
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(error, "");
+    EXPECT_TRUE(built) << built;
+    EXPECT_EQ(built.Message(), "");
 
     EXPECT_EQ(ReadAt<uint32_t>(*context, 0x0000), 0x0411u);
     EXPECT_EQ(ReadHostText(context.get(), HostTextField::LanguageCode), u"0411");
@@ -104,24 +105,29 @@ TEST(HostContextBuilder, LanguageCodeAndTooLongTexts) {
     HostContextOptions given;
     given.languageId = 0x0407;
     given.languageCode = u"de";
-    auto context = HostContextBuilder::Build(given);
+    std::unique_ptr<HostContext> context;
+    EXPECT_TRUE(HostContextBuilder::Build(given, context));
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(ReadHostText(context.get(), HostTextField::LanguageCode), u"de");
 
     HostContextOptions longDir;
     longDir.languageDir = std::u16string(kLanguageDirChars, u'd');
-    std::string error;
-    EXPECT_EQ(HostContextBuilder::Build(longDir, &error), nullptr);
-    EXPECT_NE(error.find("language directory"), std::string::npos) << error;
+    std::unique_ptr<HostContext> refused;
+    HostResult built = HostContextBuilder::Build(longDir, refused);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(built.Message().find("language directory"), std::string::npos) << built;
 
     HostContextOptions fits;
     fits.languageDir = std::u16string(kLanguageDirChars - 1, u'd');
-    EXPECT_NE(HostContextBuilder::Build(fits), nullptr);
+    std::unique_ptr<HostContext> fitting;
+    EXPECT_TRUE(HostContextBuilder::Build(fits, fitting));
+    EXPECT_NE(fitting, nullptr);
 
     HostContextOptions longName;
     longName.interfaceName = std::u16string(kInterfaceNameChars + 5, u'n');
-    EXPECT_EQ(HostContextBuilder::Build(longName, &error), nullptr);
-    EXPECT_NE(error.find("interface name"), std::string::npos) << error;
+    built = HostContextBuilder::Build(longName, refused);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_NE(built.Message().find("interface name"), std::string::npos) << built;
 }
 
 // The stream behaves as a file: seeks from each origin, reads stop at the end,

@@ -146,7 +146,8 @@ TEST_F(PluginExports, SecondInitializeKeepsTheFirstContext) {
     HostContextOptions otherOptions;
     otherOptions.printerPort = host->Port();
     otherOptions.pluginDataMgr = otherManager.Mgr();
-    auto other = HostContextBuilder::Build(otherOptions);
+    std::unique_ptr<HostContext> other;
+    ASSERT_TRUE(HostContextBuilder::Build(otherOptions, other));
     ASSERT_NE(other, nullptr);
 
     EXPECT_EQ(X().Initialize(host->Main().Handle(), Container(), other.get()), -3);
@@ -278,7 +279,7 @@ TEST(PluginExportsNoEntry, DefaultRecordWithoutEntry) {
     options.registerBuzzerEntry = false;
     {
         Host host(options);
-        ASSERT_NE(host.Plugin(), nullptr) << host.LoadError();
+        ASSERT_NE(host.Plugin(), nullptr) << host.LoadResult();
         ASSERT_EQ(host.Initialize(), 0);
         EXPECT_EQ(host.Plugin()->Exports().SetDefaltDataToPluginDataMgr(0x1000A), -1);
         EXPECT_EQ(host.Finalize(), 0);
@@ -358,7 +359,7 @@ TEST_F(PluginExports, UnloadWithoutFinalizeAndLoadAgain) {
     host->UnloadPlugin();
     EXPECT_EQ(PageWindowCount(), 0);
 
-    ASSERT_TRUE(host->LoadPlugin()) << host->LoadError();
+    ASSERT_TRUE(host->LoadPlugin()) << host->LoadResult();
     EXPECT_EQ(X().GetActiveView(), nullptr);
     EXPECT_EQ(host->Finalize(), -2);
     EXPECT_EQ(host->Initialize(), 0);

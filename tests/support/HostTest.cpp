@@ -24,7 +24,7 @@ void HostTest::BuildHost(HostOptions options) {
     host.reset();
     host = std::make_unique<Host>(std::move(options));
     if (loadPlugin) {
-        ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+        ASSERT_NE(host->Plugin(), nullptr) << host->LoadResult();
     }
 }
 

@@ -223,16 +223,18 @@ TEST(DataFilePath, FollowsTheBaseDirectoryRules) {
 TEST(DataFilePath, CreatesTheFolders) {
     std::string base = ::testing::TempDir() + "larkspur-path-test";
     std::string file = base + "/a/b/buzzer.dat";
-    std::string error;
-    EXPECT_TRUE(EnsureParentFolder(file, error)) << error;
-    EXPECT_TRUE(EnsureParentFolder(file, error)) << error;  // again: already there
+    HostResult made = EnsureParentFolder(file);
+    EXPECT_TRUE(made) << made;
+    made = EnsureParentFolder(file);
+    EXPECT_TRUE(made) << made;  // again: already there
     // A file in the way of a folder is reported.
     std::string blocked = file + "/c/x.dat";
     FILE* f = fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    EXPECT_FALSE(EnsureParentFolder(blocked, error));
-    EXPECT_FALSE(error.empty());
+    HostResult refused = EnsureParentFolder(blocked);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.Message().empty());
 }
 
 }  // namespace

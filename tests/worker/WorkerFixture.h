@@ -125,8 +125,8 @@ protected:
     // A fault or timing of the printer, through the host's port so that the
     // port's own view (its `available` word) follows it.
     void Configure(const std::string& setting) {
-        std::string error;
-        ASSERT_TRUE(Port().Configure(setting, &error)) << setting << ": " << error;
+        HostResult configured = Port().Configure(setting);
+        ASSERT_TRUE(configured) << setting << ": " << configured;
     }
 
     // Chooses, as a user would, the first item of a combo box carrying `data`.

@@ -96,7 +96,7 @@ protected:
         options.printerPort = port.get();
         options.pluginDataMgr = data.Mgr();
         options.printerLock = &lock;
-        context = HostContextBuilder::Build(options);
+        ASSERT_TRUE(HostContextBuilder::Build(options, context));
         ASSERT_NE(context, nullptr);
 
         ctrl = std::make_unique<TimedViewCtrl>();
@@ -141,8 +141,8 @@ protected:
     }
 
     void Configure(const std::string& setting) {
-        std::string error;
-        ASSERT_TRUE(port->Configure(setting, &error)) << error;
+        HostResult configured = port->Configure(setting);
+        ASSERT_TRUE(configured) << configured;
     }
 
     uint16_t StoredWord(size_t index) {
