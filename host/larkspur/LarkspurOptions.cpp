@@ -3,6 +3,8 @@
 #include <cctype>
 #include <limits>
 
+#include "host/hostkit/HostResult.h"
+
 namespace larkspur {
 
 namespace {
@@ -21,53 +23,147 @@ bool StartsWithHexPrefix(const std::string& text, size_t at) {
 
 // "tcp://HOST:PORT". The host may be a name, an IPv4 address or an IPv6
 // address in brackets.
-bool ParseTcpTarget(const std::string& text, std::string& host, uint16_t& port, std::string& why) {
+HostResult ParseTcpTarget(const std::string& text, std::string& host, uint16_t& port) {
+    auto bad = [](const char* why) { return HostResult::Failure(HostError::kBadArgument, why); };
     static const std::string scheme = "tcp://";
     std::string rest = text.substr(scheme.size());
     size_t colon;
     if (!rest.empty() && rest[0] == '[') {
         size_t close = rest.find(']');
-        if (close == std::string::npos) {
-            why = "the IPv6 address has no closing ']'";
-            return false;
-        }
+        if (close == std::string::npos) return bad("the IPv6 address has no closing ']'");
         host = rest.substr(1, close - 1);
         colon = close + 1;
-        if (colon >= rest.size() || rest[colon] != ':') {
-            why = "the port is missing (tcp://HOST:PORT)";
-            return false;
-        }
+        if (colon >= rest.size() || rest[colon] != ':') return bad("the port is missing (tcp://HOST:PORT)");
     } else {
         colon = rest.rfind(':');
-        if (colon == std::string::npos) {
-            why = "the port is missing (tcp://HOST:PORT)";
-            return false;
-        }
+        if (colon == std::string::npos) return bad("the port is missing (tcp://HOST:PORT)");
         host = rest.substr(0, colon);
     }
-    if (host.empty()) {
-        why = "the host name is missing (tcp://HOST:PORT)";
-        return false;
-    }
+    if (host.empty()) return bad("the host name is missing (tcp://HOST:PORT)");
     std::string portText = rest.substr(colon + 1);
-    if (portText.empty() || portText.size() > 5) {
-        why = "the port must be a number from 1 to 65535";
-        return false;
-    }
+    const char* kBadPort = "the port must be a number from 1 to 65535";
+    if (portText.empty() || portText.size() > 5) return bad(kBadPort);
     unsigned value = 0;
     for (char c : portText) {
-        if (c < '0' || c > '9') {
-            why = "the port must be a number from 1 to 65535";
-            return false;
-        }
+        if (c < '0' || c > '9') return bad(kBadPort);
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    if (value == 0 || value > 65535) {
-        why = "the port must be a number from 1 to 65535";
-        return false;
-    }
+    if (value == 0 || value > 65535) return bad(kBadPort);
     port = static_cast<uint16_t>(value);
-    return true;
+    return HostResult::Success();
+}
+
+HostResult BadOption(std::string message) { return HostResult::Failure(HostError::kBadArgument, std::move(message)); }
+
+HostResult NeedsText(const std::string& name, const std::string& value, const char* what, std::string& field) {
+    if (value.empty()) return BadOption("option " + name + " needs " + what);
+    field = value;
+    return HostResult::Success();
+}
+
+HostResult SetModule(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a path", o.modulePath);
+}
+
+HostResult SetLanguageDir(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a folder", o.languageDir);
+}
+
+HostResult SetDataPath(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a file path", o.dataPath);
+}
+
+HostResult SetLanguage(const std::string&, const std::string& value, LarkspurOptions& o) {
+    auto id = ParseHex32(value);
+    if (!id || *id == 0 || *id > 0xFFFF)
+        return BadOption(
+            "option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), not '" + value +
+            "'");
+    o.languageId = *id;
+    return HostResult::Success();
+}
+
+HostResult SetPrinter(const std::string&, const std::string& value, LarkspurOptions& o) {
+    if (value == "sim") {
+        o.printer = PrinterKind::Simulator;
+        return HostResult::Success();
+    }
+    if (value.rfind("tcp://", 0) != 0)
+        return BadOption("option --printer needs 'sim' or 'tcp://HOST:PORT', not '" + value + "'");
+    if (HostResult target = ParseTcpTarget(value, o.tcpHost, o.tcpPort); !target)
+        return target.Within("option --printer '" + value + "'");
+    o.printer = PrinterKind::Tcp;
+    return HostResult::Success();
+}
+
+HostResult SetWholeNumber(const std::string& name, const std::string& value, int32_t& field) {
+    auto n = ParseInt32(value);
+    if (!n) return BadOption("option " + name + " needs a whole number, not '" + value + "'");
+    field = *n;
+    return HostResult::Success();
+}
+
+HostResult SetInterfaceKind(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetWholeNumber(name, value, o.interfaceKind);
+}
+
+HostResult SetModeWord(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetWholeNumber(name, value, o.modeWord);
+}
+
+HostResult SetInterfaceName(const std::string&, const std::string& value, LarkspurOptions& o) {
+    o.interfaceName = value;
+    return HostResult::Success();
+}
+
+HostResult SetPortFlags(const std::string&, const std::string& value, LarkspurOptions& o) {
+    size_t comma = value.find(',');
+    std::optional<int32_t> a, b;
+    if (comma != std::string::npos) {
+        a = ParseInt32(value.substr(0, comma));
+        b = ParseInt32(value.substr(comma + 1));
+    }
+    if (!a || !b)
+        return BadOption("option --port-flags needs two whole numbers A,B (for example 1,3), not '" + value + "'");
+    o.portFlagA = *a;
+    o.portFlagB = *b;
+    return HostResult::Success();
+}
+
+HostResult SetClock(const std::string&, const std::string& value, LarkspurOptions& o) {
+    if (value == "real") {
+        o.clock = ClockKind::Real;
+    } else if (value == "virtual") {
+        o.clock = ClockKind::Virtual;
+    } else {
+        return BadOption("option --clock needs 'real' or 'virtual', not '" + value + "'");
+    }
+    return HostResult::Success();
+}
+
+// The options that take a value, and what each does with it.
+struct ValuedOption {
+    const char* name;
+    HostResult (*apply)(const std::string& name, const std::string& value, LarkspurOptions& options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--module", &SetModule},
+    {"--lang-dir", &SetLanguageDir},
+    {"--lang", &SetLanguage},
+    {"--data", &SetDataPath},
+    {"--printer", &SetPrinter},
+    {"--interface-kind", &SetInterfaceKind},
+    {"--interface-name", &SetInterfaceName},
+    {"--mode-word", &SetModeWord},
+    {"--port-flags", &SetPortFlags},
+    {"--clock", &SetClock},
+};
+
+const ValuedOption* FindValuedOption(const std::string& name) {
+    for (const ValuedOption& option : kValuedOptions)
+        if (name == option.name) return &option;
+    return nullptr;
 }
 
 }  // namespace
@@ -114,7 +210,6 @@ std::optional<uint32_t> ParseHex32(const std::string& text) {
 
 OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
     OptionsResult result;
-    LarkspurOptions& o = result.options;
     auto fail = [&result](std::string message) {
         result.outcome = OptionsResult::Outcome::Error;
         result.error = std::move(message);
@@ -139,20 +234,15 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
         }
         if (name == "--script") {
             if (inlineValue) return fail("option --script takes no value");
-            o.mode = RunMode::Script;
+            result.options.mode = RunMode::Script;
             continue;
         }
 
-        static const char* const valued[] = {"--module",     "--lang-dir",       "--lang",           "--data",
-                                             "--printer",    "--interface-kind", "--interface-name", "--mode-word",
-                                             "--port-flags", "--clock"};
-        bool known = false;
-        for (const char* v : valued) known = known || name == v;
-        if (!known) {
+        const ValuedOption* option = FindValuedOption(name);
+        if (!option) {
             if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
             return fail("unexpected argument '" + name + "' (every setting is given as an option)");
         }
-
         std::string value;
         if (inlineValue) {
             value = *inlineValue;
@@ -160,61 +250,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
             value = arguments[++i];
         }
-
-        if (name == "--module") {
-            if (value.empty()) return fail("option --module needs a path");
-            o.modulePath = value;
-        } else if (name == "--lang-dir") {
-            if (value.empty()) return fail("option --lang-dir needs a folder");
-            o.languageDir = value;
-        } else if (name == "--lang") {
-            auto id = ParseHex32(value);
-            if (!id || *id == 0 || *id > 0xFFFF)
-                return fail(
-                    "option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), "
-                    "not '" +
-                    value + "'");
-            o.languageId = *id;
-        } else if (name == "--data") {
-            if (value.empty()) return fail("option --data needs a file path");
-            o.dataPath = value;
-        } else if (name == "--printer") {
-            if (value == "sim") {
-                o.printer = PrinterKind::Simulator;
-            } else if (value.rfind("tcp://", 0) == 0) {
-                std::string why;
-                if (!ParseTcpTarget(value, o.tcpHost, o.tcpPort, why))
-                    return fail("option --printer '" + value + "': " + why);
-                o.printer = PrinterKind::Tcp;
-            } else {
-                return fail("option --printer needs 'sim' or 'tcp://HOST:PORT', not '" + value + "'");
-            }
-        } else if (name == "--interface-kind" || name == "--mode-word") {
-            auto n = ParseInt32(value);
-            if (!n) return fail("option " + name + " needs a whole number, not '" + value + "'");
-            (name == "--interface-kind" ? o.interfaceKind : o.modeWord) = *n;
-        } else if (name == "--interface-name") {
-            o.interfaceName = value;
-        } else if (name == "--port-flags") {
-            size_t comma = value.find(',');
-            std::optional<int32_t> a, b;
-            if (comma != std::string::npos) {
-                a = ParseInt32(value.substr(0, comma));
-                b = ParseInt32(value.substr(comma + 1));
-            }
-            if (!a || !b)
-                return fail("option --port-flags needs two whole numbers A,B (for example 1,3), not '" + value + "'");
-            o.portFlagA = *a;
-            o.portFlagB = *b;
-        } else if (name == "--clock") {
-            if (value == "real") {
-                o.clock = ClockKind::Real;
-            } else if (value == "virtual") {
-                o.clock = ClockKind::Virtual;
-            } else {
-                return fail("option --clock needs 'real' or 'virtual', not '" + value + "'");
-            }
-        }
+        if (HostResult applied = option->apply(name, value, result.options); !applied) return fail(applied.Message());
     }
     return result;
 }
