@@ -115,7 +115,7 @@ DWORD WINAPI CBUZZERSTGView::WriteWorker(LPVOID parameter) {
     for (int32_t i = 0; !matched && i < timing.attempts; ++i) {
         uint8_t read[kEngineSettingsBlockSize] = {};
         const uint32_t marker = kEngineBlockMarker;
-        std::memcpy(read + 16, &marker, sizeof marker);
+        std::memcpy(read + kBuzzerSettingsBytes, &marker, sizeof marker);
         result = EngineApi::ReadBuzzerSettings(engine, read);
         if (result == kEngineOk) {
             if (std::memcmp(read, written, sizeof read) == 0) {
@@ -125,7 +125,7 @@ DWORD WINAPI CBUZZERSTGView::WriteWorker(LPVOID parameter) {
             result = BuzzerPageResult::kReadBackDiffers;
             break;
         }
-        report(kProgressReadBack + (20 * (i + 1)) / timing.attempts);
+        report(kProgressReadBack + ((kProgressDone - kProgressReadBack) * (i + 1)) / timing.attempts);
         if (clock.Elapsed() > kReadBackLimitSeconds) {
             result = FormViewResult::kNotReady;
             break;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "langres/LangFile.h"
+#include "langres/LangMessages.h"
 #include "langres/langcheck/LangCheckReport.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
@@ -25,6 +26,16 @@ constexpr int kExitUsage = 2;
 
 // Largest --size accepted: the reader fills the whole buffer with zeros first.
 constexpr uint64_t kMaxRawChars = 64u * 1024 * 1024;
+
+// "A, B and C" of the page names the plug-in loads.
+std::string LoadedPageNames() {
+    std::string names;
+    for (size_t i = 0; i < std::size(kLoadedPageNames); ++i) {
+        if (i > 0) names += i + 1 == std::size(kLoadedPageNames) ? " and " : ", ";
+        names += platform::Utf16ToUtf8(kLoadedPageNames[i]);
+    }
+    return names;
+}
 
 void Usage(std::ostream& out) {
     out << "usage:\n"
@@ -40,7 +51,9 @@ void Usage(std::ostream& out) {
            "      (fewer when N is smaller), every NUL and control character escaped\n"
            "  langcheck --help\n"
            "\n"
-           "For each of the page names PLUGIN_COMMON, QUORL_APP and QUORLBUZZERSTG_DLL\n"
+           "For each of the page names "
+        << LoadedPageNames()
+        << "\n"
            "the check lists what loads (records per list), every entry that is skipped\n"
            "and why, references to common texts that resolve to nothing, and the\n"
            "captions, combo items, item data and messages the page needs that the file\n"
