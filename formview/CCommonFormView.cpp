@@ -6,6 +6,7 @@
 #include "formview/PrinterPort.h"
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
+#include "langres/LangResult.h"
 #include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
@@ -149,12 +150,12 @@ int32_t CCommonFormView::LoadPageTexts() {
     const int32_t languageId = context ? static_cast<int32_t>(context->languageId) : 0;
     const int32_t choice = pageTexts.SelectLangFile(directory, languageId, kLanguageIdEnglish);
 
-    if (choice < 0) {  // LangFileChoice::kNone: neither file exists
+    if (choice < 0) {  // kLangNotFound: neither file exists
         ShowWarning(nullptr, kTextNoLanguageFile);
         CloseApplication();
         return choice;
     }
-    if (choice == LangFileChoice::kEnglishOnly) {
+    if (choice == kLangSelectedFallback) {
         const bool showNotice = englishNoticeShown == 0;
         if (showNotice) englishNoticeShown = 1;
         // Switch the host to English before the notice, so whoever reads the

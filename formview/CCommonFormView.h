@@ -40,23 +40,17 @@ class PrinterPort;
 namespace FormViewResult {
 inline constexpr int32_t kOk = 1;
 inline constexpr int32_t kPortOpened = 0;
-inline constexpr int32_t kNoFileAtAll = -1;  // LoadPageTexts: neither language file exists
 inline constexpr int32_t kNoControllerReconnect = -24;
-inline constexpr int32_t kNoController = -25;
+// The runner's codes for the same failures: no controller (-25), printer
+// not ready (-64).
+inline constexpr int32_t kNoController = EngineCommResult::kNoWindowOrThread;
 inline constexpr int32_t kCommunicationError = -60;  // already shown to the user
-inline constexpr int32_t kNotReady = -64;
+inline constexpr int32_t kNotReady = EngineCommResult::kNotReady;
 inline constexpr int32_t kNotBack = -66;
 inline constexpr int32_t kPortUnusable = -68;
 inline constexpr int32_t kNoTextShown = 2;  // ShowWarning with a null text
 inline constexpr int32_t kNoSuchItem = -1;  // SelectComboItemByData
 }  // namespace FormViewResult
-
-// What SelectLangFile answers, as LoadPageTexts sees it.
-namespace LangFileChoice {
-inline constexpr int32_t kUserLanguage = 2;
-inline constexpr int32_t kEnglishOnly = 1;
-inline constexpr int32_t kNone = -1;
-}  // namespace LangFileChoice
 
 class CCommonFormView : public CFormView {
 public:
@@ -89,7 +83,8 @@ public:
     // Loads "QUORL_APP" into appTexts, then the page's own texts.
     void OnInitialUpdate() override;
 
-    // 2, 1 or -1, as SelectLangFile answered (see LangFileChoice).
+    // 2, 1 or -1, as SelectLangFile answered: kLangSelectedUser,
+    // kLangSelectedFallback (only English) or kLangNotFound (no file at all).
     int32_t LoadPageTexts();
 
     // Worker thread. 0, -24, -60 (message shown) or -68.
