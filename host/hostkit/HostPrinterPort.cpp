@@ -120,24 +120,24 @@ HostPrinterPort::Activity HostPrinterPort::GetActivity() const {
     return a;
 }
 
-void HostPrinterPort::SetAvailable(bool usable) {
-    INT_PTR value = (usable && slot >= 0) ? 1 : 0;
+void HostPrinterPort::SetAvailable(Functions functions) {
+    INT_PTR value = (functions == Functions::kUsable && slot >= 0) ? 1 : 0;
     if (available != value) available = value;
 }
 
 void HostPrinterPort::NoteSetting(std::string_view setting) {
     setting = Trim(setting);
     if (setting == "reset") {
-        SetAvailable(true);
+        SetAvailable(Functions::kUsable);
         return;
     }
     size_t eq = setting.find('=');
     if (eq == std::string_view::npos || Trim(setting.substr(0, eq)) != "available") return;
     std::string_view value = Trim(setting.substr(eq + 1));
     if (value == "0")
-        SetAvailable(false);
+        SetAvailable(Functions::kUnusable);
     else if (value == "1")
-        SetAvailable(true);
+        SetAvailable(Functions::kUsable);
 }
 
 void HostPrinterPort::NoteOpen(int32_t flag, bool opened) {

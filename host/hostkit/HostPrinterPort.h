@@ -71,9 +71,16 @@ protected:
     // the printer: 0 when the printer acknowledged, another value otherwise.
     virtual int32_t DeviceRequest(uint8_t command) = 0;
 
+    // Whether the printer's preparation and probe functions may be used.
+    enum class Functions { kUsable, kUnusable };
+    // What the printer's answer to an open says about them (its data byte).
+    static Functions FunctionsOfOpenAnswer(uint8_t answer) {
+        return answer != 0 ? Functions::kUsable : Functions::kUnusable;
+    }
+
     // Writes `available` only when it changes, so readers on another thread see
     // no needless writes.
-    void SetAvailable(bool usable);
+    void SetAvailable(Functions functions);
     // Updates `available` from a setting about to be sent to the printer.
     void NoteSetting(std::string_view setting);
     void NoteOpen(int32_t flag, bool opened);

@@ -54,7 +54,7 @@ SimPrinterPort::SimPrinterPort(PrinterSimulator& simulator) : printer(simulator)
     std::vector<uint8_t> data;
     uint8_t flag = 0;
     if (RequestLocked(*c, kOpen, std::span<const uint8_t>(&flag, 1), &data) == kEngineSuccess) {
-        SetAvailable(data[0] != 0);
+        SetAvailable(FunctionsOfOpenAnswer(data[0]));
         connection = std::move(c);
     }
 }
@@ -97,14 +97,14 @@ int32_t SimPrinterPort::IsOpen() {
 int32_t SimPrinterPort::Open(int32_t flag) {
     std::lock_guard lock(mutex);
     connection.reset();
-    SetAvailable(printer.FunctionsAvailable());
+    SetAvailable(printer.FunctionsAvailable() ? Functions::kUsable : Functions::kUnusable);
     auto c = std::make_unique<Connection>(printer);
     std::vector<uint8_t> data;
     uint8_t flagByte = static_cast<uint8_t>(flag);
     int32_t r = RequestLocked(*c, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
     NoteOpen(flag, r == kEngineSuccess);
     if (r != kEngineSuccess) return r;
-    SetAvailable(data[0] != 0);
+    SetAvailable(FunctionsOfOpenAnswer(data[0]));
     connection = std::move(c);
     return 0;
 }
@@ -113,7 +113,7 @@ void SimPrinterPort::Close() {
     std::lock_guard lock(mutex);
     NoteClose();
     connection.reset();
-    SetAvailable(printer.FunctionsAvailable());
+    SetAvailable(printer.FunctionsAvailable() ? Functions::kUsable : Functions::kUnusable);
 }
 
 int32_t SimPrinterPort::GetStatus(int32_t* state) {

@@ -268,7 +268,7 @@ int32_t TcpPrinterPort::Open(int32_t flag) {
     }
     NoteOpen(flag, r == kEngineSuccess);
     if (r != kEngineSuccess) return r;
-    SetAvailable(data[0] != 0);
+    SetAvailable(FunctionsOfOpenAnswer(data[0]));
     socket = std::move(s);
     return 0;
 }

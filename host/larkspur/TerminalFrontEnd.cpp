@@ -16,6 +16,7 @@
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TerminalMenu.h"
 #include "host/larkspur/TerminalScreen.h"
+#include "plugin/PluginExports.h"
 
 namespace larkspur {
 
@@ -102,13 +103,14 @@ private:
         };
         const bool shown = session.PageShown();
         const std::vector<Item> items = {
-            {shown ? "Leave the page (menu state 1)" : "Show the page (menu state 2)",
+            {shown ? "Leave the page (menu state " + std::to_string(MenuState::kLeave) + ")"
+                   : "Show the page (menu state " + std::to_string(MenuState::kShow) + ")",
              [this, shown] { shown ? actions.LeavePage(AfterLeaving::kKeepRunning) : actions.ShowPage(); }},
             {"Export settings to a JSON file...", [this] { actions.Export(); }},
             {"Import settings from a JSON file...", [this] { actions.Import(); }},
             {"Read printer settings (from the store)", [this] { actions.ReadPrinterSettings(); }},
-            {"Reload the page (code 49)", [this] { actions.Reload(); }},
-            {"Commit the page (code 50)", [this] { actions.Commit(); }},
+            {"Reload the page (code " + std::to_string(FunctionCode::kReload) + ")", [this] { actions.Reload(); }},
+            {"Commit the page (code " + std::to_string(FunctionCode::kBatchCommit) + ")", [this] { actions.Commit(); }},
             {"Quit", [this] { actions.Quit(); }},
         };
         std::vector<std::string> labels;
