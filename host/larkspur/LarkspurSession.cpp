@@ -370,9 +370,8 @@ HostResult LarkspurSession::Persist() {
     std::vector<uint8_t> bytes = host->DataManager().Serialize();
     if (bytes == savedBytes) return HostResult::Success();
     HostResult saved = host->DataManager().SaveToFile(dataPath);
-    if (!saved)
-        return HostResult::Failure(saved.Error(),
-                                   "cannot write the data file " + dataPath + ": " + DescribeFileFailure(saved));
+    // The writer's sentence starts with the file's path.
+    if (!saved) return HostResult::Failure(saved.Error(), "cannot write the data file " + DescribeFileFailure(saved));
     savedBytes = std::move(bytes);
     return HostResult::Success();
 }
