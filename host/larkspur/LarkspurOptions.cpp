@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "host/hostkit/HostResult.h"
+#include "plugin/HostContext.h"
+#include "plugin/PluginExports.h"
+#include "resources/BuzzerPageIds.h"
 
 namespace larkspur {
 
@@ -254,6 +257,16 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
     }
     return result;
 }
+
+// The help text names the numbers a person types or sees; they are the
+// plug-in's, and the build stops here if the plug-in changes one of them.
+static_assert(kLanguageIdEnglish == 0x0409, "--lang's default in HelpText");
+static_assert(kModeWordStoreOnly == 4, "--mode-word in HelpText");
+static_assert(MenuState::kLeave == 1 && MenuState::kShow == 2 && MenuState::kFocus == 3, "menu N in HelpText");
+static_assert(FunctionCode::kOnBatchExport == 16 && FunctionCode::kBatchExport == 32 &&
+                  FunctionCode::kBatchImport == 48 && FunctionCode::kReload == 49 && FunctionCode::kBatchCommit == 50,
+              "call CODE ARG, export and import in HelpText");
+static_assert(IDC_BUTTON_SET == 1015, "set in HelpText");
 
 std::string HelpText() {
     return R"(Usage: larkspur [OPTION]...
