@@ -33,6 +33,7 @@ RECT MapDialogUnits(const DialogBaseUnits& units, const RECT& r) {
 }
 
 BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate) {
+    detail::RequireOwnerThread(parent, "CreateDialogControls");
     if (!IsWindow(parent)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

@@ -34,6 +34,7 @@ LRESULT SendAcrossThreadsLocked(std::unique_lock<std::mutex>& lock, ThreadState*
 }  // namespace
 
 LRESULT CallWindowDirect(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    RequireOwnerThread(hwnd, "a direct call of a window procedure");
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> guard(KernelLock());

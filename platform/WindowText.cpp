@@ -66,6 +66,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!lpPrevWndFunc) return 0;
+    RequireOwnerThread(hWnd, "CallWindowProcW");
     return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
 }
 

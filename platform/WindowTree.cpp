@@ -48,6 +48,7 @@ HWND WINAPI GetParent(HWND hWnd) {
 }
 
 HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent) {
+    RequireOwnerThread(hWndChild, "SetParent");
     std::lock_guard<std::mutex> guard(KernelLock());
     Window* w = NeedWindowLocked(hWndChild);
     if (!w) return nullptr;

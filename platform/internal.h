@@ -203,6 +203,23 @@ char16_t AsciiLower(char16_t c);
 // "\" to "/", UTF-16 to UTF-8.
 std::string PathToNative(const char16_t* path);
 
+// Thread affinity. A window procedure runs only on its window's owner thread,
+// and a few calls change a window in ways only that thread may (binding a
+// toolkit object, re-parenting, creating a template's controls, the toolkit
+// members that run the window's own handlers). In checked builds
+// (PLATFORM_CHECK_THREAD_AFFINITY, or without NDEBUG) such a call from another
+// thread aborts with a message naming the call and both threads. Calls that
+// Win32 allows from any thread (sending, posting, reading) are never checked;
+// nor are those whose cross-thread result Win32 defines (DestroyWindow and
+// SetFocus fail with ERROR_ACCESS_DENIED). Lock not held.
+#if defined(PLATFORM_CHECK_THREAD_AFFINITY) || !defined(NDEBUG)
+#define PLATFORM_THREAD_AFFINITY_CHECKS 1
+void RequireOwnerThread(HWND hwnd, const char* call);
+#else
+#define PLATFORM_THREAD_AFFINITY_CHECKS 0
+inline void RequireOwnerThread(HWND, const char*) {}
+#endif
+
 // Destroys every window the calling thread owns, as a thread's end does.
 // Lock not held.
 void DestroyThreadWindows();

@@ -251,6 +251,9 @@ BOOL GetWindowRectInParent(HWND window, RECT* rect);
 size_t LiveWindowCount();
 size_t LiveHandleCount();
 size_t RunningThreadCount();
+// Whether this build aborts when a call that needs a window's owner thread
+// comes from another thread (see CWnd.h and SetParent in win32.h).
+bool ThreadAffinityChecked();
 
 // ---------------------------------------------------------------------------
 // Profile files

@@ -507,7 +507,10 @@ void WINAPI SetLastError(DWORD dwErrCode);
 
 // --- window classes and windows ---------------------------------------------
 // Windows of a thread may be created, destroyed and re-parented only by that
-// thread; the query functions may be called from any thread.
+// thread; the query functions may be called from any thread. Checked builds
+// abort when another thread re-parents a window or runs a window's procedure
+// directly (CallWindowProcW); DestroyWindow from another thread fails with
+// ERROR_ACCESS_DENIED, as on Win32.
 ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 // Built-in classes: "Button", "ComboBox", "Static" (names match ignoring case).
 // For a child window hMenu carries the child identifier.

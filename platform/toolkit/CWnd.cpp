@@ -11,6 +11,8 @@
 #include "platform/toolkit/CDataExchange.h"
 #include "platform/win32.h"
 
+using platform::detail::RequireOwnerThread;
+
 namespace {
 
 // The CWnd that CWnd::Create is making a window for, on this thread.
@@ -45,6 +47,20 @@ struct CWndAccess {
         platform::detail::SetWindowCWnd(hwnd, w);
         w->m_pfnSuper =
             reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    }
+
+    // Unbinds the object (giving a subclassed window its procedure back), on
+    // whichever thread deletes the object.
+    static HWND Unbind(CWnd* w) {
+        HWND h = w->m_hWnd;
+        if (!h) return nullptr;
+        if (platform::detail::GetWindowCWnd(h) == w) {
+            if (w->m_pfnSuper) SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->m_pfnSuper));
+            platform::detail::SetWindowCWnd(h, nullptr);
+        }
+        w->m_pfnSuper = nullptr;
+        w->m_hWnd = nullptr;
+        return h;
     }
 
     static void OnFreed(void* cwnd, void* wrapper) {
@@ -85,7 +101,7 @@ CWnd::~CWnd() {
     if (!h || platform::detail::GetWindowCWnd(h) != this) return;
     // The object goes first: its window must not call back into it, and
     // must not outlive it either.
-    Detach();
+    CWndAccess::Unbind(this);
     if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) ::DestroyWindow(h);
 }
 
@@ -101,6 +117,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (m_hWnd || !hWndNew || !::IsWindow(hWndNew)) return FALSE;
+    RequireOwnerThread(hWndNew, "CWnd::Attach");
     if (platform::detail::GetWindowCWnd(hWndNew)) return FALSE;
     if (!platform::detail::SetWindowCWnd(hWndNew, this)) return FALSE;
     m_hWnd = hWndNew;
@@ -108,18 +125,12 @@ BOOL CWnd::Attach(HWND hWndNew) {
 }
 
 HWND CWnd::Detach() {
-    HWND h = m_hWnd;
-    if (!h) return nullptr;
-    if (platform::detail::GetWindowCWnd(h) == this) {
-        if (m_pfnSuper) SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-        platform::detail::SetWindowCWnd(h, nullptr);
-    }
-    m_pfnSuper = nullptr;
-    m_hWnd = nullptr;
-    return h;
+    if (m_hWnd) RequireOwnerThread(m_hWnd, "CWnd::Detach");
+    return CWndAccess::Unbind(this);
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
+    if (hWnd && ::IsWindow(hWnd)) RequireOwnerThread(hWnd, "CWnd::SubclassWindow");
     if (!Attach(hWnd)) return FALSE;
     WNDPROC old =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
@@ -150,6 +161,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowNa
 
 BOOL CWnd::DestroyWindow() {
     if (!m_hWnd) return FALSE;
+    RequireOwnerThread(m_hWnd, "CWnd::DestroyWindow");
     return ::DestroyWindow(m_hWnd);
 }
 
@@ -157,21 +169,36 @@ CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, n
 int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
 CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
 
-BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
-BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+BOOL CWnd::ShowWindow(int nCmdShow) {
+    RequireOwnerThread(m_hWnd, "CWnd::ShowWindow");
+    return ::ShowWindow(m_hWnd, nCmdShow);
+}
+
+BOOL CWnd::EnableWindow(BOOL bEnable) {
+    RequireOwnerThread(m_hWnd, "CWnd::EnableWindow");
+    return ::EnableWindow(m_hWnd, bEnable);
+}
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+    RequireOwnerThread(m_hWnd, "CWnd::MoveWindow");
     ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
 }
 
 void CWnd::MoveWindow(const RECT& rect, BOOL bRepaint) {
-    ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bRepaint);
+    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, bRepaint);
 }
 
 void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
 
-CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
+CWnd* CWnd::SetFocus() {
+    RequireOwnerThread(m_hWnd, "CWnd::SetFocus");
+    return FromHandle(::SetFocus(m_hWnd));
+}
+
+CWnd* CWnd::SetActiveWindow() {
+    RequireOwnerThread(m_hWnd, "CWnd::SetActiveWindow");
+    return FromHandle(::SetActiveWindow(m_hWnd));
+}
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)); }
 
 void CWnd::SetWindowText(LPCWSTR lpszString) { ::SetWindowTextW(m_hWnd, lpszString); }
@@ -189,6 +216,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
+    RequireOwnerThread(m_hWnd, "CWnd::UpdateData");
     CDataExchange dx(this, bSaveAndValidate);
     DoDataExchange(&dx);
     return TRUE;
@@ -197,6 +225,7 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    RequireOwnerThread(m_hWnd, "CWnd::WindowProc");
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
     return result;
@@ -240,6 +269,7 @@ BOOL CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    RequireOwnerThread(m_hWnd, "CWnd::DefWindowProc");
     if (m_pfnSuper) return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
 }

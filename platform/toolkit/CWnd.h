@@ -11,8 +11,15 @@
 //   owns and deletes when the window is destroyed.
 // - Thread affinity: a CWnd is used on the thread that owns its window. The
 //   exceptions are the calls that only send messages or read the window
-//   (GetCheck, GetCurSel, SendMessage, GetWindowText, GetDlgItem, ...): from
-//   another thread they block until the owner has handled the message.
+//   (GetCheck, GetCurSel, SendMessage, SetWindowText, GetWindowText,
+//   GetDlgItem, GetParent, GetClientRect, GetStyle, FromHandle): from another
+//   thread they block until the owner has handled the message. In checked
+//   builds (platform::ThreadAffinityChecked()) the members that bind, unbind
+//   or destroy, change visibility, enabling, position or focus, exchange data
+//   or run the window's handlers (Attach, Detach, SubclassWindow,
+//   DestroyWindow, ShowWindow, EnableWindow, MoveWindow, SetFocus,
+//   SetActiveWindow, UpdateData, WindowProc, DefWindowProc) abort when
+//   another thread calls them. Deleting the object may happen on any thread.
 #pragma once
 
 #include <string>
