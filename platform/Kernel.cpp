@@ -151,7 +151,7 @@ static bool HasMessageLocked(ThreadState* self, DWORD mask) {
 
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
                  const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
-                 bool consume) {
+                 SignalUse signalUse) {
     const bool wakeOnMessage = wakeMask != 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
@@ -159,7 +159,7 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
     for (;;) {
         bool found = false;
         for (size_t i = 0; i < objects.size(); ++i) {
-            bool ready = consume ? ConsumeSignalLocked(*objects[i]) : objects[i]->signalled;
+            bool ready = signalUse == SignalUse::Take ? ConsumeSignalLocked(*objects[i]) : objects[i]->signalled;
             if (ready) {
                 result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
                 found = true;
@@ -344,7 +344,7 @@ int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, D
             auto o = LookupHandleLocked(wakeHandles[i]);
             if (o && IsWaitable(*o)) objects.push_back(o);
         }
-        WaitLocked(lock, self, objects, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE, false);
+        WaitLocked(lock, self, objects, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE, SignalUse::Leave);
     }
 }
 
@@ -581,7 +581,7 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     std::unique_lock<std::mutex> lock(KernelLock());
     std::vector<std::shared_ptr<KernelObject>> objects;
     if (!LookupWaitablesLocked(nCount, lpHandles, objects)) return WAIT_FAILED;
-    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0, true);
+    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0, SignalUse::Take);
     // All at once: wait until every object is signalled, then take them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
@@ -628,7 +628,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
     // Input kinds this layer has no source for (keys, mouse, timers, paint)
     // never wake the wait.
     return WaitLocked(lock, self, objects, dwMilliseconds,
-                      dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE), true);
+                      dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE), SignalUse::Take);
 }
 
 void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {

@@ -19,8 +19,12 @@ bool MessageMatches(const MSG& m, HWND filter, UINT minMsg, UINT maxMsg) {
     return m.message >= minMsg && m.message <= maxMsg;
 }
 
+// Whether a message looked at stays in the queue (PM_NOREMOVE) or not.
+enum class Posted { Remove, Leave };
+
 // Removes (or copies) the first posted message matching the filter. Lock held.
-bool TakePostedLocked(ThreadState* self, LPMSG msg, HWND filter, UINT minMsg, UINT maxMsg, bool remove) {
+bool TakePostedLocked(ThreadState* self, LPMSG msg, HWND filter, UINT minMsg, UINT maxMsg, Posted posted) {
+    const bool remove = posted == Posted::Remove;
     self->postCountSeen = self->postCount;
     for (auto it = self->posted.begin(); it != self->posted.end(); ++it) {
         if (MessageMatches(*it, filter, minMsg, maxMsg)) {
@@ -99,7 +103,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
     }
     for (;;) {
         if (HandleOneSentLocked(lock, self)) continue;
-        if (TakePostedLocked(self, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true))
+        if (TakePostedLocked(self, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, Posted::Remove))
             return lpMsg->message == WM_QUIT ? FALSE : TRUE;
         self->wake = false;
         self->cv.wait(lock);
@@ -111,8 +115,8 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
     std::unique_lock<std::mutex> lock(KernelLock());
     if (!lpMsg) return FALSE;
     while (HandleOneSentLocked(lock, self)) {}
-    return TakePostedLocked(self, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0) ? TRUE
-                                                                                                            : FALSE;
+    const Posted posted = (wRemoveMsg & PM_REMOVE) ? Posted::Remove : Posted::Leave;
+    return TakePostedLocked(self, lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, posted) ? TRUE : FALSE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }

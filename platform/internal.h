@@ -110,11 +110,14 @@ bool ConsumeSignalLocked(KernelObject& object);
 // Returns WAIT_OBJECT_0 + i, WAIT_OBJECT_0 + count for a message or a
 // WakeThread, WAIT_TIMEOUT. wakeMask: QS_SENDMESSAGE wakes for pending sent
 // messages, QS_POSTMESSAGE/QS_ALLPOSTMESSAGE for posts new since the queue
-// was last looked at; 0 waits for the objects only. `consume` takes an
-// auto-reset event's signal.
+// was last looked at; 0 waits for the objects only.
+enum class SignalUse {
+    Take,   // a wait: an auto-reset event's signal is taken
+    Leave,  // a modal loop's wake-up: the signal stays for whoever waits on it
+};
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
                  const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
-                 bool consume);
+                 SignalUse signalUse);
 
 // ---------------------------------------------------------------------------
 // Windows
