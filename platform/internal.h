@@ -177,7 +177,7 @@ LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 // Calls the window's current procedure on the calling thread. Lock not held.
 LRESULT CallWindowDirect(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Toolkit hooks (Toolkit.cpp installs them at static initialisation).
+// Toolkit hooks (toolkit/CWnd.cpp installs them at static initialisation).
 // Called on the creating thread right after the window exists and before it
 // receives WM_NCCREATE. Lock not held.
 using CreateHook = void (*)(HWND hwnd);
