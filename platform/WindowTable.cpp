@@ -3,8 +3,6 @@
 // toolkit objects bound to a window.
 #include "platform/WindowTable.h"
 
-#include <algorithm>
-
 #include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
