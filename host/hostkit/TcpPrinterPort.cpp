@@ -45,6 +45,23 @@ public:
 
     bool Usable() const { return fd >= 0; }
 
+    // Whether the printer is still at the other end, looked at without
+    // reading: false (and the socket shut) once it closed the connection or
+    // the socket failed. Bytes waiting to be read count as alive; the printer
+    // may close after its last reply, which Receive still delivers.
+    bool Alive() {
+        if (fd < 0) return false;
+        for (;;) {
+            uint8_t byte = 0;
+            ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) return true;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            Shut();
+            return false;
+        }
+    }
+
     int32_t Send(const uint8_t* data, uint32_t length) override {
         size_t sent = 0;
         while (sent < length) {
@@ -221,55 +238,115 @@ int32_t TcpPrinterPort::RequestAnyLocked(uint8_t command, std::span<const uint8_
     // A connection the printer has closed is noticed here, not half-way
     // through the request.
     if (socket) socket->Purge();
-    if (socket && socket->Usable()) return RequestLocked(*socket, command, payload, data);
+    NoteSocketLocked();
+    if (socket) {
+        int32_t r = RequestLocked(*socket, command, payload, data);
+        NoteSocketLocked();
+        return r;
+    }
     HostResult reached;
     std::unique_ptr<Socket> own = ConnectSocket(reached);
-    if (!own) return kEngineCommFailed;
+    if (!own) {
+        lastProblem = reached;
+        return kEngineCommFailed;
+    }
     return RequestLocked(*own, command, payload, data);
+}
+
+std::string TcpPrinterPort::Where() const { return host + ":" + std::to_string(portNumber); }
+
+void TcpPrinterPort::DropLocked(std::string why) {
+    socket.reset();
+    if (link == Link::kOpen) link = Link::kDropped;
+    lastProblem = HostResult::Failure(HostError::kUnreachable, std::move(why));
+}
+
+void TcpPrinterPort::NoteSocketLocked() {
+    if (socket && !socket->Usable()) DropLocked("the printer at " + Where() + " closed the connection");
+}
+
+TcpPrinterPort::Socket* TcpPrinterPort::LiveLocked() {
+    if (socket && !socket->Alive()) DropLocked("the printer at " + Where() + " closed the connection");
+    return link == Link::kOpen ? socket.get() : nullptr;
+}
+
+TcpPrinterPort::Socket* TcpPrinterPort::LiveOrReconnectLocked() {
+    if (Socket* live = LiveLocked()) return live;
+    if (link != Link::kDropped) return nullptr;
+    int32_t r = kEngineCommFailed;
+    std::unique_ptr<Socket> s = OpenSocketLocked(openFlag, r);
+    if (!s) return nullptr;  // still dropped: the next use tries again
+    socket = std::move(s);
+    link = Link::kOpen;
+    ++reconnects;
+    return socket.get();
+}
+
+std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::OpenSocketLocked(int32_t flag, int32_t& result) {
+    HostResult reached;
+    std::unique_ptr<Socket> s = ConnectSocket(reached);
+    result = kEngineCommFailed;
+    if (!s) {
+        lastProblem = reached;
+        return nullptr;
+    }
+    std::vector<uint8_t> data;
+    uint8_t flagByte = static_cast<uint8_t>(flag);
+    result = RequestLocked(*s, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
+    if (result != kEngineSuccess) {
+        lastProblem = HostResult::Failure(
+            HostError::kUnreachable,
+            "the printer at " + Where() + " did not accept the connection (" + std::to_string(result) + ")");
+        return nullptr;
+    }
+    SetAvailable(FunctionsOfOpenAnswer(data[0]));
+    lastProblem = HostResult::Success();
+    return s;
 }
 
 int32_t TcpPrinterPort::Send(const uint8_t* data, uint32_t length) {
     std::lock_guard lock(mutex);
-    if (!socket || (!data && length)) return kPortClosed;
-    return socket->Send(data, length);
+    if (!data && length) return kPortClosed;
+    Socket* s = LiveOrReconnectLocked();
+    if (!s) return kPortClosed;
+    int32_t r = s->Send(data, length);
+    NoteSocketLocked();
+    return r;
 }
 
 int32_t TcpPrinterPort::Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) {
     std::lock_guard lock(mutex);
     if (received) *received = 0;
     if (!socket) return kPortClosed;
-    return socket->Receive(buffer, capacity, received, timeoutMs);
+    int32_t r = socket->Receive(buffer, capacity, received, timeoutMs);
+    NoteSocketLocked();
+    return r;
 }
 
 int32_t TcpPrinterPort::Purge() {
     std::lock_guard lock(mutex);
     if (socket) socket->Purge();
+    NoteSocketLocked();
     return kPortOk;
 }
 
 int32_t TcpPrinterPort::IsOpen() {
     std::lock_guard lock(mutex);
-    return socket && socket->Usable() ? 1 : 0;
+    return LiveLocked() ? 1 : 0;
 }
 
 int32_t TcpPrinterPort::Open(int32_t flag) {
     std::lock_guard lock(mutex);
     socket.reset();
-    std::unique_ptr<Socket> s = ConnectSocket(lastOpen);
+    link = Link::kClosed;
     int32_t r = kEngineCommFailed;
-    std::vector<uint8_t> data;
-    if (s) {
-        uint8_t flagByte = static_cast<uint8_t>(flag);
-        r = RequestLocked(*s, kOpen, std::span<const uint8_t>(&flagByte, 1), &data);
-        if (r != kEngineSuccess)
-            lastOpen = HostResult::Failure(HostError::kUnreachable,
-                                           "the printer at " + host + ":" + std::to_string(portNumber) +
-                                               " did not accept the connection (" + std::to_string(r) + ")");
-    }
-    NoteOpen(flag, r == kEngineSuccess);
-    if (r != kEngineSuccess) return r;
-    SetAvailable(FunctionsOfOpenAnswer(data[0]));
+    std::unique_ptr<Socket> s = OpenSocketLocked(flag, r);
+    lastOpen = s ? HostResult::Success() : lastProblem;
+    NoteOpen(flag, s != nullptr);
+    if (!s) return r;
     socket = std::move(s);
+    link = Link::kOpen;
+    openFlag = flag;
     return 0;
 }
 
@@ -277,20 +354,33 @@ void TcpPrinterPort::Close() {
     std::lock_guard lock(mutex);
     NoteClose();
     socket.reset();
+    link = Link::kClosed;
 }
 
 int32_t TcpPrinterPort::GetStatus(int32_t* state) {
     std::lock_guard lock(mutex);
     NoteStatusQuery();
     if (!state) return kEngineBadArgument;
-    if (!socket || !socket->Usable()) return kPortClosed;
+    Socket* s = LiveOrReconnectLocked();
+    if (!s) return kPortClosed;
     std::vector<uint8_t> data;
-    int32_t r = RequestLocked(*socket, kStatus, {}, &data);
+    int32_t r = RequestLocked(*s, kStatus, {}, &data);
+    NoteSocketLocked();
     if (r != kEngineSuccess) return r;
     uint32_t u = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
                  (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
     *state = static_cast<int32_t>(u);
     return 0;
+}
+
+uint32_t TcpPrinterPort::Reconnects() const {
+    std::lock_guard lock(mutex);
+    return reconnects;
+}
+
+HostResult TcpPrinterPort::LastProblem() const {
+    std::lock_guard lock(mutex);
+    return lastProblem;
 }
 
 int32_t TcpPrinterPort::DeviceRequest(uint8_t command) {

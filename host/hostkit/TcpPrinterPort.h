@@ -4,12 +4,23 @@
 //
 // Every wait is short and bounded, in real time: connecting (kConnectTimeoutMs),
 // sending, and the port's own requests (kRequestTimeoutMs); Receive waits no
-// longer than the timeout it is given. A connection the printer closed (it does
-// so when it restarts after a write) or that failed is closed at once, and the
-// transport and GetStatus then fail until Open succeeds again. resetA, resetB,
-// probe and confirm use the open connection, or a short connection of their own
-// while the port is closed. Configure sends the setting to the printer
-// (printer-sim applies it); it also works while the printer is off.
+// longer than the timeout it is given.
+//
+// The connection has three states. Closed: before the first Open, after Close,
+// and after an Open that failed; the transport and GetStatus fail until Open
+// succeeds. Open: a connection that works. Dropped: the port was open and the
+// connection died without Close being called: the printer closed it (it does
+// so when it restarts after a write, or when it is switched off), a send
+// failed, or the socket reported an error. A dropped connection is noticed
+// before it is used (IsOpen, GetStatus and Send look at the socket first,
+// without reading from it), and the next Open, GetStatus or Send connects
+// again, opening with the flag of the last Open, so a printer that was switched
+// off and on is reached again without the plug-in reopening the port. Receive
+// and Purge never reconnect: a request is never carried half on one connection
+// and half on another. While closed or dropped, resetA, resetB, probe and
+// confirm use a short connection of their own, as does Configure, which sends a
+// setting to the printer (printer-sim applies it) and also works while the
+// printer is off.
 //
 // A port made by the constructor is closed; Connect makes one and opens it.
 // Threads: see HostPrinterPort. Writes to a closed socket never raise SIGPIPE.
@@ -53,11 +64,22 @@ public:
 
     HostResult Configure(std::string_view setting) override;
 
+    // How often a dropped connection was connected again (by Open, GetStatus or
+    // Send), since the port was made.
+    uint32_t Reconnects() const;
+    // Success while nothing went wrong with the connection since it was last
+    // made; otherwise what went wrong last, in one sentence that names the
+    // printer ("the printer at 127.0.0.1:9100 closed the connection", "cannot
+    // connect to 127.0.0.1:9100: Connection refused"). Close keeps it, so that
+    // a host can say after a failed run why the printer was not reached.
+    HostResult LastProblem() const;
+
 protected:
     int32_t DeviceRequest(uint8_t command) override;
 
 private:
     class Socket;
+    enum class Link { kClosed, kOpen, kDropped };
 
     // Why the last Open failed; success after a successful one.
     HostResult LastOpen() const;
@@ -68,11 +90,27 @@ private:
                           std::vector<uint8_t>* data);
     // Runs a request on the open connection, or on a connection of its own.
     int32_t RequestAnyLocked(uint8_t command, std::span<const uint8_t> payload, std::vector<uint8_t>* data);
+    // Connects and sends the open request with `flag`: the new socket, or null
+    // with lastProblem saying why (`result` is the request's result).
+    std::unique_ptr<Socket> OpenSocketLocked(int32_t flag, int32_t& result);
+    // The open connection after checking that the printer is still there;
+    // null while closed or dropped (a connection found dead becomes dropped).
+    Socket* LiveLocked();
+    // LiveLocked, and a dropped connection connected again first.
+    Socket* LiveOrReconnectLocked();
+    // After a use of the socket: a socket that shut itself means a drop.
+    void NoteSocketLocked();
+    void DropLocked(std::string why);
+    std::string Where() const;
 
     const std::string host;
     const uint16_t portNumber;
     mutable std::recursive_mutex mutex;
-    std::unique_ptr<Socket> socket;  // null while closed
+    std::unique_ptr<Socket> socket;  // null while closed or dropped
+    Link link = Link::kClosed;
+    int32_t openFlag = 0;  // of the last Open, used again by a reconnect
+    uint32_t reconnects = 0;
     uint8_t nextSequence = 0x81;
     HostResult lastOpen;
+    HostResult lastProblem;
 };

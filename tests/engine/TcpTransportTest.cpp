@@ -97,6 +97,94 @@ TEST_F(TcpTransport, ConnectionDropsAtRestartAndComesBack) {
     EXPECT_EQ(read, written);
 }
 
+// A printer switched off and on between two uses: the port notices that the
+// connection is gone without reading from it, and the next status query, send
+// or open connects to the printer that came back, with the flag of the last
+// open; the engine's "Play" then reaches it without anyone reopening the port.
+TEST_F(TcpTransport, PrinterKilledAndStartedAgainIsReachedAgain) {
+    Start({});
+    const uint16_t number = sim->Port();
+    ASSERT_EQ(port->Open(1), 0);
+    uint8_t test[2] = {3, 1};
+    ASSERT_EQ(engine.Test(handle, test), kEngineSuccess);
+
+    enum class FirstUse { kStatusQuery, kPlay, kOpen };
+    for (FirstUse use : {FirstUse::kStatusQuery, FirstUse::kPlay, FirstUse::kOpen}) {
+        const uint32_t reconnectsBefore = port->Reconnects();
+        sim.reset();  // the printer goes off: its end of the connection closes
+        sim = std::make_unique<PrinterSimProcess>(std::vector<std::string>{"--port", std::to_string(number)});
+        ASSERT_EQ(sim->Port(), number) << "printer-sim said: " << sim->FirstLine();
+        EXPECT_EQ(port->IsOpen(), 0) << "a closed peer is not an open port";
+        EXPECT_FALSE(port->LastProblem());
+        EXPECT_NE(port->LastProblem().Message().find("closed the connection"), std::string::npos)
+            << port->LastProblem();
+        int32_t state = -5;
+        switch (use) {
+            case FirstUse::kStatusQuery:
+                ASSERT_EQ(port->GetStatus(&state), 0);
+                EXPECT_EQ(state, 0);
+                EXPECT_EQ(port->Reconnects(), reconnectsBefore + 1);
+                EXPECT_EQ(engine.Test(handle, test), kEngineSuccess);
+                break;
+            case FirstUse::kPlay:
+                EXPECT_EQ(engine.Test(handle, test), kEngineSuccess);
+                EXPECT_EQ(port->Reconnects(), reconnectsBefore + 1);
+                EXPECT_EQ(engine.Test(handle, test), kEngineSuccess);
+                break;
+            case FirstUse::kOpen:
+                ASSERT_EQ(port->Open(0), 0);
+                EXPECT_EQ(port->Reconnects(), reconnectsBefore) << "an open is not a reconnect";
+                ASSERT_EQ(port->GetStatus(&state), 0);
+                break;
+        }
+        EXPECT_EQ(port->IsOpen(), 1);
+        EXPECT_TRUE(port->LastProblem()) << port->LastProblem();
+        EXPECT_EQ(port->GetActivity().lastOpenFlag, use == FirstUse::kOpen ? 0 : 1);
+    }
+}
+
+// A port the plug-in closed stays closed while the printer restarts: only Open
+// brings it back, so the restart wait sees the printer as it really is.
+TEST_F(TcpTransport, AClosedPortDoesNotReconnectByItself) {
+    Start({});
+    const uint16_t number = sim->Port();
+    port->Close();
+    sim.reset();
+    sim = std::make_unique<PrinterSimProcess>(std::vector<std::string>{"--port", std::to_string(number)});
+    ASSERT_EQ(sim->Port(), number) << "printer-sim said: " << sim->FirstLine();
+    int32_t state = -5;
+    EXPECT_EQ(port->GetStatus(&state), kPortClosed);
+    uint8_t test[2] = {3, 1};
+    EXPECT_EQ(engine.Test(handle, test), kEngineCommFailed);
+    EXPECT_EQ(port->IsOpen(), 0);
+    EXPECT_EQ(port->Reconnects(), 0u);
+    EXPECT_EQ(port->probe(DeviceInfo()), 0) << "the probe uses a connection of its own";
+    ASSERT_EQ(port->Open(1), 0);
+    EXPECT_EQ(engine.Test(handle, test), kEngineSuccess);
+}
+
+// A printer that stays away: every use fails at once with the reason, and the
+// port keeps trying on each later use rather than giving up for good.
+TEST_F(TcpTransport, APrinterThatStaysAwayIsTriedAgainOnEachUse) {
+    Start({});
+    const uint16_t number = sim->Port();
+    sim.reset();
+    int32_t state = -5;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(port->GetStatus(&state), 0);
+    uint8_t test[2] = {3, 1};
+    EXPECT_EQ(engine.Test(handle, test), kEngineCommFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(2 * TcpPrinterPort::kConnectTimeoutMs));
+    EXPECT_NE(port->LastProblem().Message().find("cannot connect to 127.0.0.1:" + std::to_string(number)),
+              std::string::npos)
+        << port->LastProblem();
+    sim = std::make_unique<PrinterSimProcess>(std::vector<std::string>{"--port", std::to_string(number)});
+    ASSERT_EQ(sim->Port(), number) << "printer-sim said: " << sim->FirstLine();
+    ASSERT_EQ(port->GetStatus(&state), 0);
+    EXPECT_EQ(port->Reconnects(), 1u);
+}
+
 // While the printer settles after its restart, its status is "not ready".
 TEST_F(TcpTransport, StatusIsNotReadyWhileSettling) {
     Start({"restart-ms=0", "ready-ms=600000"});

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,6 +387,70 @@ TEST(LarkspurScript, PrinterOverTcp) {
     EXPECT_EQ(nobody.exitStatus, 1) << Describe(nobody);
     EXPECT_NE(nobody.err.find("cannot reach the printer at tcp://127.0.0.1:1"), std::string::npos) << nobody.err;
     EXPECT_FALSE(FileExists(dir.File("other.dat")));
+}
+
+// The printer over TCP is switched off and on (printer-sim stopped and started
+// again on the same port) between two "Set"s and before two "Play"s: each
+// reaches the printer that came back, at the first try, and no message box
+// appears. The script is fed a line at a time, so the printer can change
+// between two lines.
+TEST(LarkspurScript, PrinterRestartedBetweenSetsAndBeforePlay) {
+    TempFolder dir;
+    const std::vector<std::string> quick = {"restart-ms=0", "ready-ms=0", "--verbose"};
+    auto startPrinter = [&](const std::string& port, const std::string& log) {
+        std::vector<std::string> args = {"--port", port};
+        args.insert(args.end(), quick.begin(), quick.end());
+        return std::make_unique<BackgroundProcess>(PRINTER_SIM_PROGRAM, args, dir.File(log));
+    };
+    std::unique_ptr<BackgroundProcess> printer = startPrinter("0", "first.log");
+    const std::string prefix = "listening 127.0.0.1:";
+    ASSERT_EQ(printer->FirstLine().rfind(prefix, 0), 0u) << printer->FirstLine();
+    const std::string port = printer->FirstLine().substr(prefix.size());
+
+    InteractiveProcess larkspur(kProgram, {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data",
+                                           dir.File("buzzer.dat"), "--printer", "tcp://127.0.0.1:" + port});
+    ASSERT_TRUE(larkspur.Running());
+    larkspur.Send("click 1002");
+    larkspur.Send("select 1018 4");
+    larkspur.Send("set");
+    ASSERT_TRUE(larkspur.WaitForLine("set: ")) << Describe(larkspur.Result());
+
+    // Off and on: a new printer-sim process on the same port.
+    printer->Stop();
+    printer = startPrinter(port, "second.log");
+    ASSERT_EQ(printer->FirstLine(), prefix + port);
+    larkspur.Send("select 1018 5");
+    larkspur.Send("set");
+    ASSERT_TRUE(larkspur.WaitForLine("set: ")) << Describe(larkspur.Result());
+
+    printer->Stop();
+    printer = startPrinter(port, "third.log");
+    ASSERT_EQ(printer->FirstLine(), prefix + port);
+    larkspur.Send("select 1028 3");
+    larkspur.Send("click 1029");
+    larkspur.Send("click 1029");
+    larkspur.Send("record");
+    const ProcessResult& r = larkspur.Finish();
+    printer->Stop();
+    ASSERT_EQ(r.exitStatus, 0) << Describe(r);
+
+    std::vector<std::string> sets;
+    for (const std::string& line : r.OutLines())
+        if (line.rfind("set: ", 0) == 0) sets.push_back(line);
+    EXPECT_EQ(sets, (std::vector<std::string>{"set: stored", "set: stored"})) << Describe(r);
+    EXPECT_EQ(r.out.find("message:"), std::string::npos) << Describe(r);
+    const std::vector<std::string> lines = r.OutLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "click 1029: done"), 2) << Describe(r);
+    EXPECT_EQ(Word(After(r, "record: "), kAutoCutPattern), 5u) << Describe(r);
+    // What each printer was asked, in its own words.
+    std::string second = ReadFileText(dir.File("second.log"));
+    std::string third = ReadFileText(dir.File("third.log"));
+    EXPECT_NE(second.find("write settings"), std::string::npos) << second;
+    EXPECT_NE(second.find(": ack, restarting"), std::string::npos) << second;
+    size_t firstTest = third.find("test buzzer pattern 3: ack");
+    ASSERT_NE(firstTest, std::string::npos) << third;
+    EXPECT_NE(third.find("test buzzer pattern 3: ack", firstTest + 1), std::string::npos) << third;
+    EXPECT_EQ(third.find("write settings"), std::string::npos) << third;
 }
 
 // The host context carries the options: with mode word 4 the page offers no

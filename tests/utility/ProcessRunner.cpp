@@ -103,7 +103,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments) {
+BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::string& errorFile) {
     int out[2];
     if (pipe(out) != 0) return;
     std::vector<std::string> argvStrings = {program};
@@ -114,6 +115,10 @@ BackgroundProcess::BackgroundProcess(const std::string& program, const std::vect
     pid_t child = fork();
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (!errorFile.empty()) {
+            int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (err >= 0) dup2(err, STDERR_FILENO);
+        }
         close(out[0]);
         close(out[1]);
         execv(program.c_str(), argv.data());
@@ -133,13 +138,133 @@ BackgroundProcess::BackgroundProcess(const std::string& program, const std::vect
         firstLine.push_back(c);
 }
 
-BackgroundProcess::~BackgroundProcess() {
+BackgroundProcess::~BackgroundProcess() { Stop(); }
+
+void BackgroundProcess::Stop() {
     if (pid > 0) {
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
+        pid = -1;
     }
     if (outFd >= 0) close(outFd);
+    outFd = -1;
+}
+
+InteractiveProcess::InteractiveProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    // Close-on-exec, so that programs the test starts later (a printer) do not
+    // hold this child's standard input open.
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        result.err = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    std::vector<std::string> argvStrings = {program};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (child < 0) {
+        for (int fd : {in[1], out[0], err[0]}) close(fd);
+        return;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    pid = child;
+    inFd = in[1];
+    outFd = out[0];
+    errFd = err[0];
+}
+
+InteractiveProcess::~InteractiveProcess() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    for (int fd : {inFd, outFd, errFd})
+        if (fd >= 0) close(fd);
+}
+
+void InteractiveProcess::Send(const std::string& line) {
+    if (inFd < 0) return;
+    std::string text = line + "\n";
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = write(inFd, text.data() + written, text.size() - written);
+        if (n <= 0) return;
+        written += static_cast<size_t>(n);
+    }
+}
+
+bool InteractiveProcess::Pump(int timeoutMs) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    if (outFd < 0 && errFd < 0) return false;
+    if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR) return false;
+    char buffer[4096];
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+            (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        } else {
+            close(fds[i].fd);
+            (i == 0 ? outFd : errFd) = -1;
+        }
+    }
+    return outFd >= 0 || errFd >= 0;
+}
+
+bool InteractiveProcess::WaitForLine(const std::string& prefix, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Whole lines not searched yet.
+        for (size_t end = result.out.find('\n', scanned); end != std::string::npos;
+             end = result.out.find('\n', scanned)) {
+            std::string line = result.out.substr(scanned, end - scanned);
+            scanned = end + 1;
+            if (line.rfind(prefix, 0) == 0) return true;
+        }
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0 || outFd < 0) return false;
+        Pump(left);
+    }
+}
+
+const ProcessResult& InteractiveProcess::Finish(int timeoutMs) {
+    if (inFd >= 0) close(inFd);
+    inFd = -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (outFd >= 0 || errFd >= 0) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0) {
+            result.timedOut = true;
+            if (pid > 0) kill(pid, SIGKILL);
+            break;
+        }
+        if (!Pump(left)) break;
+    }
+    if (pid > 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+        pid = -1;
+    }
+    return result;
 }
 
 std::string ReadFileText(const std::string& path) {
