@@ -74,8 +74,9 @@ static_assert(offsetof(PrinterPort, resetB) == printer_port_layout::kResetB);
 static_assert(offsetof(PrinterPort, confirm) == printer_port_layout::kConfirm);
 static_assert(offsetof(PrinterPort, probe) == printer_port_layout::kProbe);
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(printer_port_layout::kResetA == 0x14 && printer_port_layout::kResetB == 0x18 &&
-              printer_port_layout::kConfirm == 0x3C && printer_port_layout::kProbe == 0x50);
+static_assert(printer_port_layout::kAvailable == 4 && printer_port_layout::kResetA == 0x14 &&
+              printer_port_layout::kResetB == 0x18 && printer_port_layout::kConfirm == 0x3C &&
+              printer_port_layout::kProbe == 0x50);
 #endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
