@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handles.h"
+#include "platform/Threads.h"
+#include "platform/Waits.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -25,10 +28,8 @@ std::mutex& KernelLock();
 void SetLastErrorValue(DWORD error);
 
 // ---------------------------------------------------------------------------
-// Per-thread state: identity, message queues, focus, waiting.
+// The cross-thread send (SendMessage.cpp holds the whole send path).
 // ---------------------------------------------------------------------------
-
-struct ThreadState;
 
 // A cross-thread send waiting for the owner thread. Lives on the sender's
 // stack; the sender does not return before `done` is set.
@@ -42,82 +43,12 @@ struct SentMessage {
     ThreadState* sender = nullptr;
 };
 
-struct ThreadState {
-    DWORD id = 0;
-    bool alive = true;
-    std::condition_variable cv;     // waits of this thread, under KernelLock
-    std::deque<SentMessage*> sent;  // cross-thread sends to handle
-    std::deque<MSG> posted;         // posted messages, in order
-    // Posts counted, and the count when GetMessageW/PeekMessageW last looked:
-    // MsgWaitForMultipleObjects wakes for posted messages that are new since.
-    uint64_t postCount = 0;
-    uint64_t postCountSeen = 0;
-    bool quitPosted = false;
-    int quitCode = 0;
-    bool wake = false;  // WakeThread
-    HWND focus = nullptr;
-    HWND active = nullptr;
-};
-
-// The calling thread's state (created on first use). Lock not needed.
-ThreadState* CurrentThread();
-// A live thread by id, or null. Lock held.
-ThreadState* FindThreadLocked(DWORD id);
-// Ends the calling thread's participation: pending sends complete with 0.
-// Lock not held.
-void RetireCurrentThread();
-// Gives the calling thread the id CreateThread announced. Called first thing
-// on a thread started by CreateThread.
-void AdoptThreadId(DWORD id);
-DWORD NewThreadId();
-
 // Handles one message sent to the calling thread, if any. The lock is held on
 // entry and on return (released while the window procedure runs). Answers
-// whether it handled one. (SendMessage.cpp holds the whole send path.)
+// whether it handled one.
 bool HandleOneSentLocked(std::unique_lock<std::mutex>& lock, ThreadState* self);
 // Completes every message still sent to a thread that ends, with 0. Lock held.
 void AbandonSentMessagesLocked(ThreadState* self);
-
-// ---------------------------------------------------------------------------
-// Waitable objects (events, threads) and the handle table.
-// ---------------------------------------------------------------------------
-
-enum class ObjectKind { Event, Thread, Module, Brush, DeviceContext };
-
-struct KernelObject {
-    explicit KernelObject(ObjectKind k) : kind(k) {}
-    virtual ~KernelObject() = default;
-    ObjectKind kind;
-    // Waitable objects only.
-    bool signalled = false;
-    bool manualReset = true;
-    std::vector<ThreadState*> waiters;
-    void NotifyWaitersLocked() {
-        for (ThreadState* t : waiters) t->cv.notify_all();
-    }
-};
-
-// Lock held for all four.
-HANDLE AddHandleLocked(std::shared_ptr<KernelObject> object);
-std::shared_ptr<KernelObject> LookupHandleLocked(HANDLE handle);
-bool RemoveHandleLocked(HANDLE handle);
-size_t HandleCountLocked();
-
-// Is a waitable object ready for a waiter, and take it (auto-reset events).
-bool ConsumeSignalLocked(KernelObject& object);
-
-// The wait behind MsgWaitForMultipleObjects and the modal loops. Lock held.
-// Returns WAIT_OBJECT_0 + i, WAIT_OBJECT_0 + count for a message or a
-// WakeThread, WAIT_TIMEOUT. wakeMask: QS_SENDMESSAGE wakes for pending sent
-// messages, QS_POSTMESSAGE/QS_ALLPOSTMESSAGE for posts new since the queue
-// was last looked at; 0 waits for the objects only.
-enum class SignalUse {
-    Take,   // a wait: an auto-reset event's signal is taken
-    Leave,  // a modal loop's wake-up: the signal stays for whoever waits on it
-};
-DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
-                 const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
-                 SignalUse signalUse);
 
 // ---------------------------------------------------------------------------
 // Windows

@@ -1,0 +1,20 @@
+// The calling thread's last error.
+#include "platform/internal.h"
+#include "platform/win32.h"
+
+namespace {
+thread_local DWORD tlsLastError = 0;
+}  // namespace
+
+namespace platform::detail {
+
+void SetLastErrorValue(DWORD error) { tlsLastError = error; }
+
+}  // namespace platform::detail
+
+extern "C" {
+
+DWORD WINAPI GetLastError(void) { return tlsLastError; }
+void WINAPI SetLastError(DWORD dwErrCode) { tlsLastError = dwErrCode; }
+
+}  // extern "C"
