@@ -1,128 +1,12 @@
 #include "host/hostkit/TcpPrinterPort.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <chrono>
-#include <cstring>
 
 #include "engine/EngineResult.h"
 #include "engine/FrameExchange.h"
 
 using namespace PrinterProtocol;
-
-namespace {
-
-int PollFor(int fd, short events, uint32_t timeoutMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd p{fd, events, 0};
-        int r = ::poll(&p, 1, static_cast<int>(left < 0 ? 0 : left));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return r;
-        return p.revents;
-    }
-}
-
-}  // namespace
-
-// A connected, non-blocking socket. Closes itself when the peer closes or an
-// error occurs, so later calls fail at once.
-class TcpPrinterPort::Socket final : public FrameChannel {
-public:
-    explicit Socket(int descriptor) : fd(descriptor) {}
-    ~Socket() { Shut(); }
-
-    bool Usable() const { return fd >= 0; }
-
-    // Whether the printer is still at the other end, looked at without
-    // reading: false (and the socket shut) once it closed the connection or
-    // the socket failed. Bytes waiting to be read count as alive; the printer
-    // may close after its last reply, which Receive still delivers.
-    bool Alive() {
-        if (fd < 0) return false;
-        for (;;) {
-            uint8_t byte = 0;
-            ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n > 0) return true;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-            Shut();
-            return false;
-        }
-    }
-
-    int32_t Send(const uint8_t* data, uint32_t length) override {
-        size_t sent = 0;
-        while (sent < length) {
-            if (fd < 0) return kPortClosed;
-            ssize_t n = ::send(fd, data + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                int r = PollFor(fd, POLLOUT, kRequestTimeoutMs);
-                if (r > 0 && (r & POLLOUT)) continue;
-            }
-            Shut();
-            return kPortClosed;
-        }
-        return kPortOk;
-    }
-
-    int32_t Receive(uint8_t* buffer, uint32_t capacity, uint32_t* received, uint32_t timeoutMs) override {
-        if (received) *received = 0;
-        if (fd < 0 || !buffer || !received) return kPortClosed;
-        if (capacity == 0) return kPortOk;
-        for (;;) {
-            int r = PollFor(fd, POLLIN, timeoutMs);
-            if (r == 0) return kPortTimeout;
-            if (r < 0) {
-                Shut();
-                return kPortClosed;
-            }
-            ssize_t n = ::recv(fd, buffer, capacity, MSG_DONTWAIT);
-            if (n > 0) {
-                *received = static_cast<uint32_t>(n);
-                return kPortOk;
-            }
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-            Shut();  // closed by the printer, or an error
-            return kPortClosed;
-        }
-    }
-
-    void Purge() override {
-        uint8_t scratch[256];
-        while (fd >= 0) {
-            ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-            if (n > 0) continue;
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            Shut();
-        }
-    }
-
-private:
-    void Shut() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-
-    int fd;
-};
 
 TcpPrinterPort::TcpPrinterPort(std::string hostName, uint16_t port) : host(std::move(hostName)), portNumber(port) {}
 
@@ -178,50 +62,7 @@ HostResult TcpPrinterPort::LastOpen() const {
 }
 
 std::unique_ptr<TcpPrinterPort::Socket> TcpPrinterPort::ConnectSocket(HostResult& reached) const {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(portNumber);
-    const std::string where = host + ":" + service;
-    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        reached = HostResult::Failure(HostError::kUnreachable, "cannot resolve printer host \"" + host + "\"");
-        return nullptr;
-    }
-    std::unique_ptr<addrinfo, void (*)(addrinfo*)> guard(found, ::freeaddrinfo);
-    std::string why = "no address";
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        int fd = ::socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
-            why = std::strerror(errno);
-            continue;
-        }
-        auto sock = std::make_unique<Socket>(fd);
-        int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno != EINPROGRESS) {
-            why = std::strerror(errno);
-            continue;
-        }
-        if (r != 0) {
-            int ready = PollFor(fd, POLLOUT, kConnectTimeoutMs);
-            int soError = 0;
-            socklen_t len = sizeof soError;
-            if (ready <= 0) {
-                why = "timed out";
-                continue;
-            }
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
-                why = std::strerror(soError);
-                continue;
-            }
-        }
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        reached = HostResult::Success();
-        return sock;
-    }
-    reached = HostResult::Failure(HostError::kUnreachable, "cannot connect to " + where + ": " + why);
-    return nullptr;
+    return TcpSocket::Connect(host, portNumber, kConnectTimeoutMs, reached);
 }
 
 int32_t TcpPrinterPort::RequestLocked(Socket& s, uint8_t command, std::span<const uint8_t> payload,

@@ -23,7 +23,8 @@
 // printer is off.
 //
 // A port made by the constructor is closed; Connect makes one and opens it.
-// Threads: see HostPrinterPort. Writes to a closed socket never raise SIGPIPE.
+// Threads: see HostPrinterPort. Writes to a closed socket never raise a signal
+// (TcpSocket).
 #pragma once
 
 #include <memory>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "host/hostkit/HostPrinterPort.h"
+#include "host/hostkit/TcpSocket.h"
 
 class TcpPrinterPort final : public HostPrinterPort {
 public:
@@ -78,7 +80,8 @@ protected:
     int32_t DeviceRequest(uint8_t command) override;
 
 private:
-    class Socket;
+    // The connection itself; its system calls live there.
+    using Socket = TcpSocket;
     enum class Link { kClosed, kOpen, kDropped };
 
     // Why the last Open failed; success after a successful one.
