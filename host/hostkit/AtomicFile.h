@@ -1,16 +1,39 @@
 // AtomicFile: the one way the host replaces a file (the utility's data file,
 // a batch-save document), so that a crash, a power loss or a full disk leaves
-// either the old file or the new one, never a part of either.
+// either the old file or the new one, never a part of either; and the one way
+// it reads such a file whole.
 //
-// The bytes go to a new temporary file in the target's own folder (so that
-// the rename stays on one file system), which gets the mode asked for, is
-// flushed to the disk and renamed over the target; then the folder is flushed
-// too, so that the rename itself outlasts a power loss. On any failure the
-// temporary file is removed and the target is as it was.
+// Writing. A path that is a symbolic link (or a chain of them) is followed to
+// the file it names, and that file is replaced, in its own folder: the link
+// stays a link. What is there must be a regular file (or nothing): a folder,
+// a named pipe, a device or a socket is refused and left alone. The bytes go
+// to a new temporary file ".NAME.tmp-XXXXXX" beside the target (so that the
+// rename stays on one file system), created close-on-exec and locked (flock)
+// while it is written; it gets the mode asked for, is flushed to the disk and
+// renamed over the target; then the folder is flushed too, so that the rename
+// itself outlasts a power loss. On any failure the temporary file is removed
+// and the target is as it was.
+//
+// A save that was killed leaves its temporary file behind. Every save first
+// removes the temporary files of its own target that nobody holds locked and
+// that have not changed for kStaleTemporarySeconds: a writer that is still at
+// work holds its lock, and one that has just created its file has not yet
+// had the moment to take it.
+//
+// A file-size limit (ulimit -f) would end the process with SIGXFSZ in the
+// middle of a write. The writer sets that signal to be ignored (unless the
+// program installed a handler of its own), so the limit is reported as the
+// write failure it is.
+//
+// Reading. Only a regular file is read; its kind is checked before it is
+// opened, and it is opened without blocking, so a named pipe or a device is
+// refused instead of hanging the reader. A file larger than the caller's
+// limit is refused without being read.
 //
 // No state; any thread (two writers of one target: the last rename wins).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +41,26 @@
 
 #include "host/hostkit/HostResult.h"
 
-// Replaces or creates `path` with `bytes`; kUnwritable with the step that
-// failed and the system's reason.
+// A temporary file unchanged for this long, and not locked, is stale.
+inline constexpr int kStaleTemporarySeconds = 2;
+
+// Replaces or creates the file `path` names (through its symbolic links) with
+// `bytes`: kTargetRefused when that is not a regular file, kUnwritable with
+// the step that failed and the system's reason.
 HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode);
+
+// The file `path` names once every symbolic link on the way has been followed
+// (at most 40 of them), with its folder written without links, "." or "..":
+// two paths to one file give the same target. The file itself need not exist;
+// when its folder does not either, the path as followed. kUnwritable when a
+// link cannot be read or the links loop.
+HostResult ResolveFileTarget(const std::string& path, std::string& target);
+
+// Reads the whole regular file at `path` into `bytes`: kNotFound when there is
+// no file, kUnreadable when it is not a regular file, is larger than
+// `maxBytes` or cannot be read (the sentence names the path and the reason).
+HostResult ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes);
+
+// What kind of file a stat's mode describes, in words ("a folder", "a named
+// pipe", ...), for the sentences that refuse it.
+std::string FileKindText(mode_t mode);

@@ -1,8 +1,13 @@
 #include "host/hostkit/BatchSaveDocument.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iomanip>
 #include <new>
+#include <ostream>
+#include <streambuf>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,12 +22,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A document file larger than this is not something this host wrote; reading
-// it whole would only exhaust memory.
-constexpr off_t kMaxDocumentBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxDocumentBytes = BatchSaveDocument::kMaxDocumentBytes;
+constexpr int kMaxDepth = BatchSaveDocument::kMaxDepth;
+constexpr size_t kMaxMembers = BatchSaveDocument::kMaxMembers;
 
 // Splits a key path into its segments; false when the path is empty, has an
-// empty segment or is not UTF-8.
+// empty segment, has more segments than a document has levels, or is not
+// UTF-8.
 bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>& segments) {
     segments.clear();
     if (keyPath.empty() || !platform::IsValidUtf8(keyPath)) return false;
@@ -31,7 +37,7 @@ bool SplitKeyPath(std::string_view keyPath, std::vector<std::string>& segments) 
         const size_t slash = keyPath.find('/', start);
         const std::string_view segment =
             keyPath.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (segment.empty()) return false;
+        if (segment.empty() || segments.size() == static_cast<size_t>(kMaxDepth)) return false;
         segments.emplace_back(segment);
         if (slash == std::string_view::npos) return true;
         start = slash + 1;
@@ -47,37 +53,129 @@ std::string Quoted(std::string_view text) {
 
 std::string SystemError(int error) { return std::strerror(error); }
 
-// Parses text that must hold one JSON object; kMalformed says what is wrong
-// and where.
+// "line L, column C" of the byte at `offset`, as an editor counts them.
+std::string PlaceOf(std::string_view text, size_t offset) {
+    size_t line = 1;
+    size_t column = 1;
+    const size_t stop = std::min(offset, text.size());
+    for (size_t i = 0; i < stop; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// A limit of the document that the parser's callback found broken. The
+// callback knows the depth and the keys but not where the parser stands, so
+// the refusal names the event, and WhereRefused finds it in the text.
+struct Refusal {
+    enum class Kind { kTooDeep, kDuplicateKey, kTooManyMembers } kind;
+    size_t keyNumber = 0;  // 1-based, among all keys in text order, for the two key kinds
+    std::string key;
+};
+
+// The byte offset of what a refusal names: the first opening bracket deeper
+// than kMaxDepth, or the keyNumber-th key. The text up to there has parsed,
+// so only strings, brackets, ":" and "," need telling apart.
+size_t WhereRefused(std::string_view text, const Refusal& refusal) {
+    std::vector<char> open;  // '{' or '['
+    bool expectKey = false;
+    size_t keys = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            const bool isKey = !open.empty() && open.back() == '{' && expectKey;
+            if (isKey && ++keys == refusal.keyNumber && refusal.kind != Refusal::Kind::kTooDeep) return i;
+            expectKey = false;
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == '{' || c == '[') {
+            open.push_back(c);
+            if (refusal.kind == Refusal::Kind::kTooDeep && open.size() > static_cast<size_t>(kMaxDepth)) return i;
+            expectKey = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!open.empty()) open.pop_back();
+            expectKey = false;
+        } else if (c == ',') {
+            expectKey = !open.empty() && open.back() == '{';
+        }
+    }
+    return text.size();
+}
+
+std::string RefusalText(const Refusal& refusal) {
+    switch (refusal.kind) {
+        case Refusal::Kind::kTooDeep:
+            return "objects and arrays nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        case Refusal::Kind::kDuplicateKey:
+            return "the key " + Quoted(refusal.key) + " appears twice in one object";
+        case Refusal::Kind::kTooManyMembers:
+            return "an object with more than " + std::to_string(kMaxMembers) + " members";
+    }
+    return "";
+}
+
+// Parses text that must hold one JSON object within the document's limits;
+// kMalformed says what is wrong and where.
 HostResult ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed) {
     auto malformed = [](std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); };
+    // One entry per object or array the parser is inside; the keys seen so
+    // far for an object.
+    struct Level {
+        bool object;
+        std::unordered_set<std::string> keys;
+    };
+    std::vector<Level> levels;
+    size_t keysSeen = 0;
+    const Json::parser_callback_t check = [&](int depth, nlohmann::json::parse_event_t event, Json& value) {
+        using Event = nlohmann::json::parse_event_t;
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                // Refused before the level is built.
+                if (depth >= kMaxDepth) throw Refusal{Refusal::Kind::kTooDeep, 0, {}};
+                levels.push_back({event == Event::object_start, {}});
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                if (!levels.empty()) levels.pop_back();
+                break;
+            case Event::key: {
+                ++keysSeen;
+                if (levels.empty() || !levels.back().object) break;
+                const std::string& key = value.get_ref<const std::string&>();
+                std::unordered_set<std::string>& keys = levels.back().keys;
+                if (keys.size() == kMaxMembers) throw Refusal{Refusal::Kind::kTooManyMembers, keysSeen, key};
+                if (!keys.insert(key).second) throw Refusal{Refusal::Kind::kDuplicateKey, keysSeen, key};
+                break;
+            }
+            case Event::value:
+                break;
+        }
+        return true;
+    };
     try {
-        Json value = Json::parse(text.begin(), text.end());
+        Json value = Json::parse(text.begin(), text.end(), check);
         if (!value.is_object())
             return malformed(std::string(sourceName) + ": the top level is " + value.type_name() +
                              ", not an object of settings");
         parsed = std::move(value);
         return HostResult::Success();
+    } catch (const Refusal& refusal) {
+        return malformed(std::string(sourceName) + ": refused at " + PlaceOf(text, WhereRefused(text, refusal)) + ": " +
+                         RefusalText(refusal));
     } catch (const Json::parse_error& error) {
-        // The library counts the byte it stopped at from 1; turn it into the
-        // line and column a person looks for in an editor.
-        size_t line = 1;
-        size_t column = 1;
-        const size_t stop = error.byte == 0 ? 0 : std::min<size_t>(error.byte - 1, text.size());
-        for (size_t i = 0; i < stop; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
+        // The library counts the byte it stopped at from 1.
         std::string detail = error.what();
         const size_t columnWord = detail.find("column");
         const size_t colon = columnWord == std::string::npos ? std::string::npos : detail.find(": ", columnWord);
         if (colon != std::string::npos) detail.erase(0, colon + 2);
-        return malformed(std::string(sourceName) + ": not valid JSON at line " + std::to_string(line) + ", column " +
-                         std::to_string(column) + ": " + detail);
+        return malformed(std::string(sourceName) + ": not valid JSON at " +
+                         PlaceOf(text, error.byte == 0 ? 0 : error.byte - 1) + ": " + detail);
     } catch (const std::bad_alloc&) {
         return malformed(std::string(sourceName) + ": too large to read");
     } catch (const std::exception& error) {
@@ -85,48 +183,41 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
     }
 }
 
-// Reads a whole regular file; kUnreadable names the file and the reason.
+// Reads a whole document file; kUnreadable names the file and the reason.
 HostResult ReadWholeFile(const std::string& path, std::string& text) {
-    auto unreadable = [&](const std::string& why) {
-        return HostResult::Failure(HostError::kUnreadable, path + ": " + why);
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return unreadable("cannot open: " + SystemError(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return unreadable("cannot read: " + SystemError(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return unreadable("not a regular file");
-    }
-    const std::string tooLarge = "larger than " + std::to_string(kMaxDocumentBytes) + " bytes";
-    if (info.st_size > kMaxDocumentBytes) {
-        ::close(fd);
-        return unreadable(tooLarge);
-    }
-    text.clear();
-    char chunk[16384];
-    while (true) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return unreadable("cannot read: " + SystemError(error));
-        }
-        if (got == 0) break;
-        text.append(chunk, static_cast<size_t>(got));
-        if (text.size() > static_cast<size_t>(kMaxDocumentBytes)) {
-            ::close(fd);
-            return unreadable(tooLarge);
-        }
-    }
-    ::close(fd);
-    return HostResult::Success();
+    HostResult read = ReadRegularFile(path, kMaxDocumentBytes, text);
+    // A missing file is unreadable here: the callers have looked for it.
+    if (read.Error() == HostError::kNotFound) return HostResult::Failure(HostError::kUnreadable, read.Message());
+    return read;
 }
+
+// A text buffer that takes at most `limit` characters and then refuses more,
+// so that rendering a document too large to be read back stops costing
+// memory at the limit.
+class BoundedText final : public std::streambuf {
+public:
+    explicit BoundedText(size_t limit) : limit(limit) {}
+    std::string text;
+    bool exceeded = false;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char one = traits_type::to_char_type(c);
+        return xsputn(&one, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (exceeded || text.size() + static_cast<size_t>(n) > limit) {
+            exceeded = true;
+            return 0;
+        }
+        text.append(s, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    size_t limit;
+};
 
 }  // namespace
 
@@ -141,9 +232,9 @@ HostResult BatchSaveDocument::FindText(std::string_view keyPath, const std::vect
             return HostResult::Failure(HostError::kNotFound, std::string(keyPath) + ": no such key");
         node = &*member;
         if (i + 1 < segments.size() && !node->is_object())
-            return HostResult::Failure(HostError::kNotFound, std::string(keyPath) + ": no such key (" +
-                                                                 Quoted(segments[i]) + " holds " + node->type_name() +
-                                                                 ", not an object)");
+            return HostResult::Failure(HostError::kPathBlocked, std::string(keyPath) + ": no such key (" +
+                                                                    Quoted(segments[i]) + " holds " +
+                                                                    node->type_name() + ", not an object)");
     }
     if (!node->is_string())
         return HostResult::Failure(HostError::kNotText, std::string(keyPath) + ": holds " + node->type_name() +
@@ -206,6 +297,10 @@ HostResult BatchSaveDocument::Add(std::string_view keyPath, std::string_view val
                                                                         member->type_name() + ", not an object");
             probe = &*member;
         }
+        if (probe->size() >= kMaxMembers)
+            return HostResult::Failure(HostError::kBadArgument, std::string(keyPath) + ": cannot be added, " +
+                                                                    "its object already holds " +
+                                                                    std::to_string(kMaxMembers) + " members");
         Json* node = &root;
         for (size_t i = 0; i + 1 < segments.size(); ++i) {
             Json& next = (*node)[segments[i]];
@@ -248,12 +343,18 @@ HostResult BatchSaveDocument::LoadFile(const std::string& path) {
 }
 
 HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
-    std::string text;
+    BoundedText rendered(kMaxDocumentBytes);
     try {
-        text = ToText();
+        std::ostream out(&rendered);
+        out << std::setw(2) << root << '\n';
     } catch (const std::exception& error) {
         return HostResult::Failure(HostError::kUnwritable, path + ": cannot be written: " + error.what());
     }
+    if (rendered.exceeded)
+        return HostResult::Failure(HostError::kUnwritable, path + ": not written: the document would be larger than " +
+                                                               std::to_string(kMaxDocumentBytes) +
+                                                               " bytes, more than a document may have to be read");
+    const std::string& text = rendered.text;
 
     // A file that is already there is replaced only when it is a document
     // this host can read: anything else may be the user's only copy of

@@ -14,12 +14,21 @@
 // order in which they were added, so a saved file reads in export order.
 //
 // Files: LoadFile replaces the document only when the whole file parses as a
-// JSON object; otherwise the document stays as it was and the result says
-// what is wrong and where (line and column). SaveFile writes the file
-// atomically (AtomicFile.h), so a crash leaves either the old or the new file;
-// it refuses to replace a target that exists but cannot be read or is not a
-// JSON object, because such a file holds something the user has not yet
-// looked at.
+// JSON object within the limits below; otherwise the document stays as it
+// was and the result says what is wrong and where (line and column). SaveFile
+// writes the file atomically (AtomicFile.h: through symbolic links, regular
+// files only), so a crash leaves either the old or the new file; it refuses to
+// replace a target that exists but cannot be read or is not a JSON object,
+// because such a file holds something the user has not yet looked at.
+//
+// Limits. A document, read or written, has at most kMaxDepth levels of
+// objects and arrays (the top-level object is the first), at most kMaxMembers
+// members in one object, no key twice in one object (a document with two
+// answers for one setting has no right one), and at most kMaxDocumentBytes
+// bytes. Reading checks nesting, members and keys while the parser goes, so a
+// deeper level is never built; a key path has at most kMaxDepth segments, so
+// Add never makes a document deeper than a file may be; SaveFile refuses a
+// text that would be larger than LoadFile reads.
 //
 // Every operation answers a HostResult whose sentence starts with the key path
 // or the file name. Nothing throws.
@@ -28,6 +37,7 @@
 // where the plug-in's batch operations run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,19 +49,24 @@
 
 class BatchSaveDocument {
 public:
+    static constexpr int kMaxDepth = 64;
+    static constexpr size_t kMaxMembers = 10000;
+    static constexpr size_t kMaxDocumentBytes = 64 * 1024 * 1024;
+
     BatchSaveDocument();
 
     BatchSaveDocument(const BatchSaveDocument&) = delete;
     BatchSaveDocument& operator=(const BatchSaveDocument&) = delete;
 
-    // Reads the text of keyPath into value; fails with kNotFound, kNotText or
-    // kBadArgument (value emptied).
+    // Reads the text of keyPath into value; fails with kNotFound (no such
+    // key), kPathBlocked (a segment above the leaf holds something other than
+    // an object), kNotText or kBadArgument (value emptied).
     HostResult Get(std::string_view keyPath, std::string& value) const;
-    // Replaces the text of an existing key; fails with kNotFound, kNotText or
-    // kBadArgument.
+    // Replaces the text of an existing key; fails as Get does.
     HostResult Set(std::string_view keyPath, std::string_view value);
     // Creates a key (and the objects above it); fails with kKeyExists,
-    // kPathBlocked or kBadArgument.
+    // kPathBlocked or kBadArgument (also for an object that already holds
+    // kMaxMembers members).
     HostResult Add(std::string_view keyPath, std::string_view value);
     // True when keyPath addresses a member of any kind.
     bool Contains(std::string_view keyPath) const;
@@ -64,7 +79,8 @@ public:
     HostResult LoadText(std::string_view text, std::string_view sourceName = "document");
     // Replaces the document by the file's; fails with kUnreadable or kMalformed.
     HostResult LoadFile(const std::string& path);
-    // Writes the document atomically; fails with kTargetRefused or kUnwritable.
+    // Writes the document atomically; fails with kTargetRefused or kUnwritable
+    // (also when its text would exceed kMaxDocumentBytes).
     HostResult SaveFile(const std::string& path) const;
 
     // The document as indented JSON text, ended by a line feed.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <new>
+#include <string>
 
 #include "host/hostkit/AtomicFile.h"
+#include "plugin/PluginData.h"
 
 // ---------------------------------------------------------------------------
 // MemoryPluginDataStream
@@ -14,23 +16,35 @@
 
 int32_t MemoryPluginDataStream::Seek(int64_t offset, uint32_t origin) {
     ++seeks_;
-    int64_t base = 0;
+    uint64_t base = 0;
     switch (origin) {
         case 0:
             base = 0;
             break;
         case 1:
-            base = static_cast<int64_t>(position_);
+            base = position_;
             break;
         case 2:
-            base = static_cast<int64_t>(bytes_.size());
+            base = bytes_.size();
             break;
         default:
             return -1;
     }
-    const int64_t target = base + offset;
-    if (target < 0) return -1;
-    position_ = static_cast<uint64_t>(target);
+    // Any place from 0 to the largest position is a place to stand, also
+    // beyond the end (as in a file); one before the start or past the
+    // largest position is refused, and the position stays.
+    uint64_t target = 0;
+    if (offset >= 0) {
+        const uint64_t forward = static_cast<uint64_t>(offset);
+        if (forward > kMaxPosition - std::min(base, kMaxPosition)) return -1;
+        target = base + forward;
+    } else {
+        // The magnitude of the most negative offset fits an unsigned 64 bits.
+        const uint64_t back = static_cast<uint64_t>(-(offset + 1)) + 1;
+        if (back > base) return -1;
+        target = base - back;
+    }
+    position_ = target;
     return 0;
 }
 
@@ -47,8 +61,15 @@ int32_t MemoryPluginDataStream::Read(void* buffer, uint32_t count) {
 int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
     ++writes_;
     if (buffer == nullptr && count != 0) return -1;
+    // Nothing is written that would leave the stream longer than an entry of
+    // the data file may be.
+    if (position_ > kMaxBytes || count > kMaxBytes - position_) return -1;
     const uint64_t end = position_ + count;
-    if (end > bytes_.size()) bytes_.resize(static_cast<size_t>(end));
+    try {
+        if (end > bytes_.size()) bytes_.resize(static_cast<size_t>(end));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     if (count != 0) std::memcpy(bytes_.data() + position_, buffer, count);
     position_ = end;
     return 0;
@@ -67,8 +88,9 @@ namespace {
 
 constexpr std::array<uint8_t, 4> kMagic = {'L', 'K', 'P', 'D'};
 constexpr uint32_t kFileVersion = 1;
-// A data file holds a few small records; anything near this is not one.
-constexpr uint64_t kMaxFileBytes = 64ull << 20;
+constexpr uint64_t kMaxFileBytes = PluginDataManager::kMaxFileBytes;
+constexpr uint32_t kMaxEntries = PluginDataManager::kMaxEntries;
+constexpr uint64_t kMaxEntryBytes = MemoryPluginDataStream::kMaxBytes;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
 
@@ -117,6 +139,13 @@ private:
 };
 
 HostResult Malformed(std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); }
+
+std::string Hex(uint32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+    return text;
+}
 
 }  // namespace
 
@@ -239,6 +268,9 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     // Every element takes at least one byte, so a larger count is a lie.
     if (count > in.Remaining())
         return Malformed("the file claims " + std::to_string(count) + " entries but is shorter");
+    if (count > kMaxEntries)
+        return Malformed("the file claims " + std::to_string(count) + " entries, more than the " +
+                         std::to_string(kMaxEntries) + " a data file may hold");
 
     std::vector<Slot> loaded;
     for (uint32_t i = 0; i < count; ++i) {
@@ -261,16 +293,29 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
         slot.entry->hostWords[1] = word1;
         slot.entry->dataSize = dataSize;
         slot.entry->stream = nullptr;
-        if (kind == kWithStream) {
-            uint32_t byteCount = 0;
-            std::vector<uint8_t> data;
-            if (!in.U32(&byteCount) || !in.Bytes(byteCount, &data)) return Malformed(where + ": the file ends early");
-            if (dataSize > byteCount)
-                return Malformed(where + ": claims " + std::to_string(dataSize) + " bytes but holds " +
-                                 std::to_string(byteCount));
-            slot.stream = std::make_unique<MemoryPluginDataStream>(std::move(data));
-            slot.entry->stream = slot.stream.get();
-        }
+        // An entry without a stream could never take the plug-in's record:
+        // whatever the plug-in stored in it would be lost without a word.
+        if (kind == kWithoutStream)
+            return Malformed(where + ": an entry of type " + Hex(dataType) + " without a stream for its data");
+        uint32_t byteCount = 0;
+        if (!in.U32(&byteCount)) return Malformed(where + ": the file ends early");
+        // Checked before anything is taken: the bytes must be there.
+        if (byteCount > in.Remaining()) return Malformed(where + ": the file ends early");
+        if (byteCount > kMaxEntryBytes)
+            return Malformed(where + ": holds " + std::to_string(byteCount) + " bytes, more than the " +
+                             std::to_string(kMaxEntryBytes) + " an entry may hold");
+        if (dataSize > byteCount)
+            return Malformed(where + ": claims " + std::to_string(dataSize) + " bytes but holds " +
+                             std::to_string(byteCount));
+        // A record starts with its header; one cut inside it would be read
+        // as a record and written back whole over a zeroed header.
+        if (dataSize != 0 && dataSize < kPluginDataHeaderSize)
+            return Malformed(where + ": a record of " + std::to_string(dataSize) + " bytes, shorter than the " +
+                             std::to_string(kPluginDataHeaderSize) + " bytes of a record's header");
+        std::vector<uint8_t> data;
+        in.Bytes(byteCount, &data);
+        slot.stream = std::make_unique<MemoryPluginDataStream>(std::move(data));
+        slot.entry->stream = slot.stream.get();
         loaded.push_back(std::move(slot));
     }
     if (in.Remaining() != 0)
@@ -283,23 +328,39 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
 }
 
 HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
+    std::string bytes;
+    const HostResult read = ReadRegularFile(path.string(), kMaxFileBytes, bytes);
+    if (read.Error() == HostError::kNotFound)
         return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return HostResult::Failure(HostError::kUnreadable,
-                                   "cannot read the data file " + path.string() + ": " + ec.message());
-    if (size > kMaxFileBytes)
-        return Malformed("the data file " + path.string() + " is far too large (" + std::to_string(size) + " bytes)");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return HostResult::Failure(HostError::kUnreadable, "cannot open the data file " + path.string());
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return HostResult::Failure(HostError::kUnreadable, "cannot read the data file " + path.string());
-    return Deserialize(bytes).Within(path.string());
+    if (!read) return HostResult::Failure(read.Error(), "cannot read the data file " + read.Message());
+    return Deserialize(std::vector<uint8_t>(bytes.begin(), bytes.end())).Within(path.string());
 }
 
 HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
+    // Only what a load takes back is written: a file the next start refuses
+    // would lose everything in it.
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == nullptr) continue;
+        const std::string where =
+            path.string() + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
+        if (slot.stream == nullptr || slot.entry->stream != slot.stream.get())
+            return HostResult::Failure(HostError::kUnwritable,
+                                       where + " has no stream of the host's, so its data cannot be kept");
+        const uint32_t dataSize = slot.entry->dataSize;
+        if (dataSize != 0 && dataSize < kPluginDataHeaderSize)
+            return HostResult::Failure(
+                HostError::kUnwritable,
+                where + " holds a record of " + std::to_string(dataSize) + " bytes, shorter than a record's header");
+        if (dataSize > slot.stream->Bytes().size())
+            return HostResult::Failure(HostError::kUnwritable, where + " claims " + std::to_string(dataSize) +
+                                                                   " bytes but its stream holds " +
+                                                                   std::to_string(slot.stream->Bytes().size()));
+        if (slot.stream->Bytes().size() > kMaxEntryBytes)
+            return HostResult::Failure(
+                HostError::kUnwritable,
+                where + " holds more than the " + std::to_string(kMaxEntryBytes) + " bytes an entry may hold");
+    }
     const std::vector<uint8_t> bytes = Serialize();
     // The data file is the user's own: readable by its owner only.
     return WriteFileAtomically(path.string(),

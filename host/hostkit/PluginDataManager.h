@@ -17,8 +17,15 @@
 // renames it over the old one, so a crash never leaves a half-written file.
 // Loading refuses a file that is cut short, has a bad magic, version,
 // checksum or an entry that contradicts itself, with a message saying what
-// and where; the manager is left unchanged then. The file is written with
-// WriteFileAtomically (AtomicFile.h), readable by its owner only.
+// and where; the manager is left unchanged then. What a file may claim is
+// bounded by what it holds and by maxima no real file approaches: at most
+// kMaxFileBytes bytes, kMaxEntries elements, MemoryPluginDataStream::kMaxBytes
+// bytes in one entry. Every entry has its stream (one without could never
+// take the plug-in's record), and a record it holds is at least as long as a
+// record's header (kPluginDataHeaderSize) or empty. Saving writes only what
+// loading takes back. The file is written with WriteFileAtomically
+// (AtomicFile.h: through symbolic links, regular files only), readable by its
+// owner only; only a regular file is read.
 //
 // Threads: not locked. The host and the plug-in use it on the host's
 // user-interface thread, and the worker of a "Set" writes through it while
@@ -36,10 +43,17 @@
 
 // A stream over bytes in memory. Seek, Read and Write answer 0 for success
 // and -1 for a bad origin or position; Read and Write move the position by
-// what they transferred. Writing past the end grows the bytes. The counters
-// let tests see whether the plug-in read or wrote at all.
+// what they transferred. A seek may go past the end (up to kMaxPosition);
+// writing past the end grows the bytes, up to kMaxBytes: a write that would
+// go further, or for which there is no memory, answers -1 and changes
+// nothing. The counters let tests see whether the plug-in read or wrote at
+// all.
 class MemoryPluginDataStream final : public PluginDataStream {
 public:
+    // The most bytes a stream holds: what one entry of the data file may.
+    static constexpr uint64_t kMaxBytes = 1u << 20;
+    static constexpr uint64_t kMaxPosition = static_cast<uint64_t>(INT64_MAX);
+
     MemoryPluginDataStream() = default;
     explicit MemoryPluginDataStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
     ~MemoryPluginDataStream() = default;
@@ -67,6 +81,9 @@ private:
 class PluginDataManager {
 public:
     enum class StreamKind { Memory, None };
+
+    static constexpr uint64_t kMaxFileBytes = 16u << 20;
+    static constexpr uint32_t kMaxEntries = 1024;
 
     PluginDataManager();
     ~PluginDataManager();
@@ -101,10 +118,13 @@ public:
 
     // Replaces the entries with those of the file; on any failure the manager
     // is unchanged: kNotFound (no file at the path), kMalformed (not a data
-    // file of this format, or damaged), kUnreadable.
+    // file of this format, or damaged), kUnreadable (also not a regular file,
+    // or larger than kMaxFileBytes).
     HostResult LoadFromFile(const std::filesystem::path& path);
     // Writes the entries atomically (temporary file, flush, rename):
-    // kUnwritable on failure.
+    // kUnwritable on failure, also for an entry without its memory stream
+    // or holding more than an entry may; kTargetRefused when the path names
+    // something other than a regular file.
     HostResult SaveToFile(const std::filesystem::path& path) const;
 
     // The data file's bytes for the current entries (what SaveToFile writes).

@@ -83,7 +83,7 @@ TEST(BatchSaveDocument, GetFollowsKeyPathsAndReportsNonText) {
         {"Setting/Buzzer/List", E::kNotText, "", "holds array"},
         {"Setting/Buzzer", E::kNotText, "", "holds object"},
         {"Setting/Buzzer/Missing", E::kNotFound, "", "no such key"},
-        {"Setting/Leaf/Deeper", E::kNotFound, "", "not an object"},
+        {"Setting/Leaf/Deeper", E::kPathBlocked, "", "not an object"},
         {"Other/Buzzer/Select", E::kNotFound, "", "no such key"},
         {"setting/buzzer/select", E::kNotFound, "", "no such key"},
         {"", E::kBadArgument, "", "not a valid key path"},

@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -155,19 +158,20 @@ TEST(MemoryPluginDataStream, SeekReadWrite) {
 }
 
 // The data file keeps every entry as it was: types, host words, sizes,
-// stream bytes, entries without a stream and null elements.
+// stream bytes, empty streams and null elements.
 TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     TempDir dir;
     const fs::path file = dir.Path() / "buzzer.dat";
     PluginDataManager saved;
     saved.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 0xAB));
     saved.AddNullEntry();
-    const int32_t bare = saved.AddEntry(0x10003, PluginDataManager::StreamKind::None);
-    saved.Entry(bare)->hostWords[0] = 7;
-    saved.Entry(bare)->hostWords[1] = 8;
-    saved.Entry(bare)->dataSize = 48;
-    const int32_t shortened = saved.AddEntry(0x10004, PluginDataManager::StreamKind::Memory, {1, 2, 3, 4});
-    saved.Entry(shortened)->dataSize = 2;
+    const int32_t empty = saved.AddEntry(0x10003, PluginDataManager::StreamKind::Memory);
+    saved.Entry(empty)->hostWords[0] = 7;
+    saved.Entry(empty)->hostWords[1] = 8;
+    std::vector<uint8_t> longer(40);
+    for (size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<uint8_t>(i + 1);
+    const int32_t shortened = saved.AddEntry(0x10004, PluginDataManager::StreamKind::Memory, longer);
+    saved.Entry(shortened)->dataSize = 34;
     ASSERT_TRUE(saved.SaveToFile(file)) << saved.SaveToFile(file).Message();
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});  // no temporary file left
 
@@ -179,23 +183,24 @@ TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     EXPECT_EQ(loaded.Data(0x1000A), std::vector<uint8_t>(64, 0xAB));
     EXPECT_EQ(loaded.Entry(1), nullptr);
     ASSERT_NE(loaded.Entry(2), nullptr);
-    EXPECT_EQ(loaded.Entry(2)->stream, nullptr);
+    ASSERT_NE(loaded.Entry(2)->stream, nullptr);
     EXPECT_EQ(loaded.Entry(2)->hostWords[0], 7u);
     EXPECT_EQ(loaded.Entry(2)->hostWords[1], 8u);
-    EXPECT_EQ(loaded.Entry(2)->dataSize, 48u);
-    EXPECT_EQ(loaded.Data(0x10004), (std::vector<uint8_t>{1, 2}));
-    EXPECT_EQ(loaded.Stream(3)->Bytes(), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(loaded.Entry(2)->dataSize, 0u);
+    EXPECT_TRUE(loaded.Stream(2)->Bytes().empty());
+    EXPECT_EQ(loaded.Data(0x10004), std::vector<uint8_t>(longer.begin(), longer.begin() + 34));
+    EXPECT_EQ(loaded.Stream(3)->Bytes(), longer);
     EXPECT_EQ(loaded.Mgr()->count, 4);
     EXPECT_EQ(loaded.Mgr()->entries[0], loaded.Entry(0));
 
     // Saving again over the file replaces it whole.
     loaded.Clear();
-    loaded.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, {5});
+    loaded.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(48, 5));
     ASSERT_TRUE(loaded.SaveToFile(file));
     PluginDataManager again;
     ASSERT_TRUE(again.LoadFromFile(file));
     EXPECT_EQ(again.Count(), 1);
-    EXPECT_EQ(again.Data(0x1000A), std::vector<uint8_t>{5});
+    EXPECT_EQ(again.Data(0x1000A), std::vector<uint8_t>(48, 5));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
 }
 
@@ -278,4 +283,232 @@ TEST(PluginDataFile, MissingFileAndUnwritablePlace) {
     EXPECT_EQ(unwritable.Error(), HostError::kUnwritable);
     EXPECT_FALSE(unwritable.Message().empty());
     EXPECT_FALSE(fs::exists(dir.Path() / "no-such-dir"));
+}
+
+namespace {
+
+// Builds data files by hand, for the ones the manager would never write.
+class DataFileBuilder {
+public:
+    explicit DataFileBuilder(uint32_t count) {
+        bytes = {'L', 'K', 'P', 'D'};
+        Put(1);
+        Put(count);
+    }
+    DataFileBuilder& Null() {
+        bytes.push_back(0);
+        return *this;
+    }
+    DataFileBuilder& WithoutStream(uint32_t type, uint32_t dataSize) {
+        bytes.push_back(1);
+        for (uint32_t v : {type, 0u, 0u, dataSize}) Put(v);
+        return *this;
+    }
+    DataFileBuilder& WithStream(uint32_t type, uint32_t dataSize, const std::vector<uint8_t>& data) {
+        return WithStreamClaiming(type, dataSize, static_cast<uint32_t>(data.size()), data);
+    }
+    DataFileBuilder& WithStreamClaiming(uint32_t type, uint32_t dataSize, uint32_t byteCount,
+                                        const std::vector<uint8_t>& data) {
+        bytes.push_back(2);
+        for (uint32_t v : {type, 0u, 0u, dataSize, byteCount}) Put(v);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return *this;
+    }
+    std::vector<uint8_t> Sealed() const {
+        std::vector<uint8_t> out = bytes;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t b : out) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(crc >> (8 * i)));
+        return out;
+    }
+
+private:
+    void Put(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    }
+    std::vector<uint8_t> bytes;
+};
+
+// Loads `file` into a manager that holds one entry, expects the refusal and
+// that the manager kept its entry.
+void ExpectRefused(const fs::path& file, HostError error, const std::string& messagePart) {
+    PluginDataManager manager;
+    manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 42));
+    const auto status = manager.LoadFromFile(file);
+    EXPECT_EQ(status.Error(), error) << status;
+    EXPECT_NE(status.Message().find(messagePart), std::string::npos) << status;
+    EXPECT_NE(status.Message().find(file.string()), std::string::npos) << status;
+    EXPECT_EQ(manager.Count(), 1);
+    EXPECT_EQ(manager.Data(0x1000A), std::vector<uint8_t>(64, 42));
+}
+
+}  // namespace
+
+// An entry without a stream could never take the plug-in's record, and a
+// record shorter than a record's header would be written back whole over a
+// zeroed header: both are refused when the file is read, and the manager
+// never writes such a file.
+TEST(PluginDataFile, EntriesThatCannotHoldTheirRecordAreRefused) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "buzzer.dat";
+    const std::vector<uint8_t> record(64, 0x5A);
+    static const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* messagePart;  // null: loads
+    } cases[] = {
+        {"without a stream", DataFileBuilder(1).WithoutStream(0x1000A, 64).Sealed(),
+         "entry 0 (byte 12): an entry of type 0x0001000A without a stream"},
+        {"without a stream, after others",
+         DataFileBuilder(3).WithStream(0x10003, 64, record).Null().WithoutStream(0x1000A, 0).Sealed(), "entry 2"},
+        {"3 bytes", DataFileBuilder(1).WithStream(0x1000A, 3, {1, 2, 3}).Sealed(),
+         "a record of 3 bytes, shorter than the 32 bytes of a record's header"},
+        {"31 of 64 bytes", DataFileBuilder(1).WithStream(0x1000A, 31, record).Sealed(), "a record of 31 bytes"},
+        {"empty", DataFileBuilder(1).WithStream(0x1000A, 0, {}).Sealed(), nullptr},
+        {"a bare header", DataFileBuilder(1).WithStream(0x1000A, 32, std::vector<uint8_t>(32, 1)).Sealed(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(file, c.bytes);
+        if (c.messagePart != nullptr) {
+            ExpectRefused(file, HostError::kMalformed, c.messagePart);
+            EXPECT_EQ(ReadFile(file), c.bytes);
+        } else {
+            PluginDataManager manager;
+            const auto status = manager.LoadFromFile(file);
+            EXPECT_TRUE(status) << status;
+        }
+    }
+
+    // Saving such an entry is refused and leaves the file as it was.
+    PluginDataManager good;
+    good.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+    ASSERT_TRUE(good.SaveToFile(file));
+    const std::vector<uint8_t> before = ReadFile(file);
+    PluginDataManager bare;
+    bare.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+    bare.AddEntry(0x10003, PluginDataManager::StreamKind::None);
+    const auto refused = bare.SaveToFile(file);
+    EXPECT_EQ(refused.Error(), HostError::kUnwritable);
+    EXPECT_NE(refused.Message().find("entry 1 (type 0x00010003) has no stream"), std::string::npos) << refused;
+    EXPECT_EQ(ReadFile(file), before);
+    PluginDataManager cut;
+    cut.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, {1, 2, 3});
+    const auto cutRefused = cut.SaveToFile(file);
+    EXPECT_EQ(cutRefused.Error(), HostError::kUnwritable);
+    EXPECT_NE(cutRefused.Message().find("a record of 3 bytes"), std::string::npos) << cutRefused;
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+}
+
+// What a file claims is bounded by what it holds and by maxima no real data
+// file approaches; each refusal comes before anything of its size is made,
+// and quickly.
+TEST(PluginDataFile, ClaimsAreBoundedByTheFileAndByMaxima) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "buzzer.dat";
+    const uint32_t kMaxEntries = PluginDataManager::kMaxEntries;
+    const uint64_t kMaxBytes = MemoryPluginDataStream::kMaxBytes;
+
+    DataFileBuilder manyNulls(kMaxEntries + 1);
+    for (uint32_t i = 0; i <= kMaxEntries; ++i) manyNulls.Null();
+    DataFileBuilder mostNulls(kMaxEntries);
+    for (uint32_t i = 0; i < kMaxEntries; ++i) mostNulls.Null();
+    static const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        HostError error;
+        std::string messagePart;  // empty: loads
+    } cases[] = {
+        {"too many entries", manyNulls.Sealed(), HostError::kMalformed,
+         "claims 1025 entries, more than the 1024 a data file may hold"},
+        {"as many entries as may be", mostNulls.Sealed(), HostError::kNone, ""},
+        {"an entry too large", DataFileBuilder(1).WithStream(0x1000A, 64, std::vector<uint8_t>(kMaxBytes + 1)).Sealed(),
+         HostError::kMalformed, "holds 1048577 bytes, more than the 1048576 an entry may hold"},
+        {"an entry as large as may be",
+         DataFileBuilder(1).WithStream(0x1000A, 64, std::vector<uint8_t>(kMaxBytes)).Sealed(), HostError::kNone, ""},
+        {"bytes claimed, not held", DataFileBuilder(1).WithStreamClaiming(0x1000A, 64, 0xFFFFFFF0u, {1}).Sealed(),
+         HostError::kMalformed, "the file ends early"},
+        {"60 MB of empty entries", std::vector<uint8_t>(60u << 20, 0), HostError::kUnreadable,
+         "larger than " + std::to_string(PluginDataManager::kMaxFileBytes) + " bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(file, c.bytes);
+        const auto start = std::chrono::steady_clock::now();
+        if (c.messagePart.empty()) {
+            PluginDataManager manager;
+            const auto status = manager.LoadFromFile(file);
+            EXPECT_TRUE(status) << status;
+        } else {
+            ExpectRefused(file, c.error, c.messagePart);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+}
+
+// Seeks compute their place without overflowing, whatever the offset; a
+// write that would take the stream past what an entry may hold, however far
+// the seek went, answers -1 and leaves the bytes as they were.
+TEST(MemoryPluginDataStream, FarSeeksAndWritesAnswerMinusOne) {
+    const uint64_t kMaxBytes = MemoryPluginDataStream::kMaxBytes;
+    const int64_t kFar = std::numeric_limits<int64_t>::max();
+    const int64_t kBack = std::numeric_limits<int64_t>::min();
+    static const struct {
+        uint64_t start;
+        int64_t offset;
+        uint32_t origin;
+        int32_t result;
+        uint64_t position;  // after the seek
+    } seeks[] = {
+        {0, kFar, 0, 0, static_cast<uint64_t>(kFar)},
+        {5, kFar, 1, -1, 5},
+        {static_cast<uint64_t>(kFar), 1, 1, -1, static_cast<uint64_t>(kFar)},
+        {static_cast<uint64_t>(kFar), kBack, 1, -1, static_cast<uint64_t>(kFar)},
+        {static_cast<uint64_t>(kFar), -kFar, 1, 0, 0},
+        {0, kFar - 3, 2, 0, static_cast<uint64_t>(kFar)},  // from the end of 3 bytes
+        {0, kFar - 2, 2, -1, 0},
+        {0, kBack, 2, -1, 0},
+        {2, -3, 2, 0, 0},
+        {2, -4, 2, -1, 2},
+        {0, -1, 0, -1, 0},
+    };
+    for (const auto& s : seeks) {
+        SCOPED_TRACE(std::to_string(s.start) + " " + std::to_string(s.offset) + " from " + std::to_string(s.origin));
+        MemoryPluginDataStream stream({1, 2, 3});
+        ASSERT_EQ(stream.Seek(static_cast<int64_t>(s.start), 0), 0);
+        EXPECT_EQ(stream.Seek(s.offset, s.origin), s.result);
+        EXPECT_EQ(stream.Position(), s.position);
+    }
+
+    static const struct {
+        int64_t seekTo;
+        uint32_t count;
+        int32_t result;
+    } writes[] = {
+        {kFar, 1, -1},
+        {static_cast<int64_t>(kMaxBytes), 1, -1},
+        {static_cast<int64_t>(kMaxBytes) - 1, 2, -1},
+        {0, std::numeric_limits<uint32_t>::max(), -1},
+        {static_cast<int64_t>(kMaxBytes) - 1, 1, 0},
+        {static_cast<int64_t>(kMaxBytes), 0, 0},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(std::to_string(w.seekTo) + " + " + std::to_string(w.count));
+        MemoryPluginDataStream stream({1, 2, 3});
+        ASSERT_EQ(stream.Seek(w.seekTo, 0), 0);
+        std::vector<uint8_t> data(std::min<uint32_t>(w.count, 16), 9);
+        // The count is what is asked; a refused write reads none of it.
+        EXPECT_EQ(stream.Write(data.data(), w.count > 16 ? w.count : static_cast<uint32_t>(data.size())), w.result);
+        if (w.result == 0) {
+            EXPECT_EQ(stream.Bytes().size(), std::max<uint64_t>(3, static_cast<uint64_t>(w.seekTo) + w.count));
+        } else {
+            EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{1, 2, 3}));
+            EXPECT_EQ(stream.Position(), static_cast<uint64_t>(w.seekTo));
+        }
+    }
 }
