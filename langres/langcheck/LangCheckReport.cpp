@@ -127,6 +127,7 @@ int LangCheckReport::CheckFile(const std::u16string& path, const std::string& di
     }
     CheckEncoding(displayPath);
     for (std::u16string_view pageName : kLoadedPageNames) CheckPage(path, pageName);
+    CheckUtilityTexts(path);
     out << (problems == 0 ? "result: OK" : "result: FAILED") << " (" << problems << " problem"
         << (problems == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
     return problems;

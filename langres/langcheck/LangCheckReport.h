@@ -50,6 +50,8 @@ private:
     void CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items);
     // Every code a box of the page offers has an item.
     void CheckEveryCodeOffered(const CLangResInfoMgr& holder);
+    // The utility's own section (UtilityTextCheck.cpp).
+    void CheckUtilityTexts(const std::u16string& path);
 
     using ItemsById = std::map<int32_t, std::vector<const CComboBoxResInfo*>>;
     static ItemsById ComboItemsById(const CLangResInfoMgr& holder);

@@ -1,0 +1,55 @@
+// The utility's own section of the language files, through the programs that
+// read it: langcheck explains what the utility will take from a file, and the
+// shipped files hold every utility text in every language.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/larkspur/UtilityTexts.h"
+#include "tests/utility/ProcessRunner.h"
+
+namespace {
+
+const std::string kLangDir = LARKSPUR_LANG_DIR;
+
+// UTF-16LE bytes of UTF-8 text (the shipped files' encoding, without a mark).
+std::string Utf16le(const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+// The shipped English file with `section` added at its end.
+std::string EnglishWith(const std::u16string& section) {
+    return ReadFileText(kLangDir + "/0409.DAT") + Utf16le(u"\r\n" + section);
+}
+
+// A file whose page texts are complete: the utility's section decides alone.
+TEST(LangcheckUtilitySection, ExplainsWhatTheUtilityTakes) {
+    TempFolder dir;
+    const std::string file = dir.File("0407.DAT");
+    WriteFileText(file, EnglishWith(u"[LARKSPUR_UTILITY]\r\nTITLE=Summereinstellungen\r\nCHOSE=Gewählt.\r\n"
+                                    u"VOLUME=laut\r\nMENU_QUIT=Beenden\r\nMENU_QUIT=Ende\r\n"));
+    ProcessResult r = RunProcess(LANGCHECK_PROGRAM, {file}, "");
+    EXPECT_EQ(r.exitStatus, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("PROBLEM: [LARKSPUR_UTILITY] CHOSE uses the placeholders none but must use {1}"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("warning: [LARKSPUR_UTILITY] the utility has no text VOLUME"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("warning: [LARKSPUR_UTILITY] MENU_QUIT is given more than once"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("warning: [LARKSPUR_UTILITY] KEY_HINTS is missing; the utility shows the English text"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("[LARKSPUR_UTILITY]: 3 of " + std::to_string(std::size(larkspur::kUtilityTexts))),
+              std::string::npos)
+        << r.out;
+
+    // Without the section the file is fine: the utility speaks English.
+    const std::string plain = dir.File("0410.DAT");
+    WriteFileText(plain, ReadFileText(kLangDir + "/0409.DAT"));
+    ProcessResult english = RunProcess(LANGCHECK_PROGRAM, {plain}, "");
+    EXPECT_EQ(english.exitStatus, 0) << english.out << english.err;
+    EXPECT_NE(english.out.find("[LARKSPUR_UTILITY]: none; the utility shows its own texts in English"),
+              std::string::npos)
+        << english.out;
+}
+
+}  // namespace
