@@ -211,7 +211,12 @@ int Run(int argc, char** argv) {
             return kExitUsage;
         }
         path = LangFilePath(platform::Utf8ToUtf16(positional[0]), langId);
-        displayPath = platform::Utf16ToUtf8(path);
+        // The plug-in joins folder and name with "\\", which the platform
+        // reads as "/"; the report names the file as a person types it here.
+        const std::u16string name = path.substr(path.find_last_of(u"\\/") + 1);
+        displayPath = positional[0];
+        if (!displayPath.empty() && displayPath.back() != '/') displayPath += '/';
+        displayPath += platform::Utf16ToUtf8(name);
     }
 
     if (raw) return PrintRawSection(path, section, size);

@@ -53,3 +53,24 @@ TEST(LangcheckUtilitySection, ExplainsWhatTheUtilityTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The checked file is named as a person types it, with "/" (the plug-in's own
+// path to it uses "\", which the platform reads as "/").
+TEST(LangcheckUtilitySection, NamesTheFileWithSlashes) {
+    for (const std::string& dir : {kLangDir, kLangDir + "/"}) {
+        ProcessResult r = RunProcess(LANGCHECK_PROGRAM, {dir, "0409"}, "");
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_EQ(r.OutLines().empty() ? "" : r.OutLines().front(), "langcheck: " + kLangDir + "/0409.DAT") << r.out;
+        for (const std::string& line : r.OutLines())
+            if (line.find(".DAT") != std::string::npos) {
+                EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+            }
+    }
+    ProcessResult missing = RunProcess(LANGCHECK_PROGRAM, {kLangDir, "0410"}, "");
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_NE(missing.err.find("no such file: " + kLangDir + "/0410.DAT"), std::string::npos) << missing.err;
+}
+
+}  // namespace
