@@ -4,7 +4,9 @@
 // The per-user data folder of the XDG base-directory rules: $XDG_DATA_HOME
 // when it is set to an absolute path, else $HOME/.local/share; the file is
 // larkspur/buzzer.dat inside it. Without either variable the current folder
-// is used, so the program still runs (and says where it writes).
+// is used, so the program still runs (and says where it writes). On Windows
+// (win/DataFilePath.cpp) the folder is the user's roaming application data,
+// %APPDATA%\larkspur\buzzer.dat.
 //
 // No state; any thread.
 #pragma once
@@ -15,8 +17,10 @@
 
 namespace larkspur {
 
+#ifndef _WIN32
 // The default data file for the given environment values (null = unset).
 std::string DefaultDataPath(const char* xdgDataHome, const char* home);
+#endif
 // The same for the running process's environment.
 std::string DefaultDataPath();
 

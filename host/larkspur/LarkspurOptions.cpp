@@ -268,11 +268,74 @@ static_assert(FunctionCode::kOnBatchExport == 16 && FunctionCode::kBatchExport =
               "call CODE ARG, export and import in HelpText");
 static_assert(IDC_BUTTON_SET == 1015, "set in HelpText");
 
-std::string HelpText() {
-    return R"(Usage: larkspur [OPTION]...
+namespace {
+
+// The parts of --help that differ between the terminal utility and the
+// program with a window of its own.
+struct ProgramHelp {
+    const char* usage;
+    const char* dataDefault;
+    const char* scriptMode;
+    const char* controls;
+};
+
+const ProgramHelp& HelpFor(UtilityProgram program) {
+    static const ProgramHelp kTerminal = {
+        R"(Usage: larkspur [OPTION]...
 Loads the buzzer settings plug-in and shows its page in the terminal, or runs
 the actions of a script read from standard input (--script).
+)",
+        R"(                         (default: $XDG_DATA_HOME/larkspur/buzzer.dat, or
+                         ~/.local/share/larkspur/buzzer.dat); written
+                         atomically after every change
+)",
+        R"(  --script               read actions from standard input instead of showing
+                         the terminal front end
+)",
+        R"(Keys of the terminal front end:
+  Tab, Shift-Tab         move between the controls
+  Space, Enter           press a button, choose a radio button, open a list
+  Up, Down               move within the radio buttons or an open list
+  Esc                    close an open list without choosing
+  s  or F5               "Set": write the page's settings to the printer
+  m  or F10              the menu: leave or show the page, export, import,
+                         read printer settings, reload, commit, quit
+  q                      quit (leaves the page first, so edits are kept)
 
+)",
+    };
+    static const ProgramHelp kWindows = {
+        R"(Usage: larkspur [OPTION]...
+Loads the buzzer settings plug-in and shows its page in a window, or runs the
+actions of a script read from standard input (--script).
+)",
+        R"(                         (default: %APPDATA%\larkspur\buzzer.dat); written
+                         atomically after every change
+)",
+        R"(  --script               read actions from standard input; the window shows
+                         what they do meanwhile
+)",
+        R"(The window:
+  File > Export settings... (Ctrl+E), Import settings... (Ctrl+I): to and
+                         from a JSON file chosen in the file dialog
+  Printer > Set (F5) or the Set button: write the page's settings to the
+                         printer, with a progress dialog
+  Printer > Read printer settings: the settings of the last imported file
+  Page > Leave the page, Show the page, Reload the page, Commit the edits
+  File > Exit, Alt+F4 or the close button: quit (leaves the page first, so
+                         edits are kept)
+
+)",
+    };
+    return program == UtilityProgram::kWindows ? kWindows : kTerminal;
+}
+
+}  // namespace
+
+std::string HelpText(UtilityProgram program) {
+    const ProgramHelp& help = HelpFor(program);
+    std::string text = help.usage;
+    text += R"(
 Options:
   --module PATH          the plug-in module to load (default: QUORLBUZZERSTG
                          beside this program)
@@ -282,10 +345,9 @@ Options:
                          English); without its file the page falls back to
                          English
   --data FILE            file that keeps the plug-in data between runs
-                         (default: $XDG_DATA_HOME/larkspur/buzzer.dat, or
-                         ~/.local/share/larkspur/buzzer.dat); written
-                         atomically after every change
-  --printer sim|tcp://HOST:PORT
+)";
+    text += help.dataDefault;
+    text += R"(  --printer sim|tcp://HOST:PORT
                          the printer: the built-in simulator (default), or a
                          printer or printer-sim that speaks the engine's
                          protocol over TCP
@@ -299,21 +361,13 @@ Options:
                          reopen the port around each printer operation
   --clock real|virtual   real time (default), or a virtual clock under which
                          every wait ends at once (for automation)
-  --script               read actions from standard input instead of showing
-                         the terminal front end
-  -h, --help             show this help and exit
+)";
+    text += help.scriptMode;
+    text += R"(  -h, --help             show this help and exit
 
-Keys of the terminal front end:
-  Tab, Shift-Tab         move between the controls
-  Space, Enter           press a button, choose a radio button, open a list
-  Up, Down               move within the radio buttons or an open list
-  Esc                    close an open list without choosing
-  s  or F5               "Set": write the page's settings to the printer
-  m  or F10              the menu: leave or show the page, export, import,
-                         read printer settings, reload, commit, quit
-  q                      quit (leaves the page first, so edits are kept)
-
-Scripted commands (--script), one a line; empty lines and lines starting
+)";
+    text += help.controls;
+    text += R"(Scripted commands (--script), one a line; empty lines and lines starting
 with # are skipped. Each command prints one result line; message boxes
 print "message: CAPTION: TEXT" and progress prints "progress: N" as they
 happen; a bad command prints "error: ..." and the run goes on:
@@ -342,6 +396,7 @@ happen; a bad command prints "error: ..." and the run goes on:
 
 Exit status: 0 done, 1 the program could not start, 2 bad options.
 )";
+    return text;
 }
 
 }  // namespace larkspur

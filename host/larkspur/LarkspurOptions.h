@@ -52,8 +52,13 @@ struct OptionsResult {
 
 OptionsResult ParseOptions(const std::vector<std::string>& arguments);
 
+// Which program --help describes: the terminal utility, or the program with
+// a window of its own (host/winhost). Their options and scripted commands are
+// the same; the controls and the default data file differ.
+enum class UtilityProgram { kTerminal, kWindows };
+
 // The text of --help, ending with a newline.
-std::string HelpText();
+std::string HelpText(UtilityProgram program = UtilityProgram::kTerminal);
 
 // Exit status for bad options, as command-line programs use it.
 inline constexpr int kExitUsage = 2;

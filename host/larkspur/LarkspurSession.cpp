@@ -1,11 +1,7 @@
 #include "host/larkspur/LarkspurSession.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
@@ -14,6 +10,7 @@
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
 #include "host/hostkit/TcpPrinterPort.h"
+#include "host/larkspur/DataFileLock.h"
 #include "host/larkspur/DataFilePath.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
@@ -26,8 +23,8 @@ namespace larkspur {
 namespace {
 
 bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    std::error_code unused;
+    return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), unused);
 }
 
 std::string DescribeFileFailure(const HostResult& status) {
@@ -124,16 +121,7 @@ HostResult LarkspurSession::LockDataFile() {
     dataPath = options.dataPath.empty() ? DefaultDataPath() : options.dataPath;
     if (HostResult folder = EnsureParentFolder(dataPath); !folder)
         return folder.Within("cannot keep the data file " + dataPath);
-    std::string lockPath = dataPath + ".lock";
-    lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0)
-        return HostResult::Failure(HostError::kUnwritable,
-                                   "cannot create the lock file " + lockPath + ": " + std::strerror(errno));
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) == 0) return HostResult::Success();
-    if (errno == EWOULDBLOCK)
-        return HostResult::Failure(HostError::kInUse, "another larkspur is using the data file " + dataPath +
-                                                          "; close it first, or name another file with --data");
-    return HostResult::Failure(HostError::kUnwritable, "cannot lock " + lockPath + ": " + std::strerror(errno));
+    return DataFileLock::Acquire(dataPath, dataLock);
 }
 
 HostResult LarkspurSession::LoadDataFile() {
@@ -197,10 +185,7 @@ void LarkspurSession::Shutdown() {
     host.reset();
     tcpPort.reset();
     batchSave.reset();
-    if (lockFd >= 0) {
-        ::close(lockFd);  // releases the lock
-        lockFd = -1;
-    }
+    dataLock.reset();
 }
 
 int32_t LarkspurSession::ChangeMenuState(int32_t type) {
@@ -333,6 +318,23 @@ std::vector<uint8_t> LarkspurSession::Record() const {
 std::vector<WindowInfo> LarkspurSession::Tree() const { return SnapshotWindows(PageWindow()); }
 
 HWND LarkspurSession::PageWindow() const { return host ? host->PageWindow() : nullptr; }
+
+HWND LarkspurSession::MainWindowHandle() const { return host ? host->Main().Handle() : nullptr; }
+
+HWND LarkspurSession::ContainerHandle() const { return host ? host->Container().Handle() : nullptr; }
+
+void LarkspurSession::UseProgressHooks(MainWindow::ProgressHooks hooks) {
+    if (!host) return;
+    if (hooks.create || hooks.run) {
+        host->Main().SetProgressHooks(std::move(hooks));
+    } else {
+        host->Progress().Attach(host->Main());
+    }
+}
+
+void LarkspurSession::ReportProgress(int32_t percent) {
+    if (progressListener) progressListener(percent);
+}
 
 bool LarkspurSession::PageShown() const {
     HWND page = PageWindow();

@@ -10,8 +10,8 @@
 //   from the options; our own batch-save manager in the context, whose
 //   document the export and import commands bind to files;
 //   the printer port: the in-process simulator, or a TCP connection;
-//   the data file locked (FILE.lock, so a second utility on the same file is
-//   turned away) and loaded into the data manager (a damaged file is refused
+//   the data file locked (FILE.lock, DataFileLock.h, so a second utility on
+//   the same file is turned away) and loaded into the data manager (a damaged file is refused
 //   and left alone; a missing one means a first run);
 //   the plug-in loaded by path with its exports resolved by name;
 //   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
@@ -48,6 +48,8 @@ class TcpPrinterPort;
 struct PluginExportTable;
 
 namespace larkspur {
+
+class DataFileLock;
 
 class LarkspurSession {
 public:
@@ -124,6 +126,17 @@ public:
     std::vector<WindowInfo> Tree() const;
     HWND PageWindow() const;
     bool PageShown() const;
+    // The host's main window and its container, for a front end that puts
+    // windows of its own around them (null before Start).
+    HWND MainWindowHandle() const;
+    HWND ContainerHandle() const;
+    // For a front end with a progress dialog of its own: `hooks` answer
+    // UWM_CREATE_PROGRESS and UWM_RUN_PROGRESS in place of the host kit's
+    // progress window (empty hooks put that one back), and the dialog passes
+    // every value it is sent to ReportProgress, which tells the progress
+    // listener as the host kit's window does. After Start.
+    void UseProgressHooks(MainWindow::ProgressHooks hooks);
+    void ReportProgress(int32_t percent);
     // The pixel size of one terminal cell on the page: its dialog font's base
     // units, measured with MapDialogRect.
     void PageBaseUnits(int& pixelsPerColumn, int& pixelsPerRow) const;
@@ -168,8 +181,8 @@ private:
     bool started = false;
     bool initialized = false;
     bool firstRun = false;
-    bool dataReady = false;  // the data file was loaded, or there was none
-    int lockFd = -1;         // holds the lock on FILE.lock while the session runs
+    bool dataReady = false;                  // the data file was loaded, or there was none
+    std::unique_ptr<DataFileLock> dataLock;  // held on FILE.lock while the session runs
     std::vector<uint8_t> savedBytes;
     MessageBoxHandler messageBoxHandler;
     ProgressListener progressListener;
