@@ -12,6 +12,7 @@
 #include "host/hostkit/TcpPrinterPort.h"
 #include "host/larkspur/DataFileLock.h"
 #include "host/larkspur/DataFilePath.h"
+#include "host/larkspur/SessionClock.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
@@ -66,11 +67,7 @@ void LarkspurSession::SetProgressListener(ProgressListener listener) {
 HostResult LarkspurSession::Start() {
     if (started) return HostResult::Success();
     started = true;
-    if (options.clock == ClockKind::Virtual) {
-        platform::UseVirtualClock();
-    } else {
-        platform::UseRealClock();
-    }
+    (void)SelectClock(options.clock);  // the front end told the person when there was no such clock
     HostResult result = CreateHost();
     if (result) result = ConnectPrinter();
     if (result) result = LockDataFile();
