@@ -187,6 +187,40 @@ TEST_F(ControllerWhiteBox, LeaveQuestionWhenAPageRefuses) {
     EXPECT_TRUE(logs[0].deleted);
 }
 
+// The common texts, and with them the leave question, come from the file of
+// the host's language, not from the English one.
+TEST_F(ControllerWhiteBox, LeaveQuestionInTheHostsLanguage) {
+    static const struct {
+        uint32_t languageId;
+        const char16_t* question;
+    } cases[] = {
+        {0x0409, u"The settings have been changed.\nDo you want to leave this page without saving them?\n"},
+        {0x0407,
+         u"Die Einstellungen wurden geändert.\nMöchten Sie diese Seite verlassen, ohne die Änderungen zu "
+         u"speichern?\n"},
+        {0x0411, u"設定が変更されています。\n変更を保存せずにこのページから移動しますか？\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language 0x" << std::hex << c.languageId);
+        controller.reset();
+        HostOptions options;
+        options.loadPlugin = false;
+        options.languageId = c.languageId;
+        ASSERT_NO_FATAL_FAILURE(BuildHost(options));
+        TestController& ctrl = Make({PageSetup{.canLeave = false}});
+        ASSERT_EQ(Initialize(), 0);
+        CCommonFormView* page = ctrl.GetActivePage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(ctrl.ShowPage(page), 1);
+        host->MessageBoxes().SetAnswer(IDNO);
+        EXPECT_EQ(ctrl.LeavePage(page), -5);
+        const auto boxes = host->MessageBoxes().Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.question);
+        EXPECT_EQ(ctrl.Finalize(), 0);
+    }
+}
+
 // Leaving stores once when any page changed, through the page being left, and
 // asks the pages only until one answered "changed"; unchanged pages store
 // nothing. Null entries are skipped everywhere.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/hostkit/PluginModule.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
@@ -40,7 +41,64 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The eleven names as every host spells them, written out here instead of
+// taken from the shared header: the module's table and the host's loader both
+// take theirs from that header, so a change of spelling there ("Defalt"
+// corrected, say) would pass every test that reads it.
+constexpr const char* kNamesHostsLookUp[] = {
+    "FORMVIEWDLL_Initialize",
+    "FORMVIEWDLL_InitializeEngine",
+    "FORMVIEWDLL_Finalize",
+    "FORMVIEWDLL_GetActiveView",
+    "FORMVIEWDLL_ChangeMenuState",
+    "FORMVIEWDLL_GetPluginInfo",
+    "FORMVIEWDLL_ReadPrinterSettings",
+    "FORMVIEWDLL_SetDefaltDataToPluginDataMgr",
+    "FORMVIEWDLL_GetDependPluginData",
+    "FORMVIEWDLL_CallFunction",
+    "_FORMVIEWDLL_CheckMenuState@0",
+};
+
+// The loader's slot holds what the module exports under `name`.
+template <typename Fn>
+void ExpectSlotResolves(HMODULE module, const char* name, Fn slot) {
+    ASSERT_NE(slot, nullptr) << name;
+    EXPECT_EQ(reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))), slot) << name;
+}
+
 }  // namespace
+
+// The module's table holds exactly the names hosts look up.
+TEST(ModuleExports, TableHoldsTheNamesHostsLookUp) {
+    HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(PLUGIN_MODULE_PATH).c_str());
+    ASSERT_NE(module, nullptr);
+    std::set<std::string> listed;
+    for (const platform::ExportInfo& e : platform::ListModuleExports(module)) listed.insert(e.name);
+    EXPECT_EQ(listed, std::set<std::string>(std::begin(kNamesHostsLookUp), std::end(kNamesHostsLookUp)));
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+// The host's loader fills each of its slots from the name hosts look up.
+TEST(ModuleExports, HostLoaderResolvesEachSlotByTheNameHostsLookUp) {
+    std::unique_ptr<PluginModule> plugin;
+    const HostResult loaded = PluginModule::Load(platform::Utf8ToUtf16(PLUGIN_MODULE_PATH), plugin);
+    ASSERT_TRUE(loaded) << loaded;
+    ASSERT_NE(plugin, nullptr);
+    const HMODULE m = plugin->Handle();
+    const PluginExportTable& t = plugin->Exports();
+    const char* const* n = kNamesHostsLookUp;
+    ExpectSlotResolves(m, n[0], t.Initialize);
+    ExpectSlotResolves(m, n[1], t.InitializeEngine);
+    ExpectSlotResolves(m, n[2], t.Finalize);
+    ExpectSlotResolves(m, n[3], t.GetActiveView);
+    ExpectSlotResolves(m, n[4], t.ChangeMenuState);
+    ExpectSlotResolves(m, n[5], t.GetPluginInfo);
+    ExpectSlotResolves(m, n[6], t.ReadPrinterSettings);
+    ExpectSlotResolves(m, n[7], t.SetDefaltDataToPluginDataMgr);
+    ExpectSlotResolves(m, n[8], t.GetDependPluginData);
+    ExpectSlotResolves(m, n[9], t.CallFunction);
+    ExpectSlotResolves(m, n[10], t.CheckMenuState);
+}
 
 // module-exports lists the eleven names and nothing else.
 TEST(ModuleExports, ListsExactlyTheElevenNames) {

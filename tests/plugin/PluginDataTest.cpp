@@ -243,22 +243,32 @@ TEST(PluginDataAccess, TwoEntriesOfOneTypeUseTheFirst) {
     EXPECT_EQ(manager.Stream(second)->WriteCount(), 0u);
 }
 
-// A read never goes beyond the entry's dataSize or maxSize; the rest of the
-// buffer keeps what it held.
+// A read never goes beyond the entry's dataSize or maxSize, also when the
+// stream holds more bytes than the entry says; the rest of the buffer keeps
+// what it held.
 TEST(PluginDataAccess, ReadsStopAtTheSmallerOfEntryAndBuffer) {
     static const struct {
         const char* name;
-        uint32_t entryBytes;
+        uint32_t streamBytes;
+        uint32_t entryBytes;  // the entry's dataSize
         uint32_t maxSize;
         uint32_t expectRead;
     } cases[] = {
-        {"short entry", 40, 64, 40}, {"read of 36 bytes", 64, 36, 36}, {"whole record", 64, 64, 64},
-        {"empty entry", 0, 64, 0},   {"nothing asked", 64, 0, 0},
+        {"short entry", 40, 40, 64, 40},
+        {"read of 36 bytes", 64, 64, 36, 36},
+        {"whole record", 64, 64, 64, 64},
+        {"empty entry", 0, 0, 64, 0},
+        {"nothing asked", 64, 64, 0, 0},
+        {"entry shorter than its stream", 64, 40, 64, 40},
+        {"empty entry over a full stream", 64, 0, 64, 0},
+        {"stream longer than both", 64, 48, 36, 36},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PluginDataManager manager;
-        manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, Pattern(c.entryBytes, 1));
+        const int32_t index =
+            manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, Pattern(c.streamBytes, 1));
+        manager.Entry(index)->dataSize = c.entryBytes;
         std::vector<uint8_t> buffer(64, 0xEE);
         EXPECT_EQ(GetPluginData(manager.Mgr(), 0x1000A, buffer.data(), c.maxSize), 0);
         for (uint32_t i = 0; i < 64; ++i)

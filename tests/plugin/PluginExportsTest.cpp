@@ -13,6 +13,7 @@
 #include "host/hostkit/HostContextBuilder.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
+#include "host/hostkit/SimPrinterPort.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
@@ -156,6 +157,112 @@ TEST_F(PluginExports, SecondInitializeKeepsTheFirstContext) {
     EXPECT_EQ(host->DataManager().Data(0x1000A), kDefaultRecord);
     EXPECT_TRUE(otherManager.Data(0x1000A).empty());
     EXPECT_EQ(otherManager.Stream(0)->WriteCount(), 0u);
+    EXPECT_EQ(host->Finalize(), 0);
+}
+
+// The engine is opened once: a later FORMVIEWDLL_InitializeEngine, or the
+// initialise that follows one, opens no other. Each case hands one call a
+// context whose port leads to a second printer; "Play" then sounds on the
+// printer of the first engine opened, and only there.
+TEST_F(PluginExports, TheFirstEngineOpenedIsTheOneThePageUses) {
+    enum class Call { EngineHost, EngineOther, Initialize };
+    enum class Heard { HostPrinter, OtherPrinter };
+    static const struct {
+        const char* name;
+        std::vector<Call> calls;
+        Heard heard;
+    } cases[] = {
+        {"engine, engine again on another port, initialise",
+         {Call::EngineHost, Call::EngineOther, Call::Initialize},
+         Heard::HostPrinter},
+        {"engine on another port, then initialise", {Call::EngineOther, Call::Initialize}, Heard::OtherPrinter},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(BuildHost(Options()));
+        host->MessageBoxes().SetAnswer(IDOK);
+        PrinterSimulator otherPrinter;
+        SimPrinterPort otherPort(otherPrinter);
+        HostContext otherContext = host->Context();
+        otherContext.printerPort = &otherPort;
+        for (Call call : c.calls) {
+            if (call == Call::Initialize) {
+                ASSERT_EQ(host->Initialize(), 0);
+            } else {
+                ASSERT_EQ(X().InitializeEngine(call == Call::EngineHost ? &host->Context() : &otherContext), 0);
+            }
+        }
+        ASSERT_EQ(host->ChangeMenuState(2), 1);
+        ASSERT_TRUE(platform::ClickButton(host->PageControl(1029)));
+        const std::vector<uint8_t> patternA = {1};
+        EXPECT_EQ(host->Printer().SoundedPatterns(), c.heard == Heard::HostPrinter ? patternA : std::vector<uint8_t>{});
+        EXPECT_EQ(otherPrinter.SoundedPatterns(), c.heard == Heard::OtherPrinter ? patternA : std::vector<uint8_t>{});
+        EXPECT_EQ(host->Finalize(), 0);
+        host.reset();
+    }
+}
+
+// FORMVIEWDLL_InitializeEngine opens the engine and nothing more: the host
+// context is still the one initialise will hand over, so before initialise
+// there is no data manager to put the default record into.
+TEST_F(PluginExports, InitializeEngineDoesNotTakeTheContext) {
+    ASSERT_EQ(X().InitializeEngine(&host->Context()), 0);
+    EXPECT_EQ(X().SetDefaltDataToPluginDataMgr(0x1000A), -1);
+    EXPECT_EQ(BuzzerStream()->WriteCount(), 0u);
+    EXPECT_TRUE(host->DataManager().Data(0x1000A).empty());
+}
+
+// The page window is made with the container's own style bits besides the
+// child bit and 0x400, and fills the container's client area before it is
+// ever shown. A page made visible (in a shown container) also fills it by
+// its own sizing; in a hidden container only the rectangle it is made with
+// decides.
+TEST_F(PluginExports, PageWindowTakesTheContainersStyleAndArea) {
+    enum class ContainerAtInitialize { Shown, Hidden };
+    for (ContainerAtInitialize state : {ContainerAtInitialize::Shown, ContainerAtInitialize::Hidden}) {
+        SCOPED_TRACE(state == ContainerAtInitialize::Shown ? "shown container" : "hidden container");
+        ASSERT_NO_FATAL_FAILURE(BuildHost(Options()));
+        const DWORD extra = WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP;
+        const LONG containerStyle = GetWindowLongW(Container(), GWL_STYLE);
+        SetWindowLongW(Container(), GWL_STYLE, containerStyle | static_cast<LONG>(extra));
+        if (state == ContainerAtInitialize::Hidden) ShowWindow(Container(), SW_HIDE);
+        ASSERT_EQ(host->Initialize(), 0);
+        HWND page = host->PageWindow();
+        ASSERT_NE(page, nullptr);
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(page, GWL_STYLE));
+        EXPECT_EQ(style & extra, extra);
+        EXPECT_EQ(style & (WS_CHILD | 0x400u), WS_CHILD | 0x400u);
+        EXPECT_FALSE(style & WS_VISIBLE);
+        RECT pageRect{}, client{};
+        ASSERT_TRUE(platform::GetWindowRectInParent(page, &pageRect));
+        ASSERT_TRUE(GetClientRect(Container(), &client));
+        EXPECT_EQ(pageRect.left, client.left);
+        EXPECT_EQ(pageRect.top, client.top);
+        EXPECT_EQ(pageRect.right, client.right);
+        EXPECT_EQ(pageRect.bottom, client.bottom);
+        EXPECT_EQ(client.right, 760);
+        EXPECT_EQ(client.bottom, 570);
+        EXPECT_EQ(host->Finalize(), 0);
+    }
+}
+
+// Every show enables the page that the leave before it disabled, and makes
+// it the active window.
+TEST_F(PluginExports, EveryShowEnablesAndActivatesThePage) {
+    ASSERT_EQ(host->Initialize(), 0);
+    HWND page = host->PageWindow();
+    ASSERT_NE(page, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SetActiveWindow(host->Main().Handle());
+        ASSERT_EQ(host->ChangeMenuState(2), 1);
+        EXPECT_TRUE(IsWindowVisible(page));
+        EXPECT_TRUE(IsWindowEnabled(page));
+        EXPECT_EQ(GetActiveWindow(), page);
+        ASSERT_EQ(host->ChangeMenuState(1), 0);
+        EXPECT_FALSE(IsWindowVisible(page));
+        EXPECT_FALSE(IsWindowEnabled(page));
+    }
     EXPECT_EQ(host->Finalize(), 0);
 }
 
