@@ -3,8 +3,14 @@
 // plug-in only looks entries up by type in index order, reads an entry's
 // dataSize, and seeks to the start, reads and writes its stream.
 // Shared by the plug-in and the host.
+//
+// Layout: the host builds these records and the plug-in reads them, so both
+// sides must agree byte for byte. In a 32-bit process each field sits at its
+// offset below; in a 64-bit process the pointers take 8 bytes and keep their
+// order, every other field its offset. Both are checked at compile time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Stream of one entry. The first three operations of its table are the ones
@@ -32,3 +38,18 @@ struct PluginDataMgr {
     int32_t count;
     PluginDataEntry** entries;
 };
+
+static_assert(offsetof(PluginDataEntry, dataType) == 0);
+static_assert(offsetof(PluginDataEntry, hostWords) == 4);
+static_assert(offsetof(PluginDataEntry, dataSize) == 12);
+static_assert(offsetof(PluginDataEntry, stream) == 16);
+static_assert(offsetof(PluginDataMgr, count) == 0);
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(PluginDataEntry) == 20);
+static_assert(offsetof(PluginDataMgr, entries) == 4);
+static_assert(sizeof(PluginDataMgr) == 8);
+#else
+static_assert(sizeof(PluginDataEntry) == 24);
+static_assert(offsetof(PluginDataMgr, entries) == 8);
+static_assert(sizeof(PluginDataMgr) == 16);
+#endif
