@@ -338,8 +338,172 @@ INSTANTIATE_TEST_SUITE_P(PortFlags, PortFlagsTest,
                              // reconnect(1) after the restart, reconnect(0) at the end
                              PortFlagsCase{"OtherConnection", 1, 2, 2},
                              // and ReopenPrinterPort(1) before, (0) after
-                             PortFlagsCase{"ReopenedConnection", 1, 3, 4}),
+                             PortFlagsCase{"ReopenedConnection", 1, 3, 4},
+                             // flag B alone does not make the reopened kind
+                             PortFlagsCase{"FlagAZero", 0, 3, 2}, PortFlagsCase{"FlagATwo", 2, 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The reopen before the worker tries up to ten opens in a row, without a
+// pause between them. When all ten fail, the host opens the port again for its
+// state query; an eleventh refusal then meets that query, and "Set" stops there.
+struct ReopenCase {
+    const char* name;
+    uint32_t refusedOpens;
+    uint32_t opens;  // Open calls during one "Set"
+    bool succeeds;
+};
+
+// Failure messages name the case.
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+
+class ReopenTest : public WorkerHostTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenTest, TriesTenOpensWithoutPause) {
+    const ReopenCase& c = GetParam();
+    HostOptions options;
+    options.portFlagA = 1;
+    options.portFlagB = 3;
+    Start(options);
+    EditSettings();
+    Configure("open-fail=" + std::to_string(c.refusedOpens));
+    const HostPrinterPort::Activity before = Port().GetActivity();
+    const uint64_t sleptBefore = platform::VirtualSleptMs();
+    ClickSet();
+    const HostPrinterPort::Activity after = Port().GetActivity();
+
+    EXPECT_EQ(after.opens - before.opens, c.opens);
+    EXPECT_EQ(after.openFailures - before.openFailures, c.refusedOpens);
+    if (c.succeeds) {
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+        // The first restart wait and the wait before the read: no pause
+        // between the refused opens.
+        EXPECT_EQ(platform::VirtualSleptMs() - sleptBefore, 6000u);
+    } else {
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kSetFailed});
+        EXPECT_EQ(Printer().AcceptedWrites(), 0u);
+        EXPECT_EQ(platform::VirtualSleptMs() - sleptBefore, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reopen, ReopenTest,
+                         ::testing::Values(
+                             // reopen(1), reconnect(1), reconnect(0), reopen(0)
+                             ReopenCase{"NoRefusal", 0, 4, true},
+                             // the tenth open of the reopen succeeds
+                             ReopenCase{"NineRefused", 9, 13, true},
+                             // ten refused, then the host's open for its state query
+                             ReopenCase{"TenRefused", 10, 14, true},
+                             // the state query's open is refused too; reopen(0) opens
+                             ReopenCase{"ElevenRefused", 11, 12, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The printer states that count as ready, and their neighbours that do not:
+// a ready state lets "Set" run (the same states end the wait after the
+// restart); any other stops it before the lock, the dialog and the thread.
+struct ReadyCase {
+    const char* name;
+    int32_t state;
+    bool ready;
+};
+
+// Failure messages name the case.
+void PrintTo(const ReadyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadyStateTest : public WorkerHostTest, public ::testing::WithParamInterface<ReadyCase> {};
+
+TEST_P(ReadyStateTest, OnlyTheReadyStatesLetSetRun) {
+    const ReadyCase& c = GetParam();
+    Start();
+    EditSettings();
+    Configure("status=" + std::to_string(c.state));
+    ClickSet();
+
+    if (c.ready) {
+        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_EQ(Printer().AcceptedWrites(), 1u);
+        EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    } else {
+        EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kSetFailed});
+        EXPECT_EQ(host->Main().PrinterStateQueries(), 1);
+        EXPECT_EQ(Progress().CreateCount(), 0);
+        EXPECT_EQ(Printer().AcceptedWrites(), 0u);
+        EXPECT_EQ(WordsOf(Stored()), kDefaultWords);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ReadyStateTest,
+                         ::testing::Values(ReadyCase{"Ready0", 0, true}, ReadyCase{"Ready18", 18, true},
+                                           ReadyCase{"Ready19", 19, true}, ReadyCase{"Ready20", 20, true},
+                                           ReadyCase{"Ready21", 21, true}, ReadyCase{"Ready100", 100, true},
+                                           ReadyCase{"NotReady1", 1, false}, ReadyCase{"NotReady17", 17, false},
+                                           ReadyCase{"NotReady22", 22, false}, ReadyCase{"NotReady99", 99, false},
+                                           ReadyCase{"NotReady101", 101, false},
+                                           ReadyCase{"NotReadyMinus1", -1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The progress event is reset by hand only: once a report has set it, it
+// stays set however often the host waits on it (the host's dialog has waited
+// once already when it returns).
+TEST_F(SetFlowTest, ProgressEventStaysSetAfterTheHostWaitedOnIt) {
+    Start();
+    EditSettings();
+    int signalledWaits = -1;
+    runs->afterRun = [&](ProgressWaitBlock* block) {
+        HANDLE event = block && block->progressEvent ? *block->progressEvent : nullptr;
+        signalledWaits = 0;
+        for (int i = 0; i < 2; ++i)
+            if (event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0) ++signalledWaits;
+    };
+    ClickSet();
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(signalledWaits, 2);
+}
+
+// An event that cannot be made costs the run nothing but the event: the
+// worker still reports to the dialog, "Set" succeeds, and nothing is left
+// behind.
+TEST_F(SetFlowTest, SetWithoutAProgressEventStillSucceeds) {
+    Start();
+    EditSettings();
+    const size_t handlesBefore = platform::LiveHandleCount();
+    const size_t threadsBefore = platform::RunningThreadCount();
+    platform::FailNextCreateEvent();
+    ClickSet();
+
+    EXPECT_EQ(Progress().Values(), Join({{40}, DefaultFirstWait(), {80, 100}}));
+    EXPECT_FALSE(Progress().LastRunEventSet());
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EXPECT_TRUE(LockFreeForOthers(host->PrinterLock()));
+    EXPECT_EQ(platform::RunningThreadCount(), threadsBefore);
+    EXPECT_EQ(platform::LiveHandleCount(), handlesBefore);
+    EXPECT_EQ(LeavePage(), 0);
+}
+
+// The reconnect at the end of a matching read-back fails (ten refused opens):
+// it shows its own message, and "Set" stays a success: the record is stored,
+// the saved copy replaced, and no failure message follows.
+TEST_F(SetFlowTest, FailingFinalReconnectKeepsTheSuccess) {
+    Start();
+    EditSettings();
+    // From the read-back's start on, the next ten opens are refused: only the
+    // reconnect at the end meets them.
+    Progress().SetListener([&](int32_t percent) {
+        if (percent == 80) Configure("open-fail=10");
+    });
+    const uint64_t sleptBefore = platform::VirtualSleptMs();
+    ClickSet();
+
+    EXPECT_EQ(Progress().Values(), Join({{40}, DefaultFirstWait(), {80, 100}}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kCommError});
+    ASSERT_EQ(Boxes().Count(), 1u);
+    EXPECT_EQ(Boxes().Boxes()[0].owner, GetParent(page));
+    EXPECT_EQ(Printer().ReadRequests(), 1u);
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EXPECT_EQ(platform::VirtualSleptMs() - sleptBefore, 6000u + 10u * 500u);
+    EXPECT_EQ(LeavePage(), 0);
+}
 
 TEST_F(SetFlowTest, ReadsUntilOneSucceeds) {
     Start();
@@ -509,14 +673,16 @@ TEST_F(SetFlowTest, NotReadyPrinterTakesNeitherLockNorWindowNorThread) {
     EditSettings();
     Configure("status=16");
     const size_t threadsBefore = platform::RunningThreadCount();
-    // Another thread holds the printer lock throughout: a "Set" that tried to
-    // enter it would never return.
+    // Another thread holds the printer lock until "Set" has returned: a "Set"
+    // that tried to enter it would wait, and the holder lets go only after
+    // its bounded wait for that return ran out.
     std::atomic<bool> held{false};
     std::atomic<bool> done{false};
+    bool setReturnedWhileHeld = false;
     std::thread holder([&] {
         EnterCriticalSection(&host->PrinterLock());
         held = true;
-        while (!done) std::this_thread::yield();
+        setReturnedWhileHeld = WaitUntil([&] { return done.load(); });
         LeaveCriticalSection(&host->PrinterLock());
     });
     while (!held) std::this_thread::yield();
@@ -525,6 +691,7 @@ TEST_F(SetFlowTest, NotReadyPrinterTakesNeitherLockNorWindowNorThread) {
     done = true;
     holder.join();
 
+    EXPECT_TRUE(setReturnedWhileHeld) << "\"Set\" waited for the printer lock although the printer was not ready";
     EXPECT_EQ(host->Main().PrinterStateQueries(), 1);
     EXPECT_EQ(Progress().CreateCount(), 0);
     EXPECT_EQ(Progress().RunCount(), 0);
@@ -537,6 +704,7 @@ TEST_F(SetFlowTest, LockHeldByAnotherThreadDelaysSetUntilReleased) {
     Start();
     EditSettings();
     std::atomic<bool> held{false};
+    bool queriedWhileHeld = false;
     int createdWhileHeld = -1;
     uint32_t writesWhileHeld = 99;
     std::thread holder([&] {
@@ -544,7 +712,7 @@ TEST_F(SetFlowTest, LockHeldByAnotherThreadDelaysSetUntilReleased) {
         held = true;
         // Wait until "Set" has asked for the printer state (just before the
         // lock), give it time to block, and see it has gone no further.
-        while (host->Main().PrinterStateQueries() == 0) std::this_thread::yield();
+        queriedWhileHeld = WaitUntil([&] { return host->Main().PrinterStateQueries() > 0; });
         std::this_thread::sleep_for(50ms);
         createdWhileHeld = Progress().CreateCount();
         writesWhileHeld = Printer().AcceptedWrites();
@@ -555,6 +723,7 @@ TEST_F(SetFlowTest, LockHeldByAnotherThreadDelaysSetUntilReleased) {
     ClickSet();
     holder.join();
 
+    EXPECT_TRUE(queriedWhileHeld) << "the printer state was not asked for before the lock";
     EXPECT_EQ(createdWhileHeld, 0);
     EXPECT_EQ(writesWhileHeld, 0u);
     EXPECT_TRUE(BoxTexts().empty());

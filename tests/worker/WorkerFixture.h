@@ -28,6 +28,7 @@
 #include "host/hostkit/ProgressWindow.h"
 #include "plugin/HostContext.h"
 #include "tests/support/HostTest.h"
+#include "tests/worker/BoundedWait.h"
 
 namespace worker_test {
 
@@ -98,14 +99,18 @@ protected:
     }
 
     void TearDown() override {
+        runs.reset();
         HostTest::TearDown();
         platform::ClearFaults();
     }
 
     // Builds the host, puts the default record into its data manager, and
-    // shows the page (which loads the record into the controls).
+    // shows the page (which loads the record into the controls). Every run
+    // of the host's progress dialog is bounded (BoundedProgressRuns).
     void Start(HostOptions options = {}) {
+        runs.reset();
         ASSERT_NO_FATAL_FAILURE(BuildHost(std::move(options)));
+        runs = std::make_unique<BoundedProgressRuns>(host->Main(), host->Progress());
         ASSERT_EQ(host->Initialize(), 0);
         ASSERT_EQ(host->Plugin()->Exports().SetDefaltDataToPluginDataMgr(kBuzzerType), 0);
         ASSERT_EQ(host->ChangeMenuState(2), 1);
@@ -178,6 +183,7 @@ protected:
     }
 
     HWND page = nullptr;
+    std::unique_ptr<BoundedProgressRuns> runs;
 };
 
 // Progress of the default restart wait: ten reports 500 ms apart from 40.

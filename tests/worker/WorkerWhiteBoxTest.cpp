@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -32,12 +34,13 @@
 #include "plugin/CBUZZERSTGViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "tests/support/LeakCheckedTest.h"
+#include "tests/worker/BoundedWait.h"
 
 namespace {
 
 constexpr uint32_t kBuzzerType = 0x1000A;
 
-// The buzzer page with a read-back timing of the test's choosing.
+// The buzzer page with read-back and restart timings of the test's choosing.
 class TimedView : public CBUZZERSTGView {
 public:
     int32_t GetVerifyTiming(CommTiming* timing) override {
@@ -46,10 +49,18 @@ public:
         *timing = verify;
         return answer;
     }
+    int32_t GetRestartTiming(CommTiming* timing) override {
+        if (!timing) return 0;
+        if (restartAnswer == 0) return 0;
+        *timing = restart;
+        return restartAnswer;
+    }
     using CBUZZERSTGView::OnSetCommand;
 
     CommTiming verify{1000, 30, 1000};
     int32_t answer = 1;
+    CommTiming restart{5000, 10, 2000};
+    int32_t restartAnswer = 1;
 };
 
 class TimedViewCtrl : public CBUZZERSTGViewCtrl {
@@ -83,6 +94,7 @@ protected:
         main = std::make_unique<MainWindow>();
         progress = std::make_unique<ProgressWindow>();
         progress->Attach(*main);
+        runs = std::make_unique<worker_test::BoundedProgressRuns>(*main, *progress);
         container = std::make_unique<ContainerWindow>(main->Handle(), 0, 0, 760, 570);
         port = std::make_unique<SimPrinterPort>(printer);
         main->AttachPrinterPort(port.get());
@@ -116,6 +128,7 @@ protected:
     void TearDown() override {
         if (ctrl) ctrl->Finalize();
         ctrl.reset();
+        runs.reset();
         context.reset();
         container.reset();
         progress.reset();
@@ -155,6 +168,7 @@ protected:
     std::unique_ptr<MessageBoxRecorder> boxes;
     std::unique_ptr<MainWindow> main;
     std::unique_ptr<ProgressWindow> progress;
+    std::unique_ptr<worker_test::BoundedProgressRuns> runs;
     std::unique_ptr<ContainerWindow> container;
     PrinterSimulator printer;
     std::unique_ptr<SimPrinterPort> port;
@@ -217,6 +231,49 @@ INSTANTIATE_TEST_SUITE_P(Timing, VerifyTimingTest,
                                         1000 + 30 * 1000},
                              // Negative waits are no waits.
                              TimingCase{"NegativeWaits", 1, {-5, 2, -1}, {90, 100}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first wait after the write takes initialWait / 500 steps of 500 ms,
+// each reported from 40 up; a wait below 500 ms has no step at all. The
+// printer here is back and ready at once, so the polls end at the first.
+struct RestartCase {
+    const char* name;
+    int32_t answer;  // what GetRestartTiming answers
+    CommTiming timing;
+    std::vector<int32_t> firstWaitReports;
+};
+
+// Failure messages name the case.
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
+class RestartTimingTest : public WorkerWhiteBoxTest, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(RestartTimingTest, FirstWaitFollowsTheTiming) {
+    const RestartCase& c = GetParam();
+    view->restartAnswer = c.answer;
+    view->restart = c.timing;
+    Configure("restart-ms=0");
+    Configure("ready-ms=0");
+    const uint64_t before = platform::VirtualSleptMs();
+
+    EXPECT_EQ(view->WriteSettings(), 1);
+
+    EXPECT_EQ(progress->Values(), Join({{40}, c.firstWaitReports, {80, 100}}));
+    // The steps of the first wait, then the second before the read.
+    EXPECT_EQ(platform::VirtualSleptMs() - before, 500u * c.firstWaitReports.size() + 1000u);
+    EXPECT_EQ(StoredWord(2), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, RestartTimingTest,
+                         ::testing::Values(RestartCase{"NoWait", 1, {0, 10, 2000}, {}},
+                                           RestartCase{"Below500SkipsTheFirstWait", 1, {499, 10, 2000}, {}},
+                                           RestartCase{"NegativeWaitIsNone", 1, {-500, 10, 2000}, {}},
+                                           RestartCase{"OneStep", 1, {500, 10, 2000}, {40}},
+                                           RestartCase{"RemainderDropped", 1, {999, 10, 2000}, {40}},
+                                           RestartCase{"TwoSteps", 1, {1000, 10, 2000}, {40, 45}},
+                                           RestartCase{"FourSteps", 1, {2000, 10, 2000}, {40, 42, 45, 47}},
+                                           // A page without timing: 5000 ms, ten steps.
+                                           RestartCase{"NoTimingUsesDefaults", 0, {0, 0, 0}, Range(40, 49)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 enum class HostFault { kNone, kNoProgressWindow, kResumeFails, kCreateThreadFails, kExitCodeUnreadable };
@@ -305,6 +362,39 @@ TEST_F(WorkerWhiteBoxTest, NoControllerDuringTheRestartWait) {
     EXPECT_EQ(printer.AcceptedWrites(), 1u);
     EXPECT_EQ(printer.ReadRequests(), 0u);
     EXPECT_EQ(StoredWord(0), 0);
+}
+
+// A controller without the host's main window has nobody to ask for the
+// printer's state or to run the dialog: the runner answers -25 at once,
+// without entering the printer lock (another thread holds it throughout) or
+// starting a thread.
+TEST_F(WorkerWhiteBoxTest, NoMainWindowAnswersMinus25WithoutTheLock) {
+    CWnd* mainWindow = ctrl->mainWnd;
+    ctrl->mainWnd = nullptr;
+    const size_t threadsBefore = platform::RunningThreadCount();
+    std::atomic<bool> held{false};
+    std::atomic<bool> done{false};
+    bool returnedWhileHeld = false;
+    std::thread holder([&] {
+        EnterCriticalSection(&lock);
+        held = true;
+        returnedWhileHeld = worker_test::WaitUntil([&] { return done.load(); });
+        LeaveCriticalSection(&lock);
+    });
+    while (!held) std::this_thread::yield();
+
+    const int32_t result = view->WriteSettings();
+    done = true;
+    holder.join();
+    ctrl->mainWnd = mainWindow;
+
+    EXPECT_EQ(result, -25);
+    EXPECT_TRUE(returnedWhileHeld) << "the runner waited for the printer lock";
+    EXPECT_EQ(main->PrinterStateQueries(), 0);
+    EXPECT_EQ(progress->CreateCount(), 0);
+    EXPECT_EQ(printer.AcceptedWrites(), 0u);
+    EXPECT_EQ(platform::RunningThreadCount(), threadsBefore);
+    EXPECT_EQ(boxes->Count(), 1u);
 }
 
 TEST_F(WorkerWhiteBoxTest, HandlesStayClosedAndLateProgressFailsSafely) {
