@@ -15,6 +15,7 @@
 #include <string>
 
 #include "batchsave/BatchSaveHost.h"
+#include "batchsave/BatchSaveKeys.h"
 #include "batchsave/JSONKey.h"
 #include "buzzer/BuzzerSettingData.h"
 #include "buzzer/CBUZZERSTGView.h"
@@ -61,7 +62,7 @@ const SettingKey kSettingKeys[] = {
 };
 
 // The value name of buzzerSelect 0; with it the export writes no other key.
-constexpr const char* kSelectNone = "Invalid";
+constexpr std::string_view kSelectNone = BuzzerBatchKeys::kSelectStandsAlone;
 
 uint32_t Length(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "batchsave/BatchSaveKeys.h"
 #include "buzzer/BuzzerSettingData.h"
 
 namespace JSONKey {
@@ -35,16 +36,17 @@ public:
 namespace Setting::Buzzer {
 
 // The separator and the two first segments of every key path.
-inline constexpr std::string_view kKeySeparator = "/";
-inline constexpr std::string_view kRootSegment = "Setting";
-inline constexpr std::string_view kGroupSegment = "Buzzer";
+inline constexpr std::string_view kKeySeparator = BuzzerBatchKeys::kKeySeparator;
+inline constexpr std::string_view kRootSegment = BuzzerBatchKeys::kRootSegment;
+inline constexpr std::string_view kGroupSegment = BuzzerBatchKeys::kGroupSegment;
 
-// Each class declares the same four operations; only its leaf, its value
-// table and its default differ.
-#define JSONKEY_BUZZER_SETTING(ClassName, leaf, defaultCode)       \
+// Each class declares the same four operations; only its key (leaf and value
+// table, batchsave/BatchSaveKeys.h) and its default differ.
+#define JSONKEY_BUZZER_SETTING(ClassName, batchKey, defaultCode)   \
     class ClassName final : public ISetting {                      \
     public:                                                        \
-        static constexpr std::string_view kLeaf = leaf;            \
+        static constexpr const BatchSaveKey& kKey = batchKey;      \
+        static constexpr std::string_view kLeaf = batchKey.leaf;   \
         static constexpr int32_t kDefaultCode = defaultCode;       \
         std::string GetKey() const override;                       \
         std::string ToValueName(int32_t code) const override;      \
@@ -52,18 +54,15 @@ inline constexpr std::string_view kGroupSegment = "Buzzer";
         std::string GetDefaultValueName() const override;          \
     };
 
-// The value tables are the record's (BuzzerValues in buzzer/BuzzerSettingData.h):
-// Select and ErrorCount have one each, the three pattern keys share the
-// pattern table and the three other count keys the count table. The
-// defaults are the record's defaults (BuzzerDefaults).
-JSONKEY_BUZZER_SETTING(Select, "Select", BuzzerDefaults::kBuzzerSelect)
-JSONKEY_BUZZER_SETTING(ErrorCount, "ErrorCount", BuzzerDefaults::kErrorCount)
-JSONKEY_BUZZER_SETTING(AutoCutPattern, "AutoCutPattern", BuzzerDefaults::kAutoCutPattern)
-JSONKEY_BUZZER_SETTING(AutoCutCount, "AutoCutCount", BuzzerDefaults::kAutoCutCount)
-JSONKEY_BUZZER_SETTING(PulseCommand1Pattern, "PulseCommand1Pattern", BuzzerDefaults::kPulse1Pattern)
-JSONKEY_BUZZER_SETTING(PulseCommand1Count, "PulseCommand1Count", BuzzerDefaults::kPulse1Count)
-JSONKEY_BUZZER_SETTING(PulseCommand2Pattern, "PulseCommand2Pattern", BuzzerDefaults::kPulse2Pattern)
-JSONKEY_BUZZER_SETTING(PulseCommand2Count, "PulseCommand2Count", BuzzerDefaults::kPulse2Count)
+// The defaults are the record's defaults (BuzzerDefaults).
+JSONKEY_BUZZER_SETTING(Select, BuzzerBatchKeys::kSelect, BuzzerDefaults::kBuzzerSelect)
+JSONKEY_BUZZER_SETTING(ErrorCount, BuzzerBatchKeys::kErrorCount, BuzzerDefaults::kErrorCount)
+JSONKEY_BUZZER_SETTING(AutoCutPattern, BuzzerBatchKeys::kAutoCutPattern, BuzzerDefaults::kAutoCutPattern)
+JSONKEY_BUZZER_SETTING(AutoCutCount, BuzzerBatchKeys::kAutoCutCount, BuzzerDefaults::kAutoCutCount)
+JSONKEY_BUZZER_SETTING(PulseCommand1Pattern, BuzzerBatchKeys::kPulse1Pattern, BuzzerDefaults::kPulse1Pattern)
+JSONKEY_BUZZER_SETTING(PulseCommand1Count, BuzzerBatchKeys::kPulse1Count, BuzzerDefaults::kPulse1Count)
+JSONKEY_BUZZER_SETTING(PulseCommand2Pattern, BuzzerBatchKeys::kPulse2Pattern, BuzzerDefaults::kPulse2Pattern)
+JSONKEY_BUZZER_SETTING(PulseCommand2Count, BuzzerBatchKeys::kPulse2Count, BuzzerDefaults::kPulse2Count)
 
 #undef JSONKEY_BUZZER_SETTING
 

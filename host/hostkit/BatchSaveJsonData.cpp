@@ -38,11 +38,11 @@ int32_t BatchSaveJsonData::GetValue(const char* key, uint32_t keyLength, char* b
         std::string_view keyPath;
         if (!ToView(key, keyLength, keyPath)) return store.Answer(BadArgument("GetValue: null key"));
         std::string value;
-        if (HostResult found = store.Document().Get(keyPath, value); !found) return store.Answer(found);
+        if (HostResult found = store.Document().Get(keyPath, value); !found) return store.Answer(keyPath, found);
         // Values longer than a 32-bit size cannot be described to the caller.
         if (value.size() >= UINT32_MAX)
             return store.Answer(
-                HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": value too long"));
+                keyPath, HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": value too long"));
         const auto needed = static_cast<uint32_t>(value.size() + 1);
         if (buffer == nullptr || bufferSize < needed) {
             if (requiredSize != nullptr) *requiredSize = needed;
@@ -51,7 +51,7 @@ int32_t BatchSaveJsonData::GetValue(const char* key, uint32_t keyLength, char* b
         std::memcpy(buffer, value.data(), value.size());
         buffer[value.size()] = '\0';
         if (requiredSize != nullptr) *requiredSize = needed;
-        return BatchSaveResult::kOk;
+        return store.Answer(keyPath, HostResult::Success(), &value);
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }
@@ -64,9 +64,10 @@ int32_t BatchSaveJsonData::SetValue(const char* key, uint32_t keyLength, const c
         if (!ToView(key, keyLength, keyPath) || !ToView(value, valueLength, text))
             return store.Answer(BadArgument("SetValue: null key or value"));
         if (access != Access::Write)
-            return store.Answer(HostResult::Failure(
-                HostError::kReadOnly, std::string(keyPath) + ": not written, the accessor was opened for reading"));
-        return store.Answer(store.Document().Set(keyPath, text));
+            return store.Answer(keyPath, HostResult::Failure(HostError::kReadOnly,
+                                                             std::string(keyPath) +
+                                                                 ": not written, the accessor was opened for reading"));
+        return store.Answer(keyPath, store.Document().Set(keyPath, text));
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }
@@ -79,9 +80,10 @@ int32_t BatchSaveJsonData::AddValue(const char* key, uint32_t keyLength, const c
         if (!ToView(key, keyLength, keyPath) || !ToView(value, valueLength, text))
             return store.Answer(BadArgument("AddValue: null key or value"));
         if (access != Access::Write)
-            return store.Answer(HostResult::Failure(
-                HostError::kReadOnly, std::string(keyPath) + ": not added, the accessor was opened for reading"));
-        return store.Answer(store.Document().Add(keyPath, text));
+            return store.Answer(keyPath, HostResult::Failure(HostError::kReadOnly,
+                                                             std::string(keyPath) +
+                                                                 ": not added, the accessor was opened for reading"));
+        return store.Answer(keyPath, store.Document().Add(keyPath, text));
     } catch (const std::exception&) {
         return BatchSaveResult::kOutOfMemory;
     }

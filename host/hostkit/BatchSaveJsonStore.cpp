@@ -1,5 +1,6 @@
 #include "host/hostkit/BatchSaveJsonStore.h"
 
+#include <algorithm>
 #include <string>
 
 #include "host/hostkit/BatchSaveResult.h"
@@ -10,6 +11,30 @@ BatchSaveJsonStore::BatchSaveJsonStore()
 int32_t BatchSaveJsonStore::Answer(const HostResult& result) {
     if (!result) lastFailure = result;
     return BatchSaveResultOf(result.Error());
+}
+
+int32_t BatchSaveJsonStore::Answer(std::string_view keyPath, const HostResult& result, const std::string* readValue) {
+    // A plug-in that asks for thousands of different keys is not asking about
+    // settings; the journal keeps the first ones.
+    constexpr size_t kMaxJournal = 4096;
+    auto outcome =
+        std::find_if(journal.begin(), journal.end(), [&](const KeyOutcome& noted) { return noted.keyPath == keyPath; });
+    if (outcome == journal.end() && journal.size() < kMaxJournal) {
+        journal.push_back(KeyOutcome{std::string(keyPath), HostResult::Success(), false, {}});
+        outcome = journal.end() - 1;
+    }
+    if (outcome != journal.end()) {
+        if (result) {
+            outcome->failure = HostResult::Success();
+            if (readValue != nullptr) {
+                outcome->read = true;
+                outcome->readValue = *readValue;
+            }
+        } else if (outcome->failure) {
+            outcome->failure = result;
+        }
+    }
+    return Answer(result);
 }
 
 int32_t BatchSaveJsonStore::OpenData(int32_t mode, BatchSaveData** data) {

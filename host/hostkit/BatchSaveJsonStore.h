@@ -10,13 +10,20 @@
 // itself never moves.
 //
 // The plug-in's calls (here, on the accessors and on the manager) answer
-// numbers only; the store keeps the HostResult of the last one that failed,
-// so the host can tell the user what went wrong with which key.
+// numbers only, and the plug-in may go on as if a key had worked; so the
+// store keeps the HostResult of the last call that failed, and a journal of
+// what became of each key since the host began an operation (BeginJournal):
+// for every key the first failure since its last success (SetValue failing
+// and AddValue then creating the key is a success), and the text a read gave.
+// The host tells the user from it which keys failed and why.
 //
 // Threads: as the document (the host's user-interface thread).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "batchsave/BatchSaveHost.h"
 #include "host/hostkit/BatchSaveDocument.h"
@@ -44,6 +51,22 @@ public:
     // What a call of the plug-in answers for `result`: its number, with a
     // failure kept as the last one.
     int32_t Answer(const HostResult& result);
+    // The same for a call about one key, noted in the journal; `readValue`
+    // is the text a successful read gave (null for a write).
+    int32_t Answer(std::string_view keyPath, const HostResult& result, const std::string* readValue = nullptr);
+
+    // What became of one key.
+    struct KeyOutcome {
+        std::string keyPath;
+        HostResult failure;     // success when its last call worked
+        bool read = false;      // a read gave its text
+        std::string readValue;  // that text
+    };
+    // Empties the journal.
+    void BeginJournal() { journal.clear(); }
+    // The keys the plug-in asked for since BeginJournal, in the order of
+    // their first call.
+    const std::vector<KeyOutcome>& Journal() const { return journal; }
 
     // How many OpenData calls succeeded, per mode; for tests and diagnostics.
     uint32_t ReadOpens() const { return readOpens; }
@@ -56,4 +79,5 @@ private:
     uint32_t readOpens = 0;
     uint32_t writeOpens = 0;
     HostResult lastFailure;
+    std::vector<KeyOutcome> journal;
 };

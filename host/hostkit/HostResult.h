@@ -30,6 +30,7 @@ enum class HostError {
     kReadOnly,       // a write through a batch-save accessor lent for reading
     kBadMode,        // a batch-save mode other than 0 (read) and 1 (write)
     kNotLent,        // a batch-save store given back that was not lent
+    kKeysFailed,     // an export or import in which batch-save keys could not be written or read
     kOutOfMemory,
     kNotAModule,     // the plug-in module could not be loaded
     kMissingExport,  // the module lacks one of the plug-in's exports

@@ -1,5 +1,7 @@
 #include "host/larkspur/DataFileLock.h"
 
+#include "host/hostkit/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,7 +12,12 @@ namespace larkspur {
 
 HostResult DataFileLock::Acquire(const std::string& dataPath, std::unique_ptr<DataFileLock>& lock) {
     lock.reset();
-    const std::string lockPath = dataPath + ".lock";
+    // One lock per real file, however it is reached: beside the file the path
+    // names once its links are followed, in its folder written without links.
+    std::string target;
+    if (HostResult resolved = ResolveFileTarget(dataPath, target); !resolved)
+        return resolved.Within("cannot keep the data file " + dataPath);
+    const std::string lockPath = target + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return HostResult::Failure(HostError::kUnwritable,

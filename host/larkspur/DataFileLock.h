@@ -1,7 +1,9 @@
 // DataFileLock: FILE.lock, held while a utility uses the data file FILE. Two
 // utilities on one data file would each overwrite what the other stored; the
 // second one is turned away instead (kInUse), with a message that names the
-// file and the way out.
+// file and the way out. FILE is the file the path names once its symbolic
+// links are followed, in its folder written without links (ResolveFileTarget,
+// AtomicFile.h), so two paths to one file take one lock.
 //
 // Two forms: an advisory lock on the lock file (DataFileLock.cpp), and on
 // Windows the lock file opened without sharing (win/DataFileLock.cpp). The
@@ -20,7 +22,7 @@ namespace larkspur {
 
 class DataFileLock {
 public:
-    // Locks dataPath + ".lock" (creating it) into `lock`.
+    // Locks the lock file of the file dataPath names (creating it) into `lock`.
     static HostResult Acquire(const std::string& dataPath, std::unique_ptr<DataFileLock>& lock);
 
     ~DataFileLock();

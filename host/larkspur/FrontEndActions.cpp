@@ -107,12 +107,20 @@ void FrontEndActions::Export() {
     if (file.empty()) return;
     int32_t result = 0;
     if (HostResult exported = session.Export(file, result); exported) {
-        screen.SetStatus(result == PluginResult::kPageOk
-                             ? "Exported the settings to " + file + "."
-                             : "Export answered " + std::to_string(result) + "; " + file + " was saved.");
+        screen.SetStatus((result == PluginResult::kPageOk
+                              ? "Exported the settings to " + file + "."
+                              : "Export answered " + std::to_string(result) + "; " + file + " was saved.") +
+                         WarningsNote());
     } else {
         screen.SetStatus("Export failed: " + exported.Message());
     }
+}
+
+std::string FrontEndActions::WarningsNote() const {
+    const std::vector<std::string>& warnings = session.BatchWarnings();
+    if (warnings.empty()) return "";
+    return " Warning: " + warnings.front() +
+           (warnings.size() > 1 ? " (and " + std::to_string(warnings.size() - 1) + " more)" : "");
 }
 
 void FrontEndActions::Import() {
@@ -122,7 +130,7 @@ void FrontEndActions::Import() {
     if (HostResult imported = session.ImportAndShow(file, result); !imported) {
         screen.SetStatus("Import failed: " + imported.Message());
     } else if (result == PluginResult::kPageOk) {
-        screen.SetStatus("Imported the settings from " + file + "; they are stored and shown.");
+        screen.SetStatus("Imported the settings from " + file + "; they are stored and shown." + WarningsNote());
     } else {
         screen.SetStatus(file + " does not hold every buzzer setting (result " + std::to_string(result) +
                          "); the stored settings were kept.");

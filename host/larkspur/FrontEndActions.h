@@ -51,6 +51,8 @@ private:
     // when the user cancelled or gave none (the status line says which).
     std::string AskForFile(const std::string& label);
     std::string FirstBoxLine() const;
+    // " Warning: ..." for the last batch operation's first warning, or empty.
+    std::string WarningsNote() const;
 
     LarkspurSession& session;
     TerminalScreen& screen;

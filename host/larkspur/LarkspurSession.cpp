@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "batchsave/BatchSaveKeys.h"
 #include "engine/PrinterSimulator.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
+#include "host/hostkit/BatchSaveReport.h"
 #include "host/hostkit/HostPrinterPort.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
@@ -275,19 +277,37 @@ HostResult LarkspurSession::BindDocument(const std::string& file, MissingFile mi
 }
 
 HostResult LarkspurSession::Export(const std::string& file, int32_t& result) {
+    batchWarnings.clear();
     if (HostResult bound = BindDocument(file, MissingFile::kStartEmpty); !bound) return bound;
+    batchSave->Store().BeginJournal();
     result = CallFunction(FunctionCode::kBatchExport, 0);
+    const BatchSaveReport report = ReportExport(batchSave->Store());
+    batchWarnings = report.warnings;
+    if (report.Failed())
+        return HostResult::Failure(HostError::kKeysFailed,
+                                   file + ": not written, the page's settings did not go in: " + report.FailureText());
     return batchSave->Document().SaveFile(file);
 }
 
 HostResult LarkspurSession::Import(const std::string& file, int32_t& result) {
+    batchWarnings.clear();
     if (HostResult bound = BindDocument(file, MissingFile::kRefuse); !bound) return bound;
+    batchSave->Store().BeginJournal();
     result = CallFunction(FunctionCode::kBatchImport, 0);
+    const BatchSaveReport report = ReportImport(batchSave->Store(), BuzzerBatchKeys::kAll);
+    batchWarnings = report.warnings;
+    if (report.Failed()) {
+        // The page took defaults for what it could not read: it drops them,
+        // and nothing of the file is left for a later step to take.
+        batchSave->Document().Clear();
+        CallFunction(FunctionCode::kReload, 0);
+        return HostResult::Failure(HostError::kKeysFailed, file + ": nothing was imported: " + report.FailureText());
+    }
     return HostResult::Success();
 }
 
 HostResult LarkspurSession::ImportAndShow(const std::string& file, int32_t& result) {
-    if (HostResult bound = BindDocument(file, MissingFile::kRefuse); !bound) return bound;
+    if (HostResult imported = Import(file, result); !imported) return imported;
     result = ReadPrinterSettings();
     CallFunction(FunctionCode::kReload, 0);
     return HostResult::Success();

@@ -10,8 +10,9 @@
 //   from the options; our own batch-save manager in the context, whose
 //   document the export and import commands bind to files;
 //   the printer port: the in-process simulator, or a TCP connection;
-//   the data file locked (FILE.lock, DataFileLock.h, so a second utility on
-//   the same file is turned away) and loaded into the data manager (a damaged file is refused
+//   the data file locked (FILE.lock beside the file the path names through
+//   its symbolic links, DataFileLock.h, so a second utility on the same file
+//   is turned away whichever path it took) and loaded into the data manager (a damaged file is refused
 //   and left alone; a missing one means a first run);
 //   the plug-in loaded by path with its exports resolved by name;
 //   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
@@ -95,21 +96,31 @@ public:
     HostResult SendSetCommand(bool& stored);
 
     // --- batch save ------------------------------------------------------------
+    // The plug-in answers success for an export or import even when keys
+    // failed; these check every key it wrote or read (BatchSaveReport.h) and
+    // fail with kKeysFailed, naming the keys and why, when any did. Warnings
+    // (a value the page does not know, a key missing) are in BatchWarnings.
+    //
     // Binds the batch-save document to `file` (its keys are kept when it
     // exists; a malformed file is refused and left alone), runs
     // FORMVIEWDLL_CallFunction(32) into `result` and saves the document to
-    // the file atomically.
+    // the file atomically; when a key could not be written, the file is left
+    // as it was.
     HostResult Export(const std::string& file, int32_t& result);
     // Binds the document to the keys of `file` (which must exist and be
     // well-formed) and runs FORMVIEWDLL_CallFunction(48) into `result`. The
-    // document stays bound for a later ReadPrinterSettings.
+    // document stays bound for a later ReadPrinterSettings. When a key could
+    // not be read, the document is emptied and the page reloaded (code 49),
+    // so that nothing of the file is taken by a later step.
     HostResult Import(const std::string& file, int32_t& result);
     // What the terminal's import does so that the page shows the file's
-    // settings: binds the document to `file`, FORMVIEWDLL_ReadPrinterSettings
-    // into `result` (the page takes the store, restores every key and stores
-    // the record when all were found), then code 49 (the page reloads and
-    // shows it).
+    // settings: Import, then FORMVIEWDLL_ReadPrinterSettings into `result`
+    // (the page takes the store, restores every key and stores the record
+    // when all were found), then code 49 (the page reloads and shows it).
+    // A failed Import stops it, with nothing stored.
     HostResult ImportAndShow(const std::string& file, int32_t& result);
+    // The warnings of the last Export, Import or ImportAndShow.
+    const std::vector<std::string>& BatchWarnings() const { return batchWarnings; }
 
     // --- the printer -------------------------------------------------------------
     // A fault or timing setting of the printer behind the port ("write=refuse").
@@ -184,6 +195,7 @@ private:
     bool dataReady = false;                  // the data file was loaded, or there was none
     std::unique_ptr<DataFileLock> dataLock;  // held on FILE.lock while the session runs
     std::vector<uint8_t> savedBytes;
+    std::vector<std::string> batchWarnings;
     MessageBoxHandler messageBoxHandler;
     ProgressListener progressListener;
 };

@@ -172,13 +172,17 @@ void ScriptRunner::RunTree(const ScriptCommand&) {
 
 void ScriptRunner::RunExport(const ScriptCommand& c) {
     int32_t result = 0;
-    if (HostResult exported = session.Export(c.text, result); !exported) return EmitFailure(exported);
+    HostResult exported = session.Export(c.text, result);
+    for (const std::string& warning : session.BatchWarnings()) Emit("warning: export " + c.text + ": " + warning);
+    if (!exported) return EmitFailure(exported);
     Emit("export " + c.text + ": " + std::to_string(result));
 }
 
 void ScriptRunner::RunImport(const ScriptCommand& c) {
     int32_t result = 0;
-    if (HostResult imported = session.Import(c.text, result); !imported) return EmitFailure(imported);
+    HostResult imported = session.Import(c.text, result);
+    for (const std::string& warning : session.BatchWarnings()) Emit("warning: import " + c.text + ": " + warning);
+    if (!imported) return EmitFailure(imported);
     Emit("import " + c.text + ": " + std::to_string(result));
 }
 

@@ -404,3 +404,43 @@ TEST_F(BatchSaveFiles, UnreadableAndUnwritablePlaces) {
     EXPECT_TRUE(document.Get("A/B", value));
     EXPECT_EQ(value, "c");
 }
+
+// The journal of the plug-in's calls: per key, in the order of first use, the
+// first failure since the key's last success, and the text a read gave.
+TEST(BatchSaveJsonStore, JournalKeepsEachKeysFirstFailureSinceItsLastSuccess) {
+    BatchSaveJsonStore store;
+    ASSERT_TRUE(store.Document().LoadText(R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": 3}}})"));
+    BatchSaveData* writer = nullptr;
+    ASSERT_EQ(store.OpenData(1, &writer), R::kOk);
+    store.BeginJournal();
+    auto set = [&](const std::string& key, const std::string& value) {
+        int32_t result = writer->SetValue(key.data(), static_cast<uint32_t>(key.size()), value.data(),
+                                          static_cast<uint32_t>(value.size()));
+        if (result != R::kOk)
+            result = writer->AddValue(key.data(), static_cast<uint32_t>(key.size()), value.data(),
+                                      static_cast<uint32_t>(value.size()));
+        return result;
+    };
+    EXPECT_EQ(set("Setting/Buzzer/Select", "Invalid"), R::kOk);              // set
+    EXPECT_EQ(set("Setting/Buzzer/AutoCutCount", "OnlyOnce"), R::kOk);       // not there: Set fails, Add works
+    EXPECT_EQ(set("Setting/Buzzer/ErrorCount", "OnlyOnce"), R::kKeyExists);  // a number: both fail
+    std::string value;
+    EXPECT_EQ(ReadThrough(*writer, "Setting/Buzzer/Select", value), R::kOk);
+    EXPECT_EQ(ReadThrough(*writer, "Setting/Buzzer/Gone", value), R::kNoSuchKey);
+
+    const auto& journal = store.Journal();
+    ASSERT_EQ(journal.size(), 4u);
+    EXPECT_EQ(journal[0].keyPath, "Setting/Buzzer/Select");
+    EXPECT_TRUE(journal[0].failure);
+    EXPECT_TRUE(journal[0].read);
+    EXPECT_EQ(journal[0].readValue, "Invalid");
+    EXPECT_EQ(journal[1].keyPath, "Setting/Buzzer/AutoCutCount");
+    EXPECT_TRUE(journal[1].failure) << journal[1].failure;
+    EXPECT_FALSE(journal[1].read);
+    EXPECT_EQ(journal[2].keyPath, "Setting/Buzzer/ErrorCount");
+    EXPECT_EQ(journal[2].failure.Error(), E::kNotText) << "the first failure, not AddValue's";
+    EXPECT_EQ(journal[3].failure.Error(), E::kNotFound);
+
+    store.BeginJournal();
+    EXPECT_TRUE(store.Journal().empty());
+}

@@ -1,0 +1,341 @@
+// The built utility run as a process against hostile files, where the faults
+// were seen: batch documents nested far too deep, with duplicate keys, or
+// whose keys do not take the page's settings; named pipes where files are
+// expected; files reached through symbolic links; temporary files of killed
+// saves; a file-size limit; data files far larger than any real one. Each run
+// must end normally, say what is wrong, and leave the files as they were.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/utility/ProcessRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgram = LARKSPUR_PROGRAM;
+const std::string kLangDir = LARKSPUR_LANG_DIR;
+
+std::vector<std::string> ScriptArgs(const std::string& dataFile) {
+    return {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", dataFile};
+}
+
+ProcessResult RunScript(const std::string& dataFile, const std::string& script) {
+    // A run that hangs fails the test long before the suite's timeout.
+    return RunProcess(kProgram, ScriptArgs(dataFile), script, 30000);
+}
+
+std::string Describe(const ProcessResult& r) {
+    return "exit " + std::to_string(r.exitStatus) + " signal " + std::to_string(r.signal) +
+           (r.timedOut ? " (timed out)" : "") + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+}
+
+// A run that ended by itself, with status 0.
+void ExpectCleanExit(const ProcessResult& r) {
+    EXPECT_FALSE(r.timedOut) << Describe(r);
+    EXPECT_EQ(r.signal, 0) << Describe(r);
+    EXPECT_EQ(r.exitStatus, 0) << Describe(r);
+}
+
+std::vector<std::string> LinesStarting(const ProcessResult& r, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : r.OutLines())
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::string After(const ProcessResult& r, const std::string& prefix) {
+    std::vector<std::string> lines = LinesStarting(r, prefix);
+    return lines.empty() ? "(none)" : lines.front().substr(prefix.size());
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The eight keys of the page with a value each, as an export writes them.
+std::string Document(const std::string& select, const std::string& errorCount = "\"OnlyOnce\"") {
+    return "{\"Setting\": {\"Buzzer\": {\"Select\": " + select + ", \"ErrorCount\": " + errorCount +
+           ", \"AutoCutPattern\": \"PatternC\", \"AutoCutCount\": \"OnlyOnce\", \"PulseCommand1Pattern\": "
+           "\"PatternD\", \"PulseCommand1Count\": \"OnlyOnce\", \"PulseCommand2Pattern\": \"PatternE\", "
+           "\"PulseCommand2Count\": \"NotSound\"}}}\n";
+}
+
+// Sets the file's modification time an hour into the past.
+void BackDate(const std::string& path) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+}  // namespace
+
+// Nesting far past the limit: the import is refused at the place the text
+// goes too deep, and the export leaves such a file alone; the program goes on.
+TEST(LarkspurHostileDocuments, DeepDocumentsAreRefusedAndLeftAlone) {
+    TempFolder dir;
+    const std::string deepImport = dir.File("deep-import.json");
+    WriteFileText(deepImport, "{\"Setting\": " + std::string(50000, '[') + std::string(50000, ']') + ", \"b\": 1}");
+    const std::string deepExport = dir.File("deep-export.json");
+    std::string deepText = "{\"a\": ";
+    for (int i = 0; i < 100000; ++i) deepText += "{\"k\":";
+    deepText += "1" + std::string(100000, '}') + "}";
+    WriteFileText(deepExport, deepText);
+    const std::string twice = dir.File("twice.json");
+    WriteFileText(twice, "{\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\",\n  \"Select\": \"Invalid\"}}}\n");
+
+    ProcessResult r = RunScript(dir.File("buzzer.dat"), "record\nimport " + deepImport + "\nexport " + deepExport +
+                                                            "\nimport " + twice + "\nrecord\n");
+    ExpectCleanExit(r);
+    std::vector<std::string> errors = LinesStarting(r, "error: ");
+    ASSERT_EQ(errors.size(), 3u) << Describe(r);
+    EXPECT_TRUE(Has(errors[0], deepImport + ": refused at line 1, column 76: objects and arrays nested deeper than 64"))
+        << errors[0];
+    // The export reads the file it would replace first.
+    EXPECT_TRUE(Has(errors[1], deepExport + ": refused at line 1, column 322: objects and arrays nested deeper"))
+        << errors[1];
+    EXPECT_TRUE(Has(errors[2], twice + ": refused at line 2, column 3: the key \"Select\" appears twice")) << errors[2];
+    EXPECT_EQ(ReadFileText(deepExport), deepText);
+    std::vector<std::string> records = LinesStarting(r, "record: ");
+    ASSERT_EQ(records.size(), 2u) << Describe(r);
+    EXPECT_EQ(records[0], records[1]);
+}
+
+// An export whose keys do not go into the file names the keys and why, and
+// writes nothing; so does an import whose values cannot be read, which also
+// leaves nothing for a later step to store.
+TEST(LarkspurBatchKeys, FailedKeysAreNamedAndNothingIsTaken) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    ProcessResult first = RunScript(data, "click 1002\nselect 1014 65535\nset\nrecord\n");
+    ExpectCleanExit(first);
+    const std::string stored = After(first, "record: ");
+
+    const std::string settingIsText = dir.File("setting-text.json");
+    WriteFileText(settingIsText, "{\"Setting\": \"text\"}\n");
+    const std::string selectIsNumber = dir.File("select-number.json");
+    WriteFileText(selectIsNumber, Document("3"));
+    ProcessResult exported = RunScript(data, "export " + settingIsText + "\nexport " + selectIsNumber + "\nimport " +
+                                                 selectIsNumber + "\nread-printer-settings\ncall 50 0\nrecord\n");
+    ExpectCleanExit(exported);
+    std::vector<std::string> errors = LinesStarting(exported, "error: ");
+    ASSERT_EQ(errors.size(), 3u) << Describe(exported);
+    EXPECT_TRUE(Has(errors[0], settingIsText + ": not written, the page's settings did not go in: "
+                                               "Setting/Buzzer/Select: no such key (\"Setting\" holds string, "
+                                               "not an object)"))
+        << errors[0];
+    EXPECT_TRUE(Has(errors[0], "Setting/Buzzer/PulseCommand2Count")) << errors[0];
+    EXPECT_TRUE(Has(errors[1], selectIsNumber + ": not written")) << errors[1];
+    EXPECT_TRUE(Has(errors[1], "Setting/Buzzer/Select: holds number, not text")) << errors[1];
+    EXPECT_FALSE(Has(errors[1], "ErrorCount")) << "the other keys were written\n" << errors[1];
+    EXPECT_TRUE(
+        Has(errors[2], selectIsNumber + ": nothing was imported: Setting/Buzzer/Select: holds number, not text"))
+        << errors[2];
+    EXPECT_TRUE(LinesStarting(exported, "export ").empty()) << Describe(exported);
+    EXPECT_TRUE(LinesStarting(exported, "import ").empty()) << Describe(exported);
+    EXPECT_EQ(ReadFileText(settingIsText), "{\"Setting\": \"text\"}\n");
+    EXPECT_EQ(ReadFileText(selectIsNumber), Document("3"));
+    // The later steps found nothing to take: the record is what "Set" stored.
+    EXPECT_NE(After(exported, "read-printer-settings: "), "1") << Describe(exported);
+    EXPECT_EQ(After(exported, "record: "), stored);
+}
+
+// What the page does not know is named: a value outside a key's values, a
+// key missing from a document that holds others. A document complete with
+// Select alone gives no warning; one with none of the keys is refused.
+TEST(LarkspurBatchKeys, UnknownValuesAndMissingKeysAreWarned) {
+    TempFolder dir;
+    const std::string unknown = dir.File("unknown.json");
+    WriteFileText(unknown, Document("\"Valid\"", "\"Continuous\""));
+    const std::string partial = dir.File("partial.json");
+    WriteFileText(partial, "{\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\", \"ErrorCount\": \"OnlyOnce\"}}}");
+    const std::string alone = dir.File("alone.json");
+    WriteFileText(alone, "{\"Setting\": {\"Buzzer\": {\"Select\": \"Invalid\"}}}");
+    const std::string empty = dir.File("empty.json");
+    WriteFileText(empty, "{}");
+
+    ProcessResult r = RunScript(dir.File("buzzer.dat"), "import " + unknown + "\nimport " + partial + "\nimport " +
+                                                            alone + "\nimport " + empty + "\n");
+    ExpectCleanExit(r);
+    EXPECT_EQ(LinesStarting(r, "warning: import " + unknown),
+              std::vector<std::string>{"warning: import " + unknown +
+                                       ": Setting/Buzzer/ErrorCount: \"Continuous\" is not one of its values "
+                                       "(NotSound, OnlyOnce, ContinueSounds); the page takes \"NotSound\" instead"})
+        << Describe(r);
+    EXPECT_EQ(After(r, "import " + unknown + ": "), "1") << Describe(r);
+    std::vector<std::string> missing = LinesStarting(r, "warning: import " + partial);
+    ASSERT_EQ(missing.size(), 6u) << Describe(r);
+    EXPECT_EQ(missing[0], "warning: import " + partial +
+                              ": Setting/Buzzer/AutoCutPattern: not in the document; the page took its default");
+    EXPECT_TRUE(LinesStarting(r, "warning: import " + alone).empty()) << Describe(r);
+    EXPECT_EQ(After(r, "import " + alone + ": "), "1") << Describe(r);
+    EXPECT_EQ(LinesStarting(r, "error: "),
+              std::vector<std::string>{"error: " + empty +
+                                       ": nothing was imported: the document holds none of the page's settings "
+                                       "(Setting/Buzzer/Select, ...)"})
+        << Describe(r);
+}
+
+// A named pipe in place of a document or of the data file is refused at once
+// instead of waiting for a writer.
+TEST(LarkspurFiles, NamedPipesAreRefusedWithoutWaiting) {
+    TempFolder dir;
+    const std::string pipe = dir.File("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = RunScript(dir.File("buzzer.dat"), "import " + pipe + "\nexport " + pipe + "\n");
+    ExpectCleanExit(r);
+    std::vector<std::string> errors = LinesStarting(r, "error: ");
+    ASSERT_EQ(errors.size(), 2u) << Describe(r);
+    EXPECT_TRUE(Has(errors[0], pipe + ": is a named pipe, not a regular file")) << errors[0];
+    EXPECT_TRUE(Has(errors[1], pipe + ": is a named pipe, not a regular file")) << errors[1];
+
+    const std::string dataPipe = dir.File("pipe.dat");
+    ASSERT_EQ(::mkfifo(dataPipe.c_str(), 0600), 0);
+    ProcessResult refused = RunScript(dataPipe, "record\n");
+    EXPECT_FALSE(refused.timedOut) << Describe(refused);
+    EXPECT_EQ(refused.exitStatus, 1) << Describe(refused);
+    EXPECT_TRUE(Has(refused.err, "is a named pipe, not a regular file")) << Describe(refused);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    struct stat info {};
+    ASSERT_EQ(::lstat(dataPipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// The data file and a batch file reached through symbolic links: the files
+// they name are written and the links stay; a second utility on the same data
+// file through another path is turned away while the first runs.
+TEST(LarkspurFiles, LinksAreFollowedAndOneFileHasOneLock) {
+    TempFolder dir;
+    fs::create_directory(dir.File("real"));
+    const std::string real = dir.File("real/buzzer.dat");
+    const std::string link = dir.File("link.dat");
+    fs::create_symlink("real/buzzer.dat", link);
+    const std::string json = dir.File("real/settings.json");
+    WriteFileText(json, "{}");
+    const std::string jsonLink = dir.File("settings.json");
+    fs::create_symlink(json, jsonLink);
+
+    ProcessResult r = RunScript(link, "click 1002\nset\nexport " + jsonLink + "\nrecord\n");
+    ExpectCleanExit(r);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_regular_file(real));
+    EXPECT_TRUE(fs::is_symlink(jsonLink));
+    EXPECT_TRUE(Has(ReadFileText(json), "\"Select\": \"Valid\"")) << ReadFileText(json);
+
+    InteractiveProcess holder(kProgram, ScriptArgs(link));
+    ASSERT_TRUE(holder.Running());
+    holder.Send("record");
+    ASSERT_TRUE(holder.WaitForLine("record: ")) << Describe(holder.Result());
+    for (const std::string& other : {real, dir.File("real/../real/buzzer.dat")}) {
+        ProcessResult second = RunScript(other, "record\n");
+        EXPECT_EQ(second.exitStatus, 1) << Describe(second);
+        EXPECT_TRUE(Has(second.err, "another larkspur is using the data file " + other)) << Describe(second);
+    }
+    const ProcessResult& done = holder.Finish();
+    ExpectCleanExit(done);
+    EXPECT_EQ(After(done, "record: "), After(r, "record: "));
+}
+
+// Temporary files that killed saves left beside the data file and beside an
+// export's file are removed by the next save of each.
+TEST(LarkspurFiles, StaleTemporaryFilesAreRemovedByTheNextSave) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    const std::string json = dir.File("out.json");
+    const std::vector<std::string> stale = {dir.File(".buzzer.dat.tmp-Kill01"), dir.File(".out.json.tmp-Kill02")};
+    for (const std::string& path : stale) {
+        WriteFileText(path, std::string(65536, 'x'));
+        BackDate(path);
+    }
+    const std::string foreign = dir.File(".notes.txt.tmp-Kill03");
+    WriteFileText(foreign, "not ours");
+    BackDate(foreign);
+
+    ProcessResult r = RunScript(data, "click 1002\nexport " + json + "\n");
+    ExpectCleanExit(r);
+    for (const std::string& path : stale) EXPECT_FALSE(FileExists(path)) << path;
+    EXPECT_TRUE(FileExists(foreign));
+    EXPECT_TRUE(FileExists(data));
+    EXPECT_TRUE(FileExists(json));
+}
+
+// Under a file-size limit a save fails with the system's reason; the program
+// is not ended by the signal, and the files keep what they held.
+TEST(LarkspurFiles, AFileSizeLimitIsReportedAsAWriteError) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    ExpectCleanExit(RunScript(data, "record\n"));
+    const std::string before = ReadFileText(data);
+    const std::string json = dir.File("out.json");
+
+    std::string command = "ulimit -f 0 && exec '" + kProgram + "'";
+    for (const std::string& arg : ScriptArgs(data)) command += " '" + arg + "'";
+    ProcessResult r = RunProcess("/bin/sh", {"-c", command}, "export " + json + "\nclick 1002\nset\nrecord\n", 30000);
+    ExpectCleanExit(r);
+    std::vector<std::string> errors = LinesStarting(r, "error: ");
+    ASSERT_GE(errors.size(), 2u) << Describe(r);
+    EXPECT_TRUE(Has(errors[0], json + ": cannot write: File too large")) << errors[0];
+    EXPECT_TRUE(Has(errors[1], "cannot write the data file")) << errors[1];
+    EXPECT_TRUE(Has(errors[1], "File too large")) << errors[1];
+    EXPECT_FALSE(FileExists(json));
+    EXPECT_EQ(ReadFileText(data), before);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// Data files no real one approaches, or whose entries could never hold the
+// plug-in's record, stop the start with the reason, quickly, and are left as
+// they are.
+TEST(LarkspurFiles, DataFilesBeyondTheBoundsAreRefusedAtStart) {
+    TempFolder dir;
+    const std::string huge = dir.File("huge.dat");
+    {
+        std::string zeros(60u << 20, '\0');
+        WriteFileText(huge, zeros);
+    }
+    // One entry without a stream, sealed with its checksum.
+    std::string bare = "LKPD";
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bare += static_cast<char>(v >> (8 * i));
+    };
+    put(1);
+    put(1);
+    bare += '\1';
+    for (uint32_t v : {0x1000Au, 0u, 0u, 64u}) put(v);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bare) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(~crc);
+    const std::string bareFile = dir.File("bare.dat");
+    WriteFileText(bareFile, bare);
+
+    static const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"huge.dat", "larger than 16777216 bytes"}, {"bare.dat", "without a stream for its data"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        const uintmax_t size = fs::file_size(path);
+        const auto start = std::chrono::steady_clock::now();
+        ProcessResult r = RunScript(path, "record\n");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(r.exitStatus, 1) << Describe(r);
+        EXPECT_TRUE(Has(r.err, c.says)) << Describe(r);
+        EXPECT_TRUE(Has(r.err, "it was left as it is")) << Describe(r);
+        EXPECT_EQ(fs::file_size(path), size);
+    }
+    EXPECT_EQ(ReadFileText(bareFile), bare);
+}
