@@ -1,0 +1,167 @@
+// The Windows form of the message-box recorder: the boxes are the system's
+// real ones, and the recorder answers them as they appear. A CBT hook on
+// every thread of the process (the recording thread from the start, every
+// thread started later from its first moment, through the program's
+// thread-attach callback) sees each message box as it is activated, records
+// its owner, caption, text, buttons and icon, and answers it by pressing the
+// chosen button.
+#include <atomic>
+
+#include "host/hostkit/MessageBoxRecorder.h"
+
+namespace {
+
+// The recorder that answers boxes; one at a time, as on Linux.
+std::atomic<MessageBoxRecorder*> activeRecorder{nullptr};
+
+// The hook of the calling thread, when it has one.
+thread_local HHOOK threadHook = nullptr;
+
+// The static control that holds a message box's text, on every version of
+// the system's box.
+constexpr int kBoxTextId = 0xFFFF;
+
+bool IsMessageBox(HWND window) {
+    char16_t className[16] = {};
+    if (GetClassNameW(window, className, 16) <= 0 || lstrcmpW(className, u"#32770") != 0) return false;
+    if (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) return false;  // a dialog page, not a box
+    return GetDlgItem(window, kBoxTextId) != nullptr;
+}
+
+std::u16string TextOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    const int got = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+bool HasButton(HWND box, int id) {
+    HWND button = GetDlgItem(box, id);
+    return button && IsWindowVisible(button);
+}
+
+// The MB_ button set the box shows.
+UINT ButtonsOf(HWND box) {
+    const bool ok = HasButton(box, IDOK), cancel = HasButton(box, IDCANCEL);
+    const bool yes = HasButton(box, IDYES), no = HasButton(box, IDNO);
+    if (HasButton(box, IDABORT)) return MB_ABORTRETRYIGNORE;
+    if (yes && no) return cancel ? MB_YESNOCANCEL : MB_YESNO;
+    if (HasButton(box, IDRETRY)) return MB_RETRYCANCEL;
+    if (ok && cancel) return MB_OKCANCEL;
+    return MB_OK;
+}
+
+// The MB_ICON flag of the icon the box shows (0 for none): the box draws one
+// of the system's shared icons, so its handle tells which.
+UINT IconOf(HWND box) {
+    struct Known {
+        LPCWSTR resource;
+        UINT flag;
+    };
+    static const Known kKnown[] = {
+        {reinterpret_cast<LPCWSTR>(IDI_HAND), MB_ICONHAND},
+        {reinterpret_cast<LPCWSTR>(IDI_QUESTION), MB_ICONQUESTION},
+        {reinterpret_cast<LPCWSTR>(IDI_EXCLAMATION), MB_ICONEXCLAMATION},
+        {reinterpret_cast<LPCWSTR>(IDI_ASTERISK), MB_ICONASTERISK},
+    };
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+        HICON shown = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        if (!shown) continue;
+        for (const Known& k : kKnown)
+            if (LoadIconW(nullptr, k.resource) == shown) return k.flag;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    MessageBoxRecorder* recorder = activeRecorder.load();
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && recorder && IsMessageBox(window)) {
+        const std::u16string text = TextOf(GetDlgItem(window, kBoxTextId));
+        const std::u16string caption = TextOf(window);
+        const int answer = recorder->Present(GetWindow(window, GW_OWNER), text.c_str(), caption.c_str(),
+                                             ButtonsOf(window) | IconOf(window));
+        // The box's own loop takes the press as a user's.
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void HookThisThread() {
+    if (!threadHook) threadHook = SetWindowsHookExW(WH_CBT, &BoxHook, nullptr, GetCurrentThreadId());
+}
+
+void UnhookThisThread() {
+    if (threadHook) UnhookWindowsHookEx(threadHook);
+    threadHook = nullptr;
+}
+
+// Runs on every thread of the program as it starts and ends.
+void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_THREAD_ATTACH && activeRecorder.load()) HookThisThread();
+    if (reason == DLL_THREAD_DETACH) UnhookThisThread();
+}
+
+}  // namespace
+
+// The program's thread-attach callbacks are the entries of this section.
+extern "C" __attribute__((section(".CRT$XLR"), used)) const PIMAGE_TLS_CALLBACK messageBoxRecorderThreadCallback =
+    &OnThreadEvent;
+
+MessageBoxRecorder::MessageBoxRecorder() {
+    activeRecorder.store(this);
+    HookThisThread();
+}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    // Hooks of other threads stay until those threads end; without a
+    // recorder they let every box through.
+    activeRecorder.store(nullptr);
+    UnhookThisThread();
+}
+
+void MessageBoxRecorder::SetAnswer(int value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    answer = value;
+}
+
+void MessageBoxRecorder::SetResponder(std::function<int(const Box&)> chooser) {
+    std::lock_guard<std::mutex> lock(mutex);
+    responder = std::move(chooser);
+}
+
+std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::Boxes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return boxes;
+}
+
+size_t MessageBoxRecorder::Count() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return boxes.size();
+}
+
+void MessageBoxRecorder::Clear() {
+    std::lock_guard<std::mutex> lock(mutex);
+    boxes.clear();
+}
+
+int MessageBoxRecorder::Present(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    Box box;
+    box.owner = owner;
+    box.caption = caption ? caption : u"";
+    box.text = text ? text : u"";
+    box.type = type;
+    std::function<int(const Box&)> chooser;
+    int fixed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        boxes.push_back(box);
+        chooser = responder;
+        fixed = answer;
+    }
+    // The responder runs without the lock so that it may look at the record.
+    return chooser ? chooser(box) : fixed;
+}

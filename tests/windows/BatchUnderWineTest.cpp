@@ -1,0 +1,97 @@
+// Batch export and import through the exports, with the host's JSON
+// batch-save manager: the page's settings go out as the eight setting keys,
+// come back from an edited document into the data manager (reading the
+// printer settings) and into the shown controls (reload), and an import
+// followed by a commit stores what the document says.
+#include "tests/windows/WineHost.h"
+
+#include "host/hostkit/BatchSaveJsonMgr.h"
+
+namespace windows_test {
+namespace {
+
+constexpr int32_t kExport = 32;
+constexpr int32_t kImport = 48;
+constexpr int32_t kReload = 49;
+constexpr int32_t kCommit = 50;
+
+class BatchUnderWine : public WineHostTest {
+protected:
+    void StartWithBatch(bool show = true) {
+        HostOptions options;
+        options.withBatchSave = true;
+        Start(options, show);
+    }
+    BatchSaveDocument& Document() { return host->JsonBatchSave()->Document(); }
+    std::string Value(const char* key) {
+        std::string value;
+        EXPECT_EQ(Document().Get(key, value), 1) << key;
+        return value;
+    }
+    DWORD_PTR SelectedData(int id) const {
+        const LRESULT index = SendMessageW(Control(id), CB_GETCURSEL, 0, 0);
+        return index == CB_ERR ? static_cast<DWORD_PTR>(-1)
+                               : static_cast<DWORD_PTR>(SendMessageW(Control(id), CB_GETITEMDATA, index, 0));
+    }
+};
+
+TEST_F(BatchUnderWine, ExportWritesTheEightKeys) {
+    StartWithBatch();
+    EditSettings();
+    ASSERT_EQ(LeavePage(), 1);
+    ASSERT_EQ(Exports().CallFunction(kExport, 0), 1);
+    static const struct {
+        const char* key;
+        const char* value;
+    } kExpected[] = {
+        {"Setting/Buzzer/Select", "Valid"},
+        {"Setting/Buzzer/ErrorCount", "OnlyOnce"},
+        {"Setting/Buzzer/AutoCutPattern", "PatternC"},
+        {"Setting/Buzzer/AutoCutCount", "OnlyOnce"},
+        {"Setting/Buzzer/PulseCommand1Pattern", "PatternA"},
+        {"Setting/Buzzer/PulseCommand1Count", "OnlyOnce"},
+        {"Setting/Buzzer/PulseCommand2Pattern", "PatternB"},
+        {"Setting/Buzzer/PulseCommand2Count", "NotSound"},
+    };
+    for (const auto& k : kExpected) EXPECT_EQ(Value(k.key), k.value) << k.key;
+}
+
+TEST_F(BatchUnderWine, ImportedDocumentReachesTheDataManagerAndTheControls) {
+    StartWithBatch();
+    ASSERT_EQ(Document().LoadText(R"({"Setting": {"Buzzer": {
+        "Select": "Valid", "ErrorCount": "NotSound", "AutoCutPattern": "PatternE", "AutoCutCount": "OnlyOnce",
+        "PulseCommand1Pattern": "PatternD", "PulseCommand1Count": "NotSound",
+        "PulseCommand2Pattern": "PatternC", "PulseCommand2Count": "OnlyOnce"}}})"),
+              1)
+        << Document().LastError();
+
+    ASSERT_EQ(Exports().ReadPrinterSettings(), 1);
+    EXPECT_EQ(WordsOf(Stored()), (Words{1, 0, 5, 1, 4, 0, 3, 1}));
+
+    ASSERT_EQ(Exports().CallFunction(kReload, 0), 1);
+    EXPECT_EQ(SendMessageW(Control(kRadioOption), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(IsWindowVisible(Control(kAutoCutPattern)));
+    EXPECT_EQ(SelectedData(kErrorCount), 0u);
+    EXPECT_EQ(SelectedData(kAutoCutPattern), 5u);
+    EXPECT_EQ(SelectedData(kPulse1Pattern), 4u);
+    EXPECT_FALSE(IsWindowEnabled(Control(kPulse1Pattern))) << "drawer 1 does not sound";
+}
+
+// On the page the host has not shown, the commit stores the imported keys;
+// of the controls only the radio buttons count (their index replaces the
+// select key), as the hidden rows are not gathered.
+TEST_F(BatchUnderWine, ImportThenCommitStoresTheDocument) {
+    StartWithBatch(/*show=*/false);
+    ASSERT_EQ(Document().LoadText(R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": "OnlyOnce"}}})"), 1);
+    ASSERT_EQ(Exports().CallFunction(kImport, 0), 1);
+    EXPECT_EQ(WordsOf(Stored()), kDefaultWords) << "an import alone stores nothing";
+    const int savedBefore = host->Main().SettingsSavedCount();
+    ASSERT_EQ(Exports().CallFunction(kCommit, 0), 1);
+    const Words stored = WordsOf(Stored());
+    EXPECT_EQ(stored[0], 0) << "the hidden page's radio index";
+    EXPECT_EQ(stored[1], 1) << "ErrorCount OnlyOnce, from the document";
+    EXPECT_EQ(host->Main().SettingsSavedCount(), savedBefore + 1);
+}
+
+}  // namespace
+}  // namespace windows_test

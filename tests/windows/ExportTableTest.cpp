@@ -1,0 +1,120 @@
+// The Windows modules' real export tables, as the system's loader reads them:
+// the plug-in's is exactly the eleven names written out below (the menu-state
+// check only under its decorated name), the engine's the ordinals 2 to 8.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/TextConversion.h"
+#include "platform/platform.h"
+#include "platform/win32.h"
+
+namespace {
+
+// The eleven names a host looks up, written out here rather than taken from
+// the plug-in's own header, so that the test holds the module to the contract
+// and not to itself.
+const std::set<std::string> kElevenNames = {
+    "FORMVIEWDLL_Initialize",
+    "FORMVIEWDLL_InitializeEngine",
+    "FORMVIEWDLL_Finalize",
+    "FORMVIEWDLL_GetActiveView",
+    "FORMVIEWDLL_ChangeMenuState",
+    "FORMVIEWDLL_GetPluginInfo",
+    "FORMVIEWDLL_ReadPrinterSettings",
+    "FORMVIEWDLL_SetDefaltDataToPluginDataMgr",
+    "FORMVIEWDLL_GetDependPluginData",
+    "FORMVIEWDLL_CallFunction",
+    "_FORMVIEWDLL_CheckMenuState@0",
+};
+
+struct Listing {
+    DWORD exitCode = 1;
+    std::vector<std::pair<unsigned, std::string>> entries;  // "ordinal name", the name may be empty
+    std::string output;
+};
+
+// Runs module-exports on `module` and parses what it prints.
+Listing RunModuleExports(const std::string& module) {
+    Listing listing;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return listing;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::u16string command =
+        u"\"" + platform::Utf8ToUtf16(MODULE_EXPORTS_PROGRAM) + u"\" \"" + platform::Utf8ToUtf16(module) + u"\"";
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (started) {
+        char chunk[512];
+        DWORD got = 0;
+        while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) listing.output.append(chunk, got);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &listing.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t space = line.find(' ');
+        const std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
+        listing.entries.emplace_back(static_cast<unsigned>(std::stoul(line.substr(0, space))), name);
+    }
+    return listing;
+}
+
+TEST(ExportTable, PluginListsExactlyTheElevenNames) {
+    const Listing listing = RunModuleExports(PLUGIN_MODULE_PATH);
+    ASSERT_EQ(listing.exitCode, 0u) << listing.output;
+    std::set<std::string> names;
+    for (const auto& [ordinal, name] : listing.entries) names.insert(name);
+    EXPECT_EQ(names, kElevenNames) << listing.output;
+    EXPECT_EQ(listing.entries.size(), kElevenNames.size()) << listing.output;
+}
+
+// The loader resolves each of the eleven, and nothing under the plain name of
+// the menu-state check or of anything else the module holds.
+TEST(ExportTable, LoaderResolvesTheNamesAndNothingElse) {
+    HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(PLUGIN_MODULE_PATH).c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    for (const std::string& name : kElevenNames) EXPECT_NE(GetProcAddress(module, name.c_str()), nullptr) << name;
+    for (const char* absent : {"FORMVIEWDLL_CheckMenuState", "FORMVIEWDLL_CheckMenuState@0", "DllMain",
+                               "FORMVIEWDLL_Initialize@12", "PlatformModuleTable"})
+        EXPECT_EQ(GetProcAddress(module, absent), nullptr) << absent;
+    std::set<std::string> listed;
+    for (const platform::ExportInfo& e : platform::ListModuleExports(module)) listed.insert(e.name);
+    EXPECT_EQ(listed, kElevenNames);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST(ExportTable, EngineExportsOrdinalsTwoToEight) {
+    const Listing listing = RunModuleExports(ENGINE_MODULE_PATH);
+    ASSERT_EQ(listing.exitCode, 0u) << listing.output;
+    std::vector<unsigned> ordinals;
+    for (const auto& [ordinal, name] : listing.entries) ordinals.push_back(ordinal);
+    EXPECT_EQ(ordinals, (std::vector<unsigned>{2, 3, 4, 5, 6, 7, 8})) << listing.output;
+
+    HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(ENGINE_MODULE_PATH).c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+    for (WORD ordinal = 2; ordinal <= 8; ++ordinal)
+        EXPECT_NE(GetProcAddress(module, MAKEINTRESOURCEA(ordinal)), nullptr) << ordinal;
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(9)), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+}  // namespace
