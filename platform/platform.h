@@ -23,6 +23,13 @@
 //
 // Every function here may be called from any thread unless its comment says
 // otherwise.
+//
+// On Windows the system is the window layer: time is the system's, message
+// boxes are its own MessageBoxW, modules carry the system's export table (a
+// .def file) and their dialog resources. What only serves tests of our own
+// layer (the virtual clock, the presenter, the fault hooks, the counters, the
+// profile cache) is not declared there; the Windows suites reach the system
+// through test code of their own (tests/windows).
 #pragma once
 
 #include <cstddef>
@@ -39,6 +46,12 @@ namespace platform {
 // Clock
 // ---------------------------------------------------------------------------
 
+// Milliseconds since an arbitrary start (64-bit, does not wrap).
+uint64_t NowTickMs();
+// Seconds since 1970-01-01 00:00:00 UTC.
+int64_t CalendarSeconds();
+
+#if !defined(_WIN32)
 // The default start of the virtual clock: tick 100000 ms, calendar time
 // 2026-01-01 00:00:00 UTC.
 inline constexpr uint64_t kDefaultVirtualStartTickMs = 100000;
@@ -55,16 +68,12 @@ void AdvanceVirtualClock(uint64_t ms);
 // Sets the virtual calendar time (tests move it back or forward); the tick
 // count is not changed. Ignored under the real clock.
 void SetVirtualCalendarSeconds(int64_t seconds);
-// Milliseconds since an arbitrary start (64-bit, does not wrap).
-uint64_t NowTickMs();
-// Seconds since 1970-01-01 00:00:00 UTC.
-int64_t CalendarSeconds();
 // Total milliseconds that Sleep calls have slept under the virtual clock since
 // it was installed (tests check that a flow waited as long as it should).
 uint64_t VirtualSleptMs();
 
 // ---------------------------------------------------------------------------
-// Message boxes
+// Message boxes (our layer's)
 // ---------------------------------------------------------------------------
 
 // Answers IDOK, IDYES, IDNO, ... (0 means the box could not be shown).
@@ -73,6 +82,7 @@ using MessageBoxPresenter =
 // Installs the presenter (an empty function removes it). A box already being
 // presented finishes with the presenter it started with.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+#endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
 // Modal loops
@@ -120,6 +130,7 @@ struct DialogTemplate {
     size_t count;
 };
 
+#if !defined(_WIN32)
 // Dialog base units of a template's font. Fixed, not measured: 6 by 13 pixels
 // at 8 points (the classic dialog font), scaled linearly with the point size
 // (rounded, at least 1). A horizontal dialog unit is baseX/4 pixels, a
@@ -137,6 +148,7 @@ RECT MapDialogUnits(const DialogBaseUnits& units, const RECT& dialogUnits);
 // there. Answers FALSE and destroys what it created when a control cannot be
 // made.
 BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate);
+#endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
 // Modules
@@ -162,6 +174,7 @@ struct ModuleResourceList {
 
 // Finds a dialog template registered with this module state, or null.
 const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id);
+#if !defined(_WIN32)
 // The same, for a loaded module (null for an unknown handle).
 const DialogTemplate* FindModuleDialogTemplate(HMODULE module, UINT id);
 
@@ -187,10 +200,11 @@ struct ModuleTable {
     // Run by the last FreeLibrary before the module is unloaded.
     void (*detach)(ModuleState* state);
 };
+#endif  // !_WIN32
 
 // The default hooks (in the platform_module library): attach runs the
 // module's CWinApp::InitInstance (and ExitInstance when that fails); detach
-// runs ExitInstance.
+// runs ExitInstance. On Windows the module's entry point calls them.
 BOOL DefaultModuleAttach(ModuleState* state, HMODULE module);
 void DefaultModuleDetach(ModuleState* state);
 
@@ -204,6 +218,7 @@ std::vector<ExportInfo> ListModuleExports(HMODULE module);
 // Path of a loaded module (empty for an unknown handle).
 std::u16string ModulePath(HMODULE module);
 
+#if !defined(_WIN32)
 // ---------------------------------------------------------------------------
 // Fault hooks (tests). Process-wide and one-shot: each arms the next call of
 // its function only.
@@ -221,6 +236,7 @@ void FailNextGetExitCodeThread();
 void FailNextCreateEvent();
 // Disarms every hook.
 void ClearFaults();
+#endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
 // Playing the user (front ends, tests)
@@ -246,17 +262,20 @@ HBRUSH RequestControlColor(HWND control);
 // The window's rectangle in its parent's client coordinates (screen
 // coordinates for a top-level window). FALSE for an invalid window.
 BOOL GetWindowRectInParent(HWND window, RECT* rect);
+#if !defined(_WIN32)
 // Number of live windows, handles (kernel and drawing objects) and threads
 // started by CreateThread that have not ended (tests check for leaks).
 size_t LiveWindowCount();
 size_t LiveHandleCount();
 size_t RunningThreadCount();
+#endif  // !_WIN32
 // Whether this build aborts when a call that needs a window's owner thread
 // comes from another thread (see CWnd.h and SetParent in win32.h).
 bool ThreadAffinityChecked();
 
+#if !defined(_WIN32)
 // ---------------------------------------------------------------------------
-// Profile files
+// Profile files (our layer's reader)
 // ---------------------------------------------------------------------------
 
 // Drops the in-memory copies of parsed profile files (they are otherwise kept
@@ -265,13 +284,21 @@ void FlushProfileCache();
 // Number of times a profile file has been read and parsed (tests check that
 // unchanged files are served from memory).
 uint64_t ProfileParseCount();
+#endif  // !_WIN32
 
 }  // namespace platform
 
 // The calling binary's own module state. Hidden and inline: every program and
 // module gets its own instance, which is how AfxGetApp() and CFormView find
 // the application and the resources of the module their caller belongs to.
-__attribute__((visibility("hidden"))) inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr};
+// (A Windows module exports only what its .def file names, so there an inline
+// variable is the module's own already.)
+#if defined(_WIN32)
+#define PLATFORM_MODULE_LOCAL
+#else
+#define PLATFORM_MODULE_LOCAL __attribute__((visibility("hidden")))
+#endif
+PLATFORM_MODULE_LOCAL inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr};
 
 // ---------------------------------------------------------------------------
 // Macros a module puts next to the functions it exports:
@@ -284,6 +311,15 @@ __attribute__((visibility("hidden"))) inline platform::ModuleState platformModul
 // They define the module's export table, its one dynamic symbol. Use them once
 // per module, at namespace scope.
 // ---------------------------------------------------------------------------
+#if defined(_WIN32)
+// On Windows the module's .def file is its export table, the one the system's
+// loader reads (add_platform_module names it); the macros leave nothing
+// behind.
+#define PLATFORM_BEGIN_EXPORTS()
+#define PLATFORM_EXPORT(ordinal, name, fn)
+#define PLATFORM_EXPORT_ORDINAL(ordinal, fn)
+#define PLATFORM_END_EXPORTS()
+#else
 #define PLATFORM_MODULE_TABLE_SYMBOL PlatformModuleTable
 #define PLATFORM_MODULE_TABLE_SYMBOL_NAME "PlatformModuleTable"
 
@@ -302,6 +338,7 @@ __attribute__((visibility("hidden"))) inline platform::ModuleState platformModul
         &platformModuleState,                                                                                        \
         &::platform::DefaultModuleAttach,                                                                            \
         &::platform::DefaultModuleDetach};
+#endif
 
 // Registers dialog templates with the calling binary, at static
 // initialisation, e.g. PLATFORM_MODULE_RESOURCES(&kBuzzerDialog, &kOtherDialog)

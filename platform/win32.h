@@ -27,9 +27,29 @@
 
 #if defined(_WIN32)
 
+// The standard library's wide functions come first, for the reason given
+// with our wcstol below.
+#include <cwchar>
+// The system's text type is made the one our sources use: WCHAR, and with it
+// every W function, LPCWSTR and every structure's text field, take char16_t,
+// which on Windows has wchar_t's size and representation. The functions keep
+// their C names and their callee-pops decorations, so nothing changes at the
+// binary interface; the headers let a program name WCHAR's type this way.
+#define __WCHAR_DEFINED
+typedef char16_t WCHAR;
+#include <windows.h>
+// After windows.h, which they build on.
 #include <mmsystem.h>
 #include <shlwapi.h>
-#include <windows.h>
+// A 16-bit-era alias of GetTickCount that would rename the toolkit's
+// CTime::GetCurrentTime.
+#undef GetCurrentTime
+
+// wcstol for UTF-16 text: the C runtime's own, which reads the same digits
+// and spaces as ours does elsewhere.
+inline long wcstol(const WCHAR* s, WCHAR** end, int base) {
+    return ::wcstol(reinterpret_cast<const wchar_t*>(s), reinterpret_cast<wchar_t**>(end), base);
+}
 
 #else  // our own declarations
 

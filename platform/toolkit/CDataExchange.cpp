@@ -1,7 +1,7 @@
 #include "platform/toolkit/CDataExchange.h"
 
-#include "platform/internal.h"
 #include "platform/toolkit/CWnd.h"
+#include "platform/toolkit/WindowBinding.h"
 #include "platform/win32.h"
 
 HWND CDataExchange::PrepareCtrl(int nIDC) const {
@@ -29,7 +29,7 @@ void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
         char16_t cls[16] = {};
         ::GetClassNameW(h, cls, 16);
         DWORD type = style & BS_TYPEMASK;
-        bool radio = platform::detail::EqualsIgnoreAsciiCase(cls, u"Button") &&
+        bool radio = platform::toolkit::EqualsIgnoreAsciiCase(cls, u"Button") &&
                      (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
         if (radio) {
             if (pDX->m_bSaveAndValidate) {

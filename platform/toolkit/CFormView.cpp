@@ -1,6 +1,7 @@
+// The view's window is made by CFormView::Create, which our window layer and
+// the system's do in their own ways (CFormViewCreate.cpp, win/CFormViewCreate.cpp).
 #include "platform/toolkit/CFormView.h"
 
-#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -15,25 +16,6 @@ CFormView::~CFormView() = default;
 
 const platform::DialogTemplate* CFormView::GetDialogTemplate() const {
     return platform::FindDialogTemplate(m_moduleState, m_nIDTemplate);
-}
-
-BOOL CFormView::Create(LPCWSTR, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID,
-                       void*) {
-    const platform::DialogTemplate* dialog = GetDialogTemplate();
-    if (!dialog) {
-        SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
-        return FALSE;
-    }
-    RECT r = rect;
-    if (r.right <= r.left || r.bottom <= r.top) {
-        RECT size = platform::MapDialogUnits(platform::BaseUnitsFor(*dialog), RECT{0, 0, dialog->cx, dialog->cy});
-        r.right = r.left + size.right;
-        r.bottom = r.top + size.bottom;
-    }
-    if (pParentWnd) dwStyle |= WS_CHILD;
-    if (!CWnd::CreateEx(0, platform::detail::kFormViewClass, lpszWindowName, dwStyle, r, pParentWnd, nID, nullptr))
-        return FALSE;
-    return platform::CreateDialogControls(m_hWnd, *dialog);
 }
 
 void CFormView::OnInitialUpdate() { UpdateData(FALSE); }

@@ -1,17 +1,20 @@
 // A CWnd receives its window's messages through AfxWndProc, which the window
-// gets either at creation (CWnd::Create hooks the new window before its first
-// message) or by subclassing (SubclassWindow, DDX_Control). The window's
-// previous procedure is kept and handles whatever the message map does not.
+// gets either at creation (CWnd::Create watches the thread's window creation,
+// so the object sees the window's very first message) or by subclassing
+// (SubclassWindow, DDX_Control). The window's previous procedure is kept and
+// handles whatever the message map does not. Which object stands for which
+// window is the binding's (WindowBinding.h).
 #include "platform/toolkit/CWnd.h"
 
 #include <vector>
 
-#include "platform/internal.h"
 #include "platform/toolkit/CDC.h"
 #include "platform/toolkit/CDataExchange.h"
+#include "platform/toolkit/WindowBinding.h"
 #include "platform/win32.h"
 
-using platform::detail::RequireOwnerThread;
+namespace binding = platform::toolkit;
+using platform::toolkit::RequireOwnerThread;
 
 namespace {
 
@@ -27,24 +30,18 @@ struct CurrentMessage {
 };
 thread_local std::vector<CurrentMessage> tlsMessages;
 
-void* MakeWrapper(HWND hwnd) {
-    CWnd* wrapper = new CWnd;
-    wrapper->m_hWnd = hwnd;
-    return wrapper;
-}
-
 }  // namespace
 
-// Private access for the hooks below.
+// Private access for the binding's callbacks.
 struct CWndAccess {
-    static WNDPROC& Super(CWnd* w) { return w->m_pfnSuper; }
-
+    // The first window the thread creates while an object is being made is
+    // that object's.
     static void OnCreated(HWND hwnd) {
         CWnd* w = tlsCreating;
         if (!w) return;
         tlsCreating = nullptr;
+        if (!binding::AttachObject(hwnd, w)) return;
         w->m_hWnd = hwnd;
-        platform::detail::SetWindowCWnd(hwnd, w);
         w->m_pfnSuper =
             reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     }
@@ -54,39 +51,40 @@ struct CWndAccess {
     static HWND Unbind(CWnd* w) {
         HWND h = w->m_hWnd;
         if (!h) return nullptr;
-        if (platform::detail::GetWindowCWnd(h) == w) {
-            if (w->m_pfnSuper) SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->m_pfnSuper));
-            platform::detail::SetWindowCWnd(h, nullptr);
+        if (binding::AttachedObject(h) == w) {
+            if (w->m_pfnSuper && ::IsWindow(h))
+                SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(w->m_pfnSuper));
+            binding::DetachObject(h, w);
         }
         w->m_pfnSuper = nullptr;
         w->m_hWnd = nullptr;
         return h;
     }
 
-    static void OnFreed(void* cwnd, void* wrapper) {
-        if (auto* w = static_cast<CWnd*>(cwnd)) {
-            // Attached without subclassing: the object outlives its window.
-            w->m_hWnd = nullptr;
-            w->m_pfnSuper = nullptr;
-        }
-        if (auto* w = static_cast<CWnd*>(wrapper)) {
-            w->m_hWnd = nullptr;
-            delete w;
-        }
+    static void Forget(CWnd* w) {
+        w->m_hWnd = nullptr;
+        w->m_pfnSuper = nullptr;
     }
 };
 
-namespace {
+namespace platform::toolkit {
 
-// Installs the toolkit's hooks in the window layer when the library loads.
-struct HookInstaller {
-    HookInstaller() {
-        platform::detail::SetCreateHook(&CWndAccess::OnCreated);
-        platform::detail::SetWindowFreedHook(&CWndAccess::OnFreed);
+void WindowGone(CWnd* attached) { CWndAccess::Forget(attached); }
+
+HWND CreateAttached(CWnd* object, HWND (*make)(void* context), void* context) {
+    CWnd* outer = tlsCreating;
+    tlsCreating = object;
+    HWND h;
+    {
+        CreationScope watch(&CWndAccess::OnCreated);
+        h = make(context);
     }
-} hookInstaller;
+    // The object took the window if the window came to exist at all.
+    tlsCreating = outer;
+    return h;
+}
 
-}  // namespace
+}  // namespace platform::toolkit
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
@@ -98,28 +96,21 @@ const AFX_MSGMAP* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
 
 CWnd::~CWnd() {
     HWND h = m_hWnd;
-    if (!h || platform::detail::GetWindowCWnd(h) != this) return;
+    if (!h || binding::AttachedObject(h) != this) return;
     // The object goes first: its window must not call back into it, and
     // must not outlive it either.
     CWndAccess::Unbind(this);
     if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) ::DestroyWindow(h);
 }
 
-CWnd* CWnd::FromHandle(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    return static_cast<CWnd*>(platform::detail::GetOrCreateWindowWrapper(hWnd, &MakeWrapper));
-}
+CWnd* CWnd::FromHandle(HWND hWnd) { return binding::ObjectOrWrapper(hWnd); }
 
-CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
-    if (!hWnd) return nullptr;
-    return static_cast<CWnd*>(platform::detail::GetWindowCWnd(hWnd));
-}
+CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return binding::AttachedObject(hWnd); }
 
 BOOL CWnd::Attach(HWND hWndNew) {
     if (m_hWnd || !hWndNew || !::IsWindow(hWndNew)) return FALSE;
     RequireOwnerThread(hWndNew, "CWnd::Attach");
-    if (platform::detail::GetWindowCWnd(hWndNew)) return FALSE;
-    if (!platform::detail::SetWindowCWnd(hWndNew, this)) return FALSE;
+    if (!binding::AttachObject(hWndNew, this)) return FALSE;
     m_hWnd = hWndNew;
     return TRUE;
 }
@@ -147,15 +138,28 @@ BOOL CWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                     CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
     if (m_hWnd) return FALSE;
-    HWND parent = pParentWnd ? pParentWnd->m_hWnd : nullptr;
-    CWnd* outer = tlsCreating;
-    tlsCreating = this;
-    HWND h =
-        CreateWindowExW(dwExStyle, lpszClassName ? lpszClassName : platform::detail::kToolkitWindowClass,
-                        lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                        parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), nullptr, lpParam);
-    // The hook took this object if the window came to exist at all.
-    tlsCreating = outer;
+    struct Request {
+        DWORD exStyle;
+        LPCWSTR className;
+        LPCWSTR windowName;
+        DWORD style;
+        const RECT& rect;
+        HWND parent;
+        HMENU menu;
+        LPVOID param;
+    } request{dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+              // A top-level window has no child id: its menu slot is a menu.
+              (dwStyle & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)) : nullptr, lpParam};
+    HWND h = binding::CreateAttached(
+        this,
+        [](void* context) -> HWND {
+            const Request& r = *static_cast<const Request*>(context);
+            return CreateWindowExW(r.exStyle, r.className ? r.className : binding::ToolkitWindowClass(), r.windowName,
+                                   r.style, r.rect.left, r.rect.top, r.rect.right - r.rect.left,
+                                   r.rect.bottom - r.rect.top, r.parent, r.menu,
+                                   r.className ? nullptr : binding::ToolkitWindowInstance(), r.param);
+        },
+        &request);
     return h != nullptr;
 }
 

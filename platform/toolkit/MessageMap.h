@@ -19,6 +19,12 @@ class CDC;
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 
+#if !defined(WM_CTLCOLOR)
+// The single control-colour request of the 16-bit system, whose number the
+// reflected request below is built from; the system headers no longer name it.
+#define WM_CTLCOLOR 0x0019
+#endif
+
 // Message number under which a control-colour request is reflected to the
 // control's own map (wParam: HDC, lParam: CTLCOLOR_ kind).
 inline constexpr UINT kReflectedCtlColor = 0xBC00 + WM_CTLCOLOR;

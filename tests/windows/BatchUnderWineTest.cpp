@@ -25,7 +25,8 @@ protected:
     BatchSaveDocument& Document() { return host->JsonBatchSave()->Document(); }
     std::string Value(const char* key) {
         std::string value;
-        EXPECT_EQ(Document().Get(key, value), 1) << key;
+        HostResult found = Document().Get(key, value);
+        EXPECT_TRUE(found) << key << ": " << found;
         return value;
     }
     DWORD_PTR SelectedData(int id) const {
@@ -58,12 +59,11 @@ TEST_F(BatchUnderWine, ExportWritesTheEightKeys) {
 
 TEST_F(BatchUnderWine, ImportedDocumentReachesTheDataManagerAndTheControls) {
     StartWithBatch();
-    ASSERT_EQ(Document().LoadText(R"({"Setting": {"Buzzer": {
+    HostResult loaded = Document().LoadText(R"({"Setting": {"Buzzer": {
         "Select": "Valid", "ErrorCount": "NotSound", "AutoCutPattern": "PatternE", "AutoCutCount": "OnlyOnce",
         "PulseCommand1Pattern": "PatternD", "PulseCommand1Count": "NotSound",
-        "PulseCommand2Pattern": "PatternC", "PulseCommand2Count": "OnlyOnce"}}})"),
-              1)
-        << Document().LastError();
+        "PulseCommand2Pattern": "PatternC", "PulseCommand2Count": "OnlyOnce"}}})");
+    ASSERT_TRUE(loaded) << loaded;
 
     ASSERT_EQ(Exports().ReadPrinterSettings(), 1);
     EXPECT_EQ(WordsOf(Stored()), (Words{1, 0, 5, 1, 4, 0, 3, 1}));
@@ -82,7 +82,9 @@ TEST_F(BatchUnderWine, ImportedDocumentReachesTheDataManagerAndTheControls) {
 // select key), as the hidden rows are not gathered.
 TEST_F(BatchUnderWine, ImportThenCommitStoresTheDocument) {
     StartWithBatch(/*show=*/false);
-    ASSERT_EQ(Document().LoadText(R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": "OnlyOnce"}}})"), 1);
+    HostResult loaded =
+        Document().LoadText(R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": "OnlyOnce"}}})");
+    ASSERT_TRUE(loaded) << loaded;
     ASSERT_EQ(Exports().CallFunction(kImport, 0), 1);
     EXPECT_EQ(WordsOf(Stored()), kDefaultWords) << "an import alone stores nothing";
     const int savedBefore = host->Main().SettingsSavedCount();

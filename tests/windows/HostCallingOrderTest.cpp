@@ -13,7 +13,7 @@ TEST_F(HostCallingOrder, EveryExportAnswersAsTheHostExpects) {
     HostOptions options;
     options.pluginPath = PluginPath();
     host = std::make_unique<Host>(options);
-    ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+    ASSERT_NE(host->Plugin(), nullptr) << host->LoadResult();
     const PluginExportTable& x = Exports();
 
     // Before anything else: the information, which needs nothing.

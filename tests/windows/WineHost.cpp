@@ -48,7 +48,7 @@ void TempFolder::Write(const std::u16string& name, const std::string& bytes) con
 void WineHostTest::Start(HostOptions options, bool show) {
     options.pluginPath = PluginPath();
     host = std::make_unique<Host>(std::move(options));
-    ASSERT_NE(host->Plugin(), nullptr) << host->LoadError();
+    ASSERT_NE(host->Plugin(), nullptr) << host->LoadResult();
     ASSERT_EQ(host->Initialize(), 0);
     // The plug-in loaded the engine when it opened it.
     clock = std::make_unique<VirtualClock>(host->Plugin()->Handle(), GetModuleHandleW(u"BuzzerSettingEngine.dll"),

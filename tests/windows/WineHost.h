@@ -132,8 +132,8 @@ protected:
     std::vector<uint8_t> Stored() const { return host->DataManager().Data(kBuzzerType); }
 
     void Configure(const std::string& setting) {
-        std::string error;
-        ASSERT_TRUE(Port().Configure(setting, &error)) << setting << ": " << error;
+        HostResult configured = Port().Configure(setting);
+        ASSERT_TRUE(configured) << setting << ": " << configured;
     }
 
     // The first item of a combo box that carries `data`, chosen as a user
