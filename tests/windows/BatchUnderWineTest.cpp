@@ -95,5 +95,50 @@ TEST_F(BatchUnderWine, ImportThenCommitStoresTheDocument) {
     EXPECT_EQ(host->Main().SettingsSavedCount(), savedBefore + 1);
 }
 
+// The round trip through a file, as the utility exports and imports: the
+// document is saved by the host's atomic writer and read back by its reader
+// (the Windows forms), then imported into a second host.
+TEST_F(BatchUnderWine, ExportedFileImportsIntoAnotherHost) {
+    StartWithBatch();
+    EditSettings();
+    ASSERT_EQ(LeavePage(), 1);
+    ASSERT_EQ(Exports().CallFunction(kExport, 0), 1);
+    TempFolder folder;
+    const std::string file = platform::Utf16ToUtf8(folder.Path()) + "/buzzer.json";
+    HostResult saved = Document().SaveFile(file);
+    ASSERT_TRUE(saved) << saved;
+    // Saved again over itself: the one file is replaced, no temporary is left.
+    saved = Document().SaveFile(file);
+    ASSERT_TRUE(saved) << saved;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder.Path() + u"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names;
+    do {
+        if (std::u16string(found.cFileName) != u"." && std::u16string(found.cFileName) != u"..")
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"buzzer.json"});
+
+    clock.reset();
+    host.reset();
+    StartWithBatch(/*show=*/false);
+    HostResult loaded = Document().LoadFile(file);
+    ASSERT_TRUE(loaded) << loaded;
+    ASSERT_EQ(Exports().ReadPrinterSettings(), 1);
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+
+    // A folder in the file's place is refused and left alone.
+    const std::string blocked = platform::Utf16ToUtf8(folder.Path()) + "/blocked.json";
+    ASSERT_TRUE(CreateDirectoryW(platform::Utf8ToUtf16(blocked).c_str(), nullptr));
+    EXPECT_FALSE(Document().SaveFile(blocked));
+    EXPECT_TRUE(GetFileAttributesW(platform::Utf8ToUtf16(blocked).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    RemoveDirectoryW(platform::Utf8ToUtf16(blocked).c_str());
+    // A missing file is unreadable to the document, which was asked for it.
+    EXPECT_EQ(Document().LoadFile(platform::Utf16ToUtf8(folder.Path()) + "/missing.json").Error(),
+              HostError::kUnreadable);
+}
+
 }  // namespace
 }  // namespace windows_test
