@@ -37,6 +37,10 @@
 // binary interface; the headers let a program name WCHAR's type this way.
 #define __WCHAR_DEFINED
 typedef char16_t WCHAR;
+// The headers' unaligned-string helpers (stralign.h) are inline functions
+// that hand WCHAR text to the C runtime's wchar_t functions; with
+// optimisation they are compiled and would not build. Nothing here uses them.
+#define __STRALIGN_H_
 #include <windows.h>
 // After windows.h, which they build on.
 #include <mmsystem.h>

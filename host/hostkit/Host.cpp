@@ -15,7 +15,11 @@
 
 namespace {
 
+#if defined(_WIN32)
+constexpr const char16_t* kPluginFileName = u"QUORLBUZZERSTG.dll";
+#else
 constexpr const char16_t* kPluginFileName = u"QUORLBUZZERSTG.so";
+#endif
 
 // The folder the running program was started from (with a trailing '/').
 std::u16string ProgramDirectory() {

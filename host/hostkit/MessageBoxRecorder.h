@@ -31,7 +31,9 @@ public:
     MessageBoxRecorder(const MessageBoxRecorder&) = delete;
     MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
-    // The answer given to every following box (IDOK by default).
+    // The answer given to every following box (IDOK by default). On Windows,
+    // where the boxes are the system's own, an answer of 0 presses nothing
+    // and leaves the box to the person at the screen.
     void SetAnswer(int answer);
     // When set, chooses the answer per box instead.
     void SetResponder(std::function<int(const Box&)> responder);

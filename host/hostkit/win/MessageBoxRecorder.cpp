@@ -83,9 +83,11 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
         const std::u16string caption = TextOf(window);
         const int answer = recorder->Present(GetWindow(window, GW_OWNER), text.c_str(), caption.c_str(),
                                              ButtonsOf(window) | IconOf(window));
-        // The box's own loop takes the press as a user's.
-        PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
+        // The box's own loop takes the press as a user's. An answer of 0
+        // presses nothing: the box waits for the person at the screen.
+        if (answer != 0)
+            PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(window, answer)));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
