@@ -36,9 +36,11 @@ std::u16string TextOf(HWND window) {
     return text;
 }
 
+// A button the box shows: the box itself is not on the screen yet when it is
+// activated, so the button's own style says whether it is one of the box's.
 bool HasButton(HWND box, int id) {
     HWND button = GetDlgItem(box, id);
-    return button && IsWindowVisible(button);
+    return button && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE);
 }
 
 // The MB_ button set the box shows.
