@@ -11,6 +11,7 @@
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
+#include "tests/windows/ImportPatch.h"
 
 namespace {
 
@@ -115,6 +116,27 @@ TEST(ExportTable, EngineExportsOrdinalsTwoToEight) {
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), nullptr);
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(9)), nullptr);
     EXPECT_TRUE(FreeLibrary(module));
+}
+
+// Each module stands alone beside the program that loads it: the compiler's
+// runtime is inside it, so it imports from the system's libraries and the
+// toolkit's platform.dll only, never from a runtime DLL that might be missing
+// or of another version on the user's machine.
+TEST(ExportTable, ModulesImportOnlyTheSystemAndTheToolkit) {
+    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll",    "msvcrt.dll",
+                                           "shlwapi.dll",  "winmm.dll",  "advapi32.dll", "platform.dll"};
+    for (const char* path : {PLUGIN_MODULE_PATH, ENGINE_MODULE_PATH}) {
+        SCOPED_TRACE(path);
+        HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
+        ASSERT_NE(module, nullptr) << GetLastError();
+        const std::vector<std::string> imported = windows_test::ImportedLibraries(module);
+        EXPECT_FALSE(imported.empty());
+        for (std::string name : imported) {
+            for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            EXPECT_TRUE(allowed.count(name)) << name;
+        }
+        EXPECT_TRUE(FreeLibrary(module));
+    }
 }
 
 }  // namespace

@@ -56,4 +56,17 @@ bool ImportsFunction(HMODULE module, const char* library, const char* function) 
     return found;
 }
 
+std::vector<std::string> ImportedLibraries(HMODULE module) {
+    std::vector<std::string> names;
+    if (!module) return names;
+    const BYTE* base = reinterpret_cast<const BYTE*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return names;
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); d->Name; ++d)
+        names.emplace_back(reinterpret_cast<const char*>(base + d->Name));
+    return names;
+}
+
 }  // namespace windows_test

@@ -39,5 +39,7 @@ private:
 
 // Whether `module` imports `function` from `library` at all.
 bool ImportsFunction(HMODULE module, const char* library, const char* function);
+// The libraries `module` imports from, as its import table names them.
+std::vector<std::string> ImportedLibraries(HMODULE module);
 
 }  // namespace windows_test
