@@ -529,6 +529,24 @@ TEST_F(PageBatchSave, ImportThenCommitOnAShownPage) {
     EXPECT_EQ(FieldsOf(Stored()), (Fields{1, 1, 5, 1, 2, 1, 3, 1}));
 }
 
+// A page that was shown and left again is hidden, though its boxes keep
+// their selections and their own visible style: the commit's gather looks at
+// visibility through every window above the box, so only buzzerSelect comes
+// from the controls and the rest is the import.
+TEST_F(PageBatchSave, ImportThenCommitOnAPageLeftAgain) {
+    Start(MakeRecord({1, 1, 2, 1, 3, 1, 4, 1}));
+    ASSERT_EQ(host->ChangeMenuState(2), 1);
+    ASSERT_EQ(host->ChangeMenuState(1), 0);
+    HWND box = host->PageControl(1018);
+    ASSERT_NE(SendMessageW(box, CB_GETCURSEL, 0, 0), CB_ERR);
+    ASSERT_TRUE(GetWindowLongW(box, GWL_STYLE) & WS_VISIBLE);
+    ASSERT_FALSE(IsWindowVisible(box));
+    FillStore({"Valid", "NotSound", "PatternE", "NotSound", "PatternD", "NotSound", "PatternC", "NotSound"});
+    EXPECT_EQ(Call(kImportCode), 1);
+    EXPECT_EQ(Call(kCommitCode), 1);
+    EXPECT_EQ(FieldsOf(Stored()), (Fields{1, 0, 5, 0, 4, 0, 3, 0}));
+}
+
 // Code 49 reloads the page from the data manager.
 TEST_F(PageBatchSave, ReloadAfterImportDropsTheImport) {
     FillStore({"Valid", "NotSound", "PatternE", "NotSound", "PatternD", "OnlyOnce", "PatternC", "NotSound"});

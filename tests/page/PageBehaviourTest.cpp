@@ -287,6 +287,40 @@ TEST_F(PageBehaviourTest, LeavingAChangedPageStoresOnceAndTellsTheHostFirst) {
     EXPECT_EQ(host->Main().SettingsSavedCount(), 1);
 }
 
+// Storing reads the radio buttons again, so a check the page was not told of
+// (set without a click) counts; only "Disable" and "Option" set buzzerSelect,
+// and the hidden "Internal" button, or none checked, leave it as it was. The
+// command of "Set" in store-only mode stores through that path.
+TEST_F(PageBehaviourTest, StoringTakesTheRadioButtonsAsTheyAreNow) {
+    static const struct {
+        const char* name;
+        uint16_t loaded;
+        int checked;  // the one radio checked afterwards, 0 for none
+        uint16_t stored;
+    } cases[] = {
+        {"Disable checked without a click", 1, 1001, 0},
+        {"Option checked without a click", 0, 1002, 1},
+        {"Internal checked keeps the choice", 1, 1016, 1},
+        {"none checked keeps the choice", 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostOptions options;
+        options.modeWord = 4;
+        BuzzerSettingData record = OptionRecord();
+        record.buzzerSelect = c.loaded;
+        StartShowing(record, options);
+        for (int id : {1001, 1002, 1016})
+            SendMessageW(Control(id), BM_SETCHECK, id == c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(host->PageWindow(), WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Control(IDC_BUTTON_SET)));
+        EXPECT_EQ(host->Main().SettingsSavedCount(), 1);
+        record.buzzerSelect = c.stored;
+        EXPECT_TRUE(SameBytes(StoredRecord(), record)) << "buzzerSelect " << StoredRecord().buzzerSelect;
+        host.reset();
+    }
+}
+
 // Every load selects pattern A in the test box, whatever was chosen.
 TEST_F(PageBehaviourTest, LoadingSelectsTestPatternA) {
     StartShowing(OptionRecord());
