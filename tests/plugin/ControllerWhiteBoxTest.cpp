@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "buzzer/EngineApi.h"
 #include "formview/CSingleFormView.h"
 #include "host/hostkit/Host.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/toolkit.h"
 #include "plugin/CBUZZERSTGViewCtrl.h"
@@ -20,6 +22,7 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -219,6 +222,39 @@ TEST_F(ControllerWhiteBox, LeaveQuestionInTheHostsLanguage) {
         EXPECT_EQ(boxes[0].text, c.question);
         EXPECT_EQ(ctrl.Finalize(), 0);
     }
+}
+
+// With only the English file, each page shows the fallback notice once: the
+// flag is the page's own. The first page's notice switches the context to
+// English, so the second page finds its file; when the host asks for the
+// other language again, loading the texts anew brings the notice to the
+// second page only.
+TEST_F(ControllerWhiteBox, EnglishNoticeOncePerPage) {
+    testsupport::TempFolder languages("controller-lang");
+    std::filesystem::copy_file(
+        std::filesystem::path(platform::Utf16ToUtf8(Host::DefaultLanguageDirectory())) / "0409.DAT",
+        languages.File("0409.DAT"));
+    HostOptions options;
+    options.loadPlugin = false;
+    options.languageId = 0x0411;
+    options.languageDir = languages.Path16();
+    ASSERT_NO_FATAL_FAILURE(BuildHost(options));
+    TestController& ctrl = Make({PageSetup{}, PageSetup{}});
+    ASSERT_EQ(Initialize(), 0);
+    ASSERT_EQ(ctrl.pages.size(), 2u);
+    EXPECT_EQ(host->MessageBoxes().Count(), 1u);
+    EXPECT_EQ(host->Context().languageId, 0x0409u);
+
+    host->Context().languageId = 0x0411;
+    EXPECT_EQ(ctrl.pages[0]->LoadPageTexts(), 1);
+    EXPECT_EQ(host->MessageBoxes().Count(), 1u) << "the first page showed its notice already";
+    host->Context().languageId = 0x0411;
+    EXPECT_EQ(ctrl.pages[1]->LoadPageTexts(), 1);
+    const auto boxes = host->MessageBoxes().Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes)
+        EXPECT_EQ(box.text, u"Could not find the required files.\nDisplaying the screen in English.");
+    EXPECT_EQ(ctrl.Finalize(), 0);
 }
 
 // Leaving stores once when any page changed, through the page being left, and

@@ -276,6 +276,25 @@ TEST(PluginDataAccess, ReadsStopAtTheSmallerOfEntryAndBuffer) {
     }
 }
 
+// Both operations start at the stream's start, wherever an earlier read or
+// write left it: a second read gives the same bytes, and a write after a
+// read replaces the record from its first byte.
+TEST(PluginDataAccess, EveryTransferStartsAtTheStreamsStart) {
+    PluginDataManager manager;
+    const int32_t index = manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, Pattern(64, 5));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<uint8_t> buffer(64, 0);
+        EXPECT_EQ(GetPluginData(manager.Mgr(), 0x1000A, buffer.data(), 64), 0);
+        EXPECT_EQ(buffer, Pattern(64, 5)) << "read " << round;
+    }
+    std::vector<uint8_t> record = Pattern(64, 0x90);
+    EXPECT_EQ(SetPluginData(manager.Mgr(), 0x1000A, record.data(), 64), 0);
+    EXPECT_EQ(manager.Stream(index)->Bytes(), record);
+    std::vector<uint8_t> buffer(64, 0);
+    EXPECT_EQ(GetPluginData(manager.Mgr(), 0x1000A, buffer.data(), 64), 0);
+    EXPECT_EQ(buffer, record);
+}
+
 // Writing sets the record's and the entry's dataSize to the size written,
 // also when the record read 0 before.
 TEST(PluginDataAccess, WriteSetsDataSizeInRecordAndEntry) {
