@@ -1,0 +1,66 @@
+// The Windows host program: the utility with a window of its own around the
+// buzzer settings page, or running a script of actions read from standard
+// input (--script). The options are the terminal utility's; see --help.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "formview/HostMessages.h"
+#include "host/larkspur/LarkspurOptions.h"
+#include "host/winhost/CommandLine.h"
+#include "host/winhost/WinFrontEnd.h"
+#include "platform/TextConversion.h"
+#include "platform/win32.h"
+
+namespace {
+
+bool HasStandardHandle(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    return handle && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Text for the person: on the stream the program was started with, or, when
+// it was started from the desktop and has none, in a message box.
+void Tell(std::FILE* stream, DWORD handle, const std::string& text, UINT icon) {
+    if (HasStandardHandle(handle)) {
+        std::fputs(text.c_str(), stream);
+        std::fflush(stream);
+        return;
+    }
+    MessageBoxW(nullptr, platform::Utf8ToUtf16(text).c_str(), kUtilityName, MB_OK | icon);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    // Result lines end in a line feed, as on every other system, so scripts
+    // compare them byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+
+    larkspur::OptionsResult parsed = larkspur::ParseOptions(winhost::CommandLineArguments());
+    if (parsed.outcome == larkspur::OptionsResult::Outcome::Help) {
+        Tell(stdout, STD_OUTPUT_HANDLE, larkspur::HelpText(larkspur::UtilityProgram::kWindows), MB_ICONINFORMATION);
+        return 0;
+    }
+    if (parsed.outcome == larkspur::OptionsResult::Outcome::Error) {
+        Tell(stderr, STD_ERROR_HANDLE, "larkspur: " + parsed.error + "\nTry 'larkspur --help' for the options.\n",
+             MB_ICONERROR);
+        return larkspur::kExitUsage;
+    }
+    if (parsed.options.clock == larkspur::ClockKind::Virtual && HasStandardHandle(STD_ERROR_HANDLE)) {
+        // The plug-in reads the system's clock here; the result lines are the
+        // same, they only take their real time.
+        std::fputs("larkspur: note: there is no virtual clock on Windows; every wait runs in real time\n", stderr);
+    }
+    try {
+        if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
+        return winhost::RunWindowed(parsed.options, showCommand);
+    } catch (const std::exception& e) {
+        Tell(stderr, STD_ERROR_HANDLE, std::string("larkspur: stopped by an unexpected failure: ") + e.what() + "\n",
+             MB_ICONERROR);
+        return larkspur::kExitStartFailed;
+    }
+}
