@@ -67,6 +67,14 @@ if(NOT _mingw_in_try_compile AND NOT EXISTS "${WINE_PREFIX}/system.reg")
                   RESULT_VARIABLE _mingw_wineboot_result OUTPUT_QUIET ERROR_QUIET)
   # wineboot returns before the prefix's services have finished writing it.
   execute_process(COMMAND ${_mingw_wine_env} ${WINESERVER_EXECUTABLE} --wait)
+  # The tests' X display has no window manager. Wine's X11 driver would wait
+  # for one for two seconds whenever a shown top-level window is destroyed;
+  # with its windows unmanaged it does not wait, and nothing the tests check
+  # depends on a window manager.
+  execute_process(COMMAND ${_mingw_wine_env} ${WINE_EXECUTABLE} reg add "HKCU\\Software\\Wine\\X11 Driver"
+                          /v Managed /d N /f
+                  OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND ${_mingw_wine_env} ${WINESERVER_EXECUTABLE} --wait)
   if(NOT _mingw_wineboot_result EQUAL 0 OR NOT EXISTS "${WINE_PREFIX}/system.reg")
     message(FATAL_ERROR "wineboot could not create the Wine prefix ${WINE_PREFIX} (result ${_mingw_wineboot_result})")
   endif()

@@ -2,7 +2,8 @@
 // interface with Win32's own names, types, numeric values and results.
 //
 // Code written against this header reads as Win32 code. On Windows the header
-// is only a gateway to the system's own declarations. Elsewhere every name is
+// is a gateway to the system's own declarations, with WCHAR made char16_t
+// and a wcstol for char16_t text. Elsewhere every name is
 // declared here and implemented by the `platform` shared library, so that a
 // host, its plug-in modules and the engine share one window system, one set of
 // threads and one clock, as the parts of a process do on Windows.
@@ -49,8 +50,7 @@ typedef char16_t WCHAR;
 // CTime::GetCurrentTime.
 #undef GetCurrentTime
 
-// wcstol for UTF-16 text: the C runtime's own, which reads the same digits
-// and spaces as ours does elsewhere.
+// wcstol for UTF-16 text: the C runtime's own, whose long is 32-bit.
 inline long wcstol(const WCHAR* s, WCHAR** end, int base) {
     return ::wcstol(reinterpret_cast<const wchar_t*>(s), reinterpret_cast<wchar_t**>(end), base);
 }
@@ -699,11 +699,15 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 
 }  // extern "C"
 
-// wcstol for UTF-16 text, with Win32's 32-bit long: results are clamped to
-// -2147483648..2147483647 (errno ERANGE), so "0xFFFFFFFF" in base 16 gives
-// 2147483647. Leading ASCII blanks and one sign are read as by the C rules;
-// base 0 detects 0x (16) and 0 (8); base 16 reads a leading 0x/0X. Without
-// digits the result is 0 and *end is s.
+// wcstol for UTF-16 text, as the system's C runtime reads it, with Win32's
+// 32-bit long: results are clamped to -2147483648..2147483647 (errno ERANGE)
+// and every digit is still consumed, so "0xFFFFFFFF" in base 16 gives
+// 2147483647. Leading spaces (the Unicode spaces too) and one sign; digits
+// are the decimal digits of the scripts the runtime knows (fullwidth "１２" is
+// 12) and ASCII letters below the base. Bases 0 and 16 take a zero followed
+// by x or X as the prefix, and a prefix with no hexadecimal digit after it
+// converts nothing; base 0 reads a leading zero as octal. Without digits the
+// result is 0 and *end is s; an invalid base also sets errno to EINVAL.
 long wcstol(const WCHAR* s, WCHAR** end, int base);
 
 #endif  // !_WIN32

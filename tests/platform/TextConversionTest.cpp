@@ -161,4 +161,30 @@ TEST(TextConversionTest, CodePointsThatAreNotCharactersBecomeReplacements) {
     }
 }
 
+TEST(TextConversionTest, Utf8AndUtf16RoundTrip) {
+    static const struct {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"plain", u"plain"},
+        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+        {"\xE3\x83\x96\xE3\x82\xB6\xE3\x83\xBC", u"\u30D6\u30B6\u30FC"},
+        {"\xF0\x9F\x94\x94", u"\U0001F514"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8);
+    }
+    // Malformed sequences: one U+FFFD each, the next character kept.
+    EXPECT_EQ(platform::Utf8ToUtf16("a\xFF"
+                                    "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(platform::Utf8ToUtf16("a\xE3\x83"
+                                    "b"),
+              u"a\uFFFDb");
+    EXPECT_EQ(platform::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(platform::Utf8ToUtf16("\xE3\x83"), u"\uFFFD");
+}
+
 }  // namespace

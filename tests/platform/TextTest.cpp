@@ -1,16 +1,30 @@
-// wcstol for UTF-16 text with Win32's 32-bit long, and the UTF conversions.
+// wcstol for UTF-16 text as the system's C runtime reads it, with Win32's
+// 32-bit long: the same table runs on our layer and on the system's.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "platform/TextConversion.h"
-#include "platform/platform.h"
 #include "platform/win32.h"
+#include "tests/support/WineDiffers.h"
 
 namespace {
 
-TEST(TextTest, WcstolReadsAsWin32Does) {
+std::string Label(const char16_t* text, int base) {
+    std::string label;
+    for (const char16_t* p = text; *p; ++p) {
+        if (*p < 0x80) {
+            label += static_cast<char>(*p);
+        } else {
+            char hex[12];
+            snprintf(hex, sizeof hex, "<U+%04X>", static_cast<unsigned>(*p));
+            label += hex;
+        }
+    }
+    return label + " (base " + std::to_string(base) + ")";
+}
+
+TEST(TextTest, WcstolReadsAsTheSystemsRuntimeDoes) {
     static const struct {
         const char16_t* text;
         int base;
@@ -25,7 +39,8 @@ TEST(TextTest, WcstolReadsAsWin32Does) {
         {u"0X1f", 0, 31, 4, false},
         {u"1F", 16, 31, 2, false},
         {u"010", 0, 8, 3, false},
-        {u"0x", 16, 0, 1, false},  // the "0" only
+        {u"0x1F", 10, 0, 1, false},  // no prefix in base 10: the "0" only
+        {u"00x1", 16, 0, 2, false},  // the prefix only at the start
         {u"0xFFFFFFFF", 16, 2147483647, 10, true},
         {u"2147483647", 10, 2147483647, 10, false},
         {u"2147483648", 10, 2147483647, 10, true},
@@ -36,46 +51,68 @@ TEST(TextTest, WcstolReadsAsWin32Does) {
         {u"abc", 10, 0, 0, false},
         {u"-", 10, 0, 0, false},
         {u"z", 36, 35, 1, false},
-        {u"12", 1, 0, 0, false},
+        {u"9", 8, 0, 0, false},
+        // A prefix with no hexadecimal digit after it converts nothing, not
+        // even its zero, whatever stands before it.
+        {u"0x", 16, 0, 0, false},
+        {u"0x", 0, 0, 0, false},
+        {u"0Xg", 16, 0, 0, false},
+        {u"-0x", 16, 0, 0, false},
+        {u"  +0x", 0, 0, 0, false},
+        {u"0x", 10, 0, 1, false},
+        // Decimal digits of every script the runtime knows, alone and mixed.
+        {u"\uFF11\uFF12", 10, 12, 2, false},                // fullwidth
+        {u"\u0663\u0664", 10, 34, 2, false},                // Arabic-Indic
+        {u"\u0966\u0967", 10, 1, 2, false},                 // Devanagari
+        {u"\u0E55\u17E6\u1816\u0F27", 10, 5667, 4, false},  // Thai, Khmer, Mongolian, Tibetan
+        {u"1\uFF12", 10, 12, 2, false},
+        {u"1\uFF12", 8, 10, 2, false},
+        {u"\uFF10\uFF11\uFF17", 0, 15, 3, false},  // a leading zero of any script means octal
+        {u"\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19\uFF19z", 10, 2147483647, 11, true},
+        // Any zero digit starts the prefix; a fullwidth x does not continue it.
+        {u"\uFF10x1F", 16, 31, 4, false},
+        {u"\u0660X1F", 0, 31, 4, false},
+        {u"0\uFF581F", 16, 0, 1, false},
+        {u"0x\uFF11", 16, 1, 3, false},
+        // Letters are ASCII only.
+        {u"A\uFF21", 16, 10, 1, false},
+        {u"\uFF21", 16, 0, 0, false},
+        // Unicode spaces are skipped before the sign, and only there.
+        {u"\u3000\u00A0-12", 10, -12, 5, false},
+        {u"\u2003\u2028\u202F\u205F\u1680 7", 10, 7, 7, false},
+        {u"-\u30005", 10, 0, 0, false},
+        {u"\u00855", 10, 0, 0, false},
+        {u"\u200B5", 10, 0, 0, false},
+        {u"\uFEFF5", 10, 0, 0, false},
+        {u"\uFF0D5", 10, 0, 0, false},  // a fullwidth minus is no sign
     };
     for (const auto& c : cases) {
         WCHAR* end = nullptr;
         errno = 0;
         long v = wcstol(c.text, &end, c.base);
-        std::string label(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        const std::string label = Label(c.text, c.base);
         EXPECT_EQ(v, c.value) << label;
         EXPECT_EQ(static_cast<size_t>(end - c.text), c.consumed) << label;
         if (c.range) {
             EXPECT_EQ(errno, ERANGE) << label;
+        } else {
+            EXPECT_EQ(errno, 0) << label;
         }
     }
     EXPECT_EQ(wcstol(u"77", nullptr, 10), 77);
 }
 
-TEST(TextTest, Utf8AndUtf16RoundTrip) {
-    static const struct {
-        std::string utf8;
-        std::u16string utf16;
-    } cases[] = {
-        {"plain", u"plain"},
-        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
-        {"\xE3\x83\x96\xE3\x82\xB6\xE3\x83\xBC", u"\u30D6\u30B6\u30FC"},
-        {"\xF0\x9F\x94\x94", u"\U0001F514"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(platform::Utf8ToUtf16(c.utf8), c.utf16);
-        EXPECT_EQ(platform::Utf16ToUtf8(c.utf16), c.utf8);
+// An invalid base converts nothing and says so in errno; the documentation
+// stores the start of the text in *end.
+TEST(TextTest, WcstolRefusesAnInvalidBase) {
+    const WCHAR text[] = u"12";
+    for (int base : {1, -1, 37}) {
+        WCHAR* end = nullptr;
+        errno = 0;
+        EXPECT_EQ(wcstol(text, &end, base), 0) << base;
+        EXPECT_EQ(errno, EINVAL) << base;
+        WINE_DIFFERS("Wine's msvcrt leaves *end as it was for an invalid base") { EXPECT_EQ(end, text) << base; }
     }
-    // Malformed sequences: one U+FFFD each, the next character kept.
-    EXPECT_EQ(platform::Utf8ToUtf16("a\xFF"
-                                    "b"),
-              u"a\uFFFDb");
-    EXPECT_EQ(platform::Utf8ToUtf16("a\xE3\x83"
-                                    "b"),
-              u"a\uFFFDb");
-    EXPECT_EQ(platform::Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
-    EXPECT_EQ(platform::Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");
-    EXPECT_EQ(platform::Utf8ToUtf16("\xE3\x83"), u"\uFFFD");
 }
 
 }  // namespace
