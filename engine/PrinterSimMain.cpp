@@ -30,13 +30,25 @@ void Usage(FILE* out) {
                  "SIGTERM.\n"
                  "\n"
                  "  --port N        TCP port to listen on; 0 (the default) picks a free one\n"
+                 "  --idle-ms N     drop a connection that has had no request answered, or has\n"
+                 "                  not taken its replies, for N milliseconds (default %u), so\n"
+                 "                  that the next one is served; 1 to 86400000\n"
                  "  --verbose       report every request and its answer on standard error\n"
                  "  --help          this text\n"
                  "\n"
                  "Each SETTING is key=value, also accepted as --key=value or --key value, and\n"
                  "may be changed later over the connection (configure request):\n"
                  "%s",
-                 PrinterSimulator::SettingsHelp());
+                 static_cast<unsigned>(PrinterSimServer::kDefaultIdleMs), PrinterSimulator::SettingsHelp());
+}
+
+bool ParseIdleMs(const char* text, uint32_t* ms) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 86400000) return false;
+    *ms = static_cast<uint32_t>(v);
+    return true;
 }
 
 bool ParsePort(const char* text, uint16_t* port) {
@@ -53,6 +65,7 @@ bool ParsePort(const char* text, uint16_t* port) {
 int main(int argc, char** argv) {
     PrinterSimulator printer;
     uint16_t port = 0;
+    uint32_t idleMs = PrinterSimServer::kDefaultIdleMs;
     std::vector<std::string> settings;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -82,6 +95,23 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        if (arg == "--idle-ms" || arg.rfind("--idle-ms=", 0) == 0) {
+            const char* value = nullptr;
+            if (arg == "--idle-ms") {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "printer-sim: --idle-ms needs a number\n");
+                    return 2;
+                }
+                value = argv[++i];
+            } else {
+                value = argv[i] + std::strlen("--idle-ms=");
+            }
+            if (!ParseIdleMs(value, &idleMs)) {
+                std::fprintf(stderr, "printer-sim: bad --idle-ms \"%s\" (1 to 86400000)\n", value);
+                return 2;
+            }
+            continue;
+        }
         std::string setting(arg);
         if (setting.rfind("--", 0) == 0) {
             setting.erase(0, 2);
@@ -104,7 +134,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    PrinterSimServer server(printer);
+    PrinterSimServer server(printer, idleMs);
     std::string error;
     if (!server.Listen(port, &error)) {
         std::fprintf(stderr, "printer-sim: %s\n", error.c_str());

@@ -9,31 +9,54 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "engine/PrinterSession.h"
 
 namespace {
 
-// How often a waiting server looks at the stop flag.
-constexpr int kStopCheckMs = 100;
+using Clock = std::chrono::steady_clock;
 
-bool SendAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        sent += static_cast<size_t>(n);
-    }
-    return true;
+bool Expired(Clock::time_point since, uint32_t ms) { return Clock::now() - since >= std::chrono::milliseconds(ms); }
+
+// The wait until the next look at the stop flag, or until `since` is idleMs
+// old, whichever is sooner.
+int WaitMs(Clock::time_point since, uint32_t idleMs) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since + std::chrono::milliseconds(idleMs) - Clock::now())
+            .count();
+    return static_cast<int>(std::clamp<long long>(left, 0, PrinterSimServer::kStopCheckMs));
 }
 
 }  // namespace
 
-PrinterSimServer::PrinterSimServer(PrinterSimulator& simulator) : printer(simulator) {}
+PrinterSimServer::PrinterSimServer(PrinterSimulator& simulator, uint32_t idle) : printer(simulator), idleMs(idle) {}
+
+bool PrinterSimServer::SendAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t sent = 0;
+    Clock::time_point progress = Clock::now();
+    while (sent < bytes.size()) {
+        if (stop.load()) return false;
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            progress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        // The client is not taking its replies.
+        if (Expired(progress, idleMs)) {
+            idleDrops.fetch_add(1);
+            return false;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, WaitMs(progress, idleMs)) < 0 && errno != EINTR) return false;
+    }
+    return true;
+}
 
 PrinterSimServer::~PrinterSimServer() {
     if (listenFd >= 0) ::close(listenFd);
@@ -91,23 +114,33 @@ void PrinterSimServer::ServeConnection(int fd) {
     PrinterSession session(printer);
     uint8_t buffer[512];
     std::vector<uint8_t> replies;
+    Clock::time_point answered = Clock::now();
     while (!stop.load()) {
+        if (Expired(answered, idleMs)) {
+            idleDrops.fetch_add(1);
+            return;
+        }
         pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, kStopCheckMs);
+        int r = ::poll(&p, 1, WaitMs(answered, idleMs));
         if (r < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (r == 0) continue;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return;
         }
         if (n == 0) return;  // the client closed
         replies.clear();
         PrinterSession::State state = session.Feed(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), &replies);
-        if (!replies.empty() && !SendAll(fd, replies)) return;
+        // Noise and pieces of a frame are not requests: only an answer
+        // counts as the client talking.
+        if (!replies.empty()) {
+            answered = Clock::now();
+            if (!SendAll(fd, replies)) return;
+        }
         if (state == PrinterSession::State::kDropped) return;
     }
 }

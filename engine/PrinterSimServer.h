@@ -8,17 +8,33 @@
 //
 // Serve runs on the calling thread until Stop (callable from any thread, also
 // from a signal handler through RequestStop) or an unrecoverable socket error.
+// The stop is seen within kStopCheckMs whatever the client does: the server
+// never blocks in a send or a receive, so a client that floods it with
+// requests and reads no replies cannot hold it.
+//
+// Because a printer serves one connection at a time, a client that stops
+// talking would keep every other one out: a connection that has had no
+// request answered for `idleMs` (it sends nothing, or sends a frame and never
+// its end, or only noise), or whose replies it has not taken for `idleMs`, is
+// dropped, and the next waiting connection is served.
+//
+// Times are real (the socket waits are), not the platform clock's.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/PrinterSimulator.h"
 
 class PrinterSimServer {
 public:
-    explicit PrinterSimServer(PrinterSimulator& printer);
+    static constexpr uint32_t kDefaultIdleMs = 30000;
+    // How often a waiting server looks at the stop flag.
+    static constexpr int kStopCheckMs = 100;
+
+    explicit PrinterSimServer(PrinterSimulator& printer, uint32_t idleMs = kDefaultIdleMs);
     ~PrinterSimServer();
     PrinterSimServer(const PrinterSimServer&) = delete;
     PrinterSimServer& operator=(const PrinterSimServer&) = delete;
@@ -31,11 +47,18 @@ public:
     int Serve();
     // Async-signal-safe.
     void RequestStop() { stop.store(true); }
+    // Connections dropped for being idle or stalled, since construction.
+    uint32_t IdleDrops() const { return idleDrops.load(); }
 
 private:
     void ServeConnection(int fd);
+    // Sends all of `bytes` while the stop flag is clear and the client takes
+    // them within idleMs; false otherwise.
+    bool SendAll(int fd, const std::vector<uint8_t>& bytes);
 
     PrinterSimulator& printer;
+    const uint32_t idleMs;
+    std::atomic<uint32_t> idleDrops{0};
     int listenFd = -1;
     uint16_t boundPort = 0;
     std::atomic<bool> stop{false};

@@ -176,7 +176,12 @@ void PrinterSimulator::SetStoredSettings(const Settings& newSettings) {
 
 std::vector<uint8_t> PrinterSimulator::SoundedPatterns() const {
     std::lock_guard lock(mutex);
-    return sounded;
+    return std::vector<uint8_t>(sounded.begin(), sounded.end());
+}
+
+uint64_t PrinterSimulator::SoundedCount() const {
+    std::lock_guard lock(mutex);
+    return soundedCount;
 }
 
 uint32_t PrinterSimulator::AcceptedWrites() const {
@@ -336,7 +341,9 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
                 return reply(kNakBadRequest);
             if (settling) return reply(kNakBusy);
             if (faults.test == Request::kRefuse) return reply(kNakRefused);
+            if (sounded.size() == kRememberedTests) sounded.pop_front();
             sounded.push_back(payload[0]);
+            ++soundedCount;
             return reply(kAck);
         }
         case kResetA:

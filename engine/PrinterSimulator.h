@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -72,8 +73,15 @@ public:
 
     Settings StoredSettings() const;
     void SetStoredSettings(const Settings& newSettings);
-    // Pattern codes of the tests sounded, oldest first.
+    // The most recent tests the printer remembers; older ones are forgotten
+    // (a client sounding tests without end would otherwise cost memory
+    // without end).
+    static constexpr size_t kRememberedTests = 4096;
+    // Pattern codes of the tests sounded, oldest first: the last
+    // kRememberedTests of them.
     std::vector<uint8_t> SoundedPatterns() const;
+    // How many tests were sounded in all.
+    uint64_t SoundedCount() const;
     uint32_t AcceptedWrites() const;
     uint32_t ReadRequests() const;
     Phase CurrentPhase() const;
@@ -128,7 +136,8 @@ private:
     Observer observer;
     Faults faults;
     Settings settings{};
-    std::vector<uint8_t> sounded;
+    std::deque<uint8_t> sounded;  // the last kRememberedTests
+    uint64_t soundedCount = 0;
     uint32_t acceptedWrites = 0;
     uint32_t readRequests = 0;
     uint64_t epoch = 1;

@@ -57,6 +57,26 @@ public:
     PrinterSimProcess(const PrinterSimProcess&) = delete;
     PrinterSimProcess& operator=(const PrinterSimProcess&) = delete;
 
+    // Sends `signal` and waits up to `timeoutMs` (real time) for the program
+    // to end: its exit status, or -1 when it is still running (it is then
+    // killed and reaped) or ended by a signal.
+    int SignalAndWait(int signal, int timeoutMs) {
+        if (pid <= 0) return -1;
+        ::kill(pid, signal);
+        int status = 0;
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(10000);
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        return -1;
+    }
+
     uint16_t Port() const { return port; }
     const std::string& FirstLine() const { return line; }
     std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port); }

@@ -332,9 +332,9 @@ TEST(PrinterSimProgram, HelpExplainsEveryOption) {
     PrinterSimProcess::Output out = PrinterSimProcess::Run({"--help"});
     EXPECT_EQ(out.exitStatus, 0);
     for (const char* word :
-         {"--port", "--verbose", "127.0.0.1", "write=refuse", "read-fail=N", "readback=differ-tail", "restart=never",
-          "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail", "reset-b=fail", "confirm=fail",
-          "status=N", "status=fail", "test=refuse", "reset"})
+         {"--port", "--idle-ms", "--verbose", "127.0.0.1", "write=refuse", "read-fail=N", "readback=differ-tail",
+          "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail", "reset-b=fail",
+          "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
         EXPECT_NE(out.out.find(word), std::string::npos) << word;
 }
 
@@ -343,8 +343,9 @@ TEST(PrinterSimProgram, BadOptionsAreRefusedClearly) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"volume=3"}, "unknown setting"}, {{"write=maybe"}, "bad value"},    {{"--port", "70000"}, "bad port"},
-        {{"--port"}, "needs a number"},    {{"--ready-ms"}, "needs a value"},
+        {{"volume=3"}, "unknown setting"},  {{"write=maybe"}, "bad value"},    {{"--port", "70000"}, "bad port"},
+        {{"--port"}, "needs a number"},     {{"--ready-ms"}, "needs a value"}, {{"--idle-ms", "0"}, "bad --idle-ms"},
+        {{"--idle-ms=x"}, "bad --idle-ms"}, {{"--idle-ms"}, "needs a number"},
     };
     for (const auto& c : cases) {
         PrinterSimProcess::Output out = PrinterSimProcess::Run(c.args);
