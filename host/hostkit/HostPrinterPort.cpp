@@ -2,14 +2,24 @@
 
 #include <array>
 #include <mutex>
+#include <shared_mutex>
 #include <utility>
 
 #include "engine/PrinterProtocol.h"
 
 namespace {
 
-std::mutex g_slotMutex;  // guards claiming and releasing slots
-std::array<std::atomic<HostPrinterPort*>, HostPrinterPort::kTrampolineSlots> g_slots{};
+// One slot of the trampoline pool. A call through the slot holds `lock`
+// shared for as long as it uses the port; releasing the slot takes it
+// exclusively, so it waits for those calls, and a call that comes after finds
+// no port.
+struct Slot {
+    std::shared_mutex lock;
+    HostPrinterPort* port = nullptr;  // under `lock`
+};
+
+std::mutex g_claimMutex;  // one claimer at a time
+std::array<Slot, HostPrinterPort::kTrampolineSlots> g_slots;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -56,30 +66,34 @@ constexpr auto kTrampolines = MakeTrampolines(std::make_integer_sequence<int, Ho
 }  // namespace
 
 HostPrinterPort::HostPrinterPort() {
-    std::lock_guard lock(g_slotMutex);
+    std::lock_guard claim(g_claimMutex);
     for (int i = 0; i < kTrampolineSlots; ++i) {
-        if (g_slots[i].load() == nullptr) {
-            g_slots[i].store(this);
-            slot = i;
-            resetA = kTrampolines[i].resetA;
-            resetB = kTrampolines[i].resetB;
-            confirm = kTrampolines[i].confirm;
-            probe = kTrampolines[i].probe;
-            available = 1;
-            return;
-        }
+        std::unique_lock hold(g_slots[i].lock);
+        if (g_slots[i].port != nullptr) continue;
+        g_slots[i].port = this;
+        slot = i;
+        resetA = kTrampolines[i].resetA;
+        resetB = kTrampolines[i].resetB;
+        confirm = kTrampolines[i].confirm;
+        probe = kTrampolines[i].probe;
+        available = 1;
+        return;
     }
     available = 0;
 }
 
-HostPrinterPort::~HostPrinterPort() {
+HostPrinterPort::~HostPrinterPort() { ReleaseSlot(); }
+
+void HostPrinterPort::ReleaseSlot() {
     if (slot < 0) return;
-    std::lock_guard lock(g_slotMutex);
-    g_slots[slot].store(nullptr);
+    // Waits for the calls through the slot that are under way.
+    std::unique_lock hold(g_slots[slot].lock);
+    if (g_slots[slot].port == this) g_slots[slot].port = nullptr;
 }
 
 int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceInfo) {
-    HostPrinterPort* port = g_slots[slotIndex].load();
+    std::shared_lock hold(g_slots[slotIndex].lock);
+    HostPrinterPort* port = g_slots[slotIndex].port;
     if (!port) return -1;  // the port is gone
     if (deviceInfo) port->lastDeviceInfo.store(deviceInfo);
     Counters& c = port->counters;

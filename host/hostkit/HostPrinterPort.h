@@ -19,9 +19,16 @@
 // functions may be used: it is refreshed when the port opens or closes and when
 // an available=0|1 or reset setting goes through Configure.
 //
+// A call through a function member holds its slot for as long as it runs, and
+// a port gives its slot back (ReleaseSlot) before it goes: that waits for the
+// calls under way, and a call after that answers -1 without touching the
+// port. Each final port class calls ReleaseSlot first thing in its
+// destructor, while its own members still stand (the base destructor calls
+// it too, for a port that never ran). A function pointer kept past its port
+// reaches whichever port holds the slot next.
+//
 // Threads: every operation may be called from any thread; a port serialises
-// its operations itself. A port must outlive every call of its function
-// members. Results: 0 = success for Open, GetStatus and the function members
+// its operations itself. Results: 0 = success for Open, GetStatus and the function members
 // (the plug-in's rule), kPortOk/kPortTimeout/kPortClosed for the transport.
 #pragma once
 
@@ -77,6 +84,10 @@ protected:
     static Functions FunctionsOfOpenAnswer(uint8_t answer) {
         return answer != 0 ? Functions::kUsable : Functions::kUnusable;
     }
+
+    // Gives the trampoline slot back, waiting for calls through it that are
+    // under way; later calls answer -1. Safe to call twice.
+    void ReleaseSlot();
 
     // Writes `available` only when it changes, so readers on another thread see
     // no needless writes.

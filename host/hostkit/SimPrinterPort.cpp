@@ -59,7 +59,8 @@ SimPrinterPort::SimPrinterPort(PrinterSimulator& simulator) : printer(simulator)
     }
 }
 
-SimPrinterPort::~SimPrinterPort() = default;
+// The slot first, while DeviceRequest can still run.
+SimPrinterPort::~SimPrinterPort() { ReleaseSlot(); }
 
 int32_t SimPrinterPort::RequestLocked(Connection& c, uint8_t command, std::span<const uint8_t> payload,
                                       std::vector<uint8_t>* data) {

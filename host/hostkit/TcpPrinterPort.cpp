@@ -10,7 +10,8 @@ using namespace PrinterProtocol;
 
 TcpPrinterPort::TcpPrinterPort(std::string hostName, uint16_t port) : host(std::move(hostName)), portNumber(port) {}
 
-TcpPrinterPort::~TcpPrinterPort() = default;
+// The slot first, while DeviceRequest can still run.
+TcpPrinterPort::~TcpPrinterPort() { ReleaseSlot(); }
 
 bool TcpPrinterPort::ParseAddress(std::string_view text, std::string* hostOut, uint16_t* portOut) {
     constexpr std::string_view scheme = "tcp://";
