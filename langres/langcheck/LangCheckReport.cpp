@@ -1,10 +1,17 @@
 #include "langres/langcheck/LangCheckReport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
@@ -41,8 +48,22 @@ std::string Hex(int32_t value) {
     return text.str();
 }
 
+const char* UseText(PageControlUse use) {
+    switch (use) {
+        case PageControlUse::Shown:
+            return "shown";
+        case PageControlUse::HiddenByPage:
+            return "hidden by the page";
+        case PageControlUse::NeverShown:
+            return "never shown";
+    }
+    return "";
+}
+
+}  // namespace
+
 // Notes what the holder reports while it loads one page name.
-class Recorder : public ILangLoadObserver {
+class LangLoadRecorder : public ILangLoadObserver {
 public:
     // Findings of the loading itself: the file still loads, so each is a
     // warning; what they cost the page is checked against the requirements.
@@ -66,6 +87,18 @@ public:
 
     void OnReference(LangSectionKind kind, std::u16string_view section, std::u16string_view entry,
                      std::u16string_view reference, LangReferenceResult result) override {
+        // The record of this entry is made right after this call: for the
+        // list kinds it takes the next place in its list, for the others it
+        // is found by its key.
+        if (result != LangReferenceResult::Resolved && holder != nullptr) {
+            const Reference note{std::u16string(reference), result};
+            if (kind == LangSectionKind::Captions)
+                byPlace[{kind, holder->captions.size()}] = note;
+            else if (kind == LangSectionKind::ComboItems)
+                byPlace[{kind, holder->comboItems.size()}] = note;
+            else
+                byKey[{kind, std::u16string(entry.substr(0, entry.find(u'=')))}] = note;
+        }
         if (result == LangReferenceResult::Missing)
             notes.push_back("[" + U8(section) + "] entry " + Quoted(entry) + ": the reference " + U8(reference) +
                             " names a common text that does not exist; the text is empty");
@@ -87,23 +120,42 @@ public:
     };
     std::vector<Section> sections;
     std::vector<Note> notes;
+    // The holder being loaded.
+    const CLangResInfoMgr* holder = nullptr;
+    // References that did not resolve: what was written and what became of
+    // it, by the record's place in its list (captions, combo items) or by the
+    // kind and whole key of its entry (the record's name).
+    struct Reference {
+        std::u16string written;
+        LangReferenceResult result;
+    };
+    std::map<std::pair<LangSectionKind, size_t>, Reference> byPlace;
+    std::map<std::pair<LangSectionKind, std::u16string>, Reference> byKey;
+    // byPlace once the holder is loaded, by record.
+    std::unordered_map<const CLangInfoBase*, Reference> byRecord;
+
+    // Fills byRecord; call once the holder has loaded.
+    void Settle() {
+        for (const auto& [place, note] : byPlace) {
+            const CLangInfoBase* record = nullptr;
+            if (place.first == LangSectionKind::Captions && place.second < holder->captions.size())
+                record = holder->captions[place.second].get();
+            else if (place.first == LangSectionKind::ComboItems && place.second < holder->comboItems.size())
+                record = holder->comboItems[place.second].get();
+            if (record != nullptr) byRecord[record] = note;
+        }
+    }
+
+    const Reference* Find(LangSectionKind kind, const CLangInfoBase& record) const {
+        if (const auto found = byRecord.find(&record); found != byRecord.end()) return &found->second;
+        if (const auto found = byKey.find({kind, record.name}); found != byKey.end()) return &found->second;
+        return nullptr;
+    }
 };
 
-const char* UseText(PageControlUse use) {
-    switch (use) {
-        case PageControlUse::Shown:
-            return "shown";
-        case PageControlUse::HiddenByPage:
-            return "hidden by the page";
-        case PageControlUse::NeverShown:
-            return "never shown";
-    }
-    return "";
-}
-
-}  // namespace
-
 LangCheckReport::LangCheckReport(std::ostream& out, bool quiet) : out(out), quiet(quiet) {}
+
+LangCheckReport::~LangCheckReport() = default;
 
 void LangCheckReport::Problem(const std::string& text) {
     ++problems;
@@ -121,38 +173,148 @@ void LangCheckReport::Info(const std::string& text) {
 
 int LangCheckReport::CheckFile(const std::u16string& path, const std::string& displayPath) {
     out << "langcheck: " << displayPath << "\n";
+    auto finish = [&] {
+        out << (problems == 0 ? "result: OK" : "result: FAILED") << " (" << problems << " problem"
+            << (problems == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
+        return problems;
+    };
     if (!PathFileExistsW(path.c_str())) {
         Problem("the file does not exist");
         return problems;
     }
-    CheckEncoding(displayPath);
-    for (std::u16string_view pageName : kLoadedPageNames) CheckPage(path, pageName);
+    std::string bytes;
+    if (!ReadFileBytes(displayPath, bytes)) return finish();
+    CheckEncoding(bytes);
+    CheckSectionNames(bytes);
+    for (std::u16string_view pageName : kLoadedPageNames) {
+        recorder = std::make_unique<LangLoadRecorder>();
+        CheckPage(path, pageName);
+    }
     CheckUtilityTexts(path);
-    out << (problems == 0 ? "result: OK" : "result: FAILED") << " (" << problems << " problem"
-        << (problems == 1 ? "" : "s") << ", " << warnings << " warning" << (warnings == 1 ? "" : "s") << ")\n";
-    return problems;
+    return finish();
 }
 
-void LangCheckReport::CheckEncoding(const std::string& displayPath) {
+bool LangCheckReport::ReadFileBytes(const std::string& displayPath, std::string& bytes) {
     // The platform takes "\" as a separator; the C++ library does not.
     std::string localPath = displayPath;
     std::replace(localPath.begin(), localPath.end(), '\\', '/');
+    // The kind and size first: a named pipe would hang the reader, and a file
+    // of hundreds of megabytes is no language file, only a cost.
+    struct stat info {};
+    if (::stat(localPath.c_str(), &info) != 0) {
+        Problem("the file cannot be read: " + std::string(std::strerror(errno)));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Problem("not a regular file; a language file is one");
+        return false;
+    }
+    if (static_cast<uintmax_t>(info.st_size) > kMaxLangFileBytes) {
+        Problem("the file is " + std::to_string(info.st_size) + " bytes; a language file is a few kilobytes, and " +
+                "one larger than " + std::to_string(kMaxLangFileBytes) + " bytes is not checked");
+        return false;
+    }
     std::ifstream file(localPath, std::ios::binary);
     if (!file) {
-        Warning("could not read the file's bytes to check its encoding");
-        return;
+        Problem("the file cannot be read");
+        return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    CheckSectionNames(bytes);
-    const bool utf16le = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-                         static_cast<unsigned char>(bytes[1]) == 0xFE;
+    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+namespace {
+
+// "line L" of position `at` in text whose lines end at CR, LF or CR LF.
+template <typename Text>
+size_t LineOf(const Text& text, size_t at) {
+    size_t line = 1;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    return line;
+}
+
+// Names the first few places of one kind of damage and how many there are.
+class DamageList {
+public:
+    DamageList(std::string what, std::string effect) : what(std::move(what)), effect(std::move(effect)) {}
+    void Add(size_t line) {
+        if (lines.size() < 5) lines.push_back(line);
+        ++count;
+    }
+    bool Empty() const { return count == 0; }
+    std::string Text() const {
+        std::string text = what + " at line";
+        text += lines.size() > 1 ? "s " : " ";
+        for (size_t i = 0; i < lines.size(); ++i) text += (i ? ", " : "") + std::to_string(lines[i]);
+        if (count > lines.size()) text += " and " + std::to_string(count - lines.size()) + " more";
+        return text + ": " + effect;
+    }
+
+private:
+    std::string what;
+    std::string effect;
+    std::vector<size_t> lines;
+    size_t count = 0;
+};
+
+}  // namespace
+
+void LangCheckReport::CheckEncoding(const std::string& bytes) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const bool utf16le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
     if (utf16le) {
         Info("encoding: UTF-16LE with byte-order mark");
+        if (bytes.size() % 2 != 0)
+            Problem("the file has an odd number of bytes (" + std::to_string(bytes.size()) +
+                    "): its last byte is half a character, which the reader drops; the file was cut short or "
+                    "saved badly");
+        std::u16string units;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            units += static_cast<char16_t>(byte(i) | (static_cast<unsigned>(byte(i + 1)) << 8));
+        DamageList lone("a lone surrogate", "half of a character outside the basic plane, which shows as U+FFFD");
+        DamageList nul("a NUL character",
+                       "the reader ends the section name, key or value it stands in there and drops the rest of it");
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t unit = units[i];
+            if (unit == 0) {
+                nul.Add(LineOf(units, i));
+            } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+                    ++i;
+                else
+                    lone.Add(LineOf(units, i));
+            } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                lone.Add(LineOf(units, i));
+            }
+        }
+        if (!lone.Empty()) Problem("the file holds " + lone.Text());
+        if (!nul.Empty()) Problem("the file holds " + nul.Text());
         return;
     }
+    // Text of one or two bytes per character without a byte-order mark: a
+    // zero byte in every second place is UTF-16 that lost its mark, which the
+    // reader then takes for 8-bit text and finds nothing in.
+    size_t zerosAtOdd = 0;
+    size_t zerosAtEven = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0') ++(i % 2 ? zerosAtOdd : zerosAtEven);
+    const size_t pairs = bytes.size() / 2;
+    if (pairs >= 2 && (zerosAtOdd * 4 >= pairs * 3 || zerosAtEven * 4 >= pairs * 3)) {
+        const char* form = zerosAtOdd >= zerosAtEven ? "UTF-16LE" : "UTF-16BE";
+        Problem(std::string("the file is ") + form +
+                " text without a byte-order mark: the reader takes it for 8-bit text and finds none of its "
+                "sections; save it as UTF-16LE with BOM (FF FE)");
+        return;
+    }
+    DamageList nul("a NUL byte",
+                   "the reader ends the section name, key or value it stands in there and drops the rest of it");
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0') nul.Add(LineOf(bytes, i));
+    if (!nul.Empty()) Problem("the file holds " + nul.Text());
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {
-        Info("encoding: plain ASCII");
+        Info(nul.Empty() ? "encoding: plain ASCII" : "encoding: ASCII with NUL bytes");
         return;
     }
     Problem(
@@ -184,10 +346,14 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes) {
 
     const std::vector<platform::ProfileSection> sections =
         platform::ParseProfileText(platform::DecodeProfileBytes(bytes));
+    // Names as the reader matches them, ASCII letters folded.
+    std::unordered_set<std::u16string> seen;
     for (size_t i = 0; i < sections.size(); ++i) {
         const std::u16string& name = sections[i].name;
-        bool repeated = false;
-        for (size_t j = 0; j < i && !repeated; ++j) repeated = SameSectionName(sections[j].name, name);
+        std::u16string folded = name;
+        for (char16_t& c : folded)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        const bool repeated = !seen.insert(std::move(folded)).second;
         if (repeated) {
             Warning("section [" + U8(name) + "] appears more than once; only the first is read, the " +
                     std::to_string(sections[i].entries.size()) + " entries of this one are not");
@@ -211,7 +377,7 @@ void LangCheckReport::CheckSectionNames(const std::string& bytes) {
 
 namespace {
 
-std::string SectionLine(const Recorder::Section& section) {
+std::string SectionLine(const LangLoadRecorder::Section& section) {
     std::ostringstream line;
     line << U8(section.name) << ": ";
     if (section.result == kLangNotFound)
@@ -246,12 +412,14 @@ bool OffersCode(const BuzzerPageCombo& combo, int32_t data) {
 void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName) {
     out << "[" << U8(pageName) << "]\n";
     CLangResInfoMgr holder;
-    Recorder recorder;
-    holder.LoadLangResFromFile(pageName, path, &recorder);
+    recorder->holder = &holder;
+    holder.LoadLangResFromFile(pageName, path, recorder.get());
+    recorder->Settle();
+    loaded = &holder;
 
-    for (const Recorder::Section& section : recorder.sections) Info(SectionLine(section));
+    for (const LangLoadRecorder::Section& section : recorder->sections) Info(SectionLine(section));
     Info(RecordCountsLine(holder));
-    for (const Recorder::Note& note : recorder.notes) Warning(note);
+    for (const LangLoadRecorder::Note& note : recorder->notes) Warning(note);
 
     CheckMessages(holder, pageName);
     if (pageName == kPageNameCommon) CheckQuestion(holder);
@@ -260,6 +428,7 @@ void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view 
         CheckComboItems(holder);
         CheckEveryCodeOffered(holder);
     }
+    loaded = nullptr;
 }
 
 void LangCheckReport::CheckMessages(const CLangResInfoMgr& holder, std::u16string_view pageName) {
@@ -273,8 +442,8 @@ void LangCheckReport::CheckMessages(const CLangResInfoMgr& holder, std::u16strin
             else
                 Problem(where + " is missing; the built-in English text " + Quoted(message.builtinText) +
                         " would be shown");
-        } else if (record->text.empty()) {
-            Problem(where + " is empty");
+        } else if (const std::string why = UnshowableText(LangSectionKind::PageMessages, *record); !why.empty()) {
+            Problem(where + why);
         } else {
             Info(where + ": " + Quoted(record->text));
         }
@@ -313,8 +482,8 @@ void LangCheckReport::CheckCaptions(const CLangResInfoMgr& holder) {
         if (records.size() > 1)
             Warning("control " + std::to_string(control.id) + " has " + std::to_string(records.size()) +
                     " captions; the last one, " + Quoted(records.back()->text) + ", shows");
-        if (records.back()->text.empty())
-            Problem(label + " is empty");
+        if (const std::string why = UnshowableText(LangSectionKind::Captions, *records.back()); !why.empty())
+            Problem(label + why);
         else
             Info(label + ": " + Quoted(records.back()->text));
     }
@@ -364,7 +533,8 @@ void LangCheckReport::CheckItemsOfBox(const BuzzerPageCombo& combo, const std::v
                     ", a code the page cannot use");
         if (!seen.insert(item->itemData).second)
             Warning(box + ": item data " + Hex(item->itemData) + " appears more than once; the page selects the first");
-        if (item->text.empty()) Warning(box + ": an item with data " + Hex(item->itemData) + " has an empty text");
+        if (const std::string why = UnshowableText(LangSectionKind::ComboItems, *item); !why.empty())
+            Problem(ComboLabel(combo) + ": the item with data " + Hex(item->itemData) + why);
     }
 }
 
@@ -386,6 +556,20 @@ void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
             offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
         Info(ComboLabel(combo) + ": " + offered);
     }
+}
+
+std::string LangCheckReport::UnshowableText(LangSectionKind kind, const CLangInfoBase& record) const {
+    // A text the holder would still take for a broken reference shows as
+    // written.
+    std::u16string shown = record.text;
+    if (loaded != nullptr && loaded->ResolveCommonRef(shown) == kRefMalformed)
+        return ": " + Quoted(record.text) +
+               " is not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n), and would show as written";
+    if (!record.text.empty()) return "";
+    const LangLoadRecorder::Reference* reference = recorder->Find(kind, record);
+    if (reference != nullptr && reference->result == LangReferenceResult::Missing)
+        return " is empty: its reference " + Quoted(reference->written) + " names no common text";
+    return " is empty";
 }
 
 LangCheckReport::ItemsById LangCheckReport::ComboItemsById(const CLangResInfoMgr& holder) {

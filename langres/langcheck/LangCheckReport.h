@@ -14,25 +14,40 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "langres/LangSectionKind.h"
+
 class CComboBoxResInfo;
+class CLangInfoBase;
 class CLangResInfoMgr;
+class LangLoadRecorder;
 struct BuzzerPageCombo;
+
+// A file larger than this is refused unread: real language files are a few
+// kilobytes.
+inline constexpr uintmax_t kMaxLangFileBytes = 16u << 20;
 
 class LangCheckReport {
 public:
     LangCheckReport(std::ostream& out, bool quiet);
+    ~LangCheckReport();
 
     // Checks the file at `path` (UTF-16, as the platform takes paths);
     // `displayPath` names it in the report. Answers the number of problems.
     int CheckFile(const std::u16string& path, const std::string& displayPath);
 
 private:
-    void CheckEncoding(const std::string& displayPath);
+    // The file's bytes, when it is a regular file no larger than
+    // kMaxLangFileBytes; a problem otherwise.
+    bool ReadFileBytes(const std::string& displayPath, std::string& bytes);
+    // The byte-order mark, and damage below the text: an odd byte count, lone
+    // surrogates, NULs, UTF-16 that lost its mark.
+    void CheckEncoding(const std::string& bytes);
     // Sections read twice over (only the first counts) or misnamed.
     void CheckSectionNames(const std::string& bytes);
     // Loads the page name from the file and reports what loaded, then checks
@@ -53,6 +68,11 @@ private:
     // The utility's own section (UtilityTextCheck.cpp).
     void CheckUtilityTexts(const std::u16string& path);
 
+    // Why a text the page shows cannot be shown as the localiser meant (it is
+    // empty, or a malformed reference that shows as written), as the end of a
+    // sentence; empty when it can.
+    std::string UnshowableText(LangSectionKind kind, const CLangInfoBase& record) const;
+
     using ItemsById = std::map<int32_t, std::vector<const CComboBoxResInfo*>>;
     static ItemsById ComboItemsById(const CLangResInfoMgr& holder);
 
@@ -64,4 +84,8 @@ private:
     bool quiet;
     int problems = 0;
     int warnings = 0;
+    // What the loading of the page name under check reported, and its holder
+    // (while the page name is checked).
+    std::unique_ptr<LangLoadRecorder> recorder;
+    const CLangResInfoMgr* loaded = nullptr;
 };

@@ -2,6 +2,8 @@
 // people who localise it, and shows raw sections as the platform reads them.
 // See Usage() for the command line and the exit codes.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -48,7 +50,9 @@ void Usage(std::ostream& out) {
            "      print section NAME exactly as the platform's section reader returns it\n"
            "      for a buffer of N characters, as one line of JSON:\n"
            "      {\"result\": R, \"buffer\": \"...\"} with the first R + 2 characters\n"
-           "      (fewer when N is smaller), every NUL and control character escaped\n"
+           "      (fewer when N is smaller), every NUL and control character escaped;\n"
+           "      NAME may be \"\" (the lines before the first header). For a missing file\n"
+           "      the reader's answer is printed too, and the exit status is 2\n"
            "  langcheck --help\n"
            "\n"
            "For each of the page names "
@@ -57,7 +61,9 @@ void Usage(std::ostream& out) {
            "the check lists what loads (records per list), every entry that is skipped\n"
            "and why, references to common texts that resolve to nothing, and the\n"
            "captions, combo items, item data and messages the page needs that the file\n"
-           "lacks. --quiet prints only warnings, problems and the result.\n"
+           "lacks or that would show empty or as a broken reference, and damage to the\n"
+           "file's bytes (an odd length, lone surrogates, NULs, a lost byte-order mark).\n"
+           "--quiet prints only warnings, problems and the result.\n"
            "\n"
            "exit status: 0 every required text is there; 1 a required text, item or\n"
            "item data is missing or unusable; 2 bad command line or no such file.\n";
@@ -132,10 +138,22 @@ std::string JsonString(std::u16string_view text) {
     return out + "\"";
 }
 
-int PrintRawSection(const std::u16string& path, const std::string& section, uint64_t size) {
-    if (!PathFileExistsW(path.c_str())) {
-        std::cerr << "langcheck: no such file\n";
-        return kExitUsage;
+int PrintRawSection(const std::u16string& path, const std::string& displayPath, const std::string& section,
+                    uint64_t size) {
+    // A missing file is one the reader finds no section in; the answer is
+    // given as for any other file, and the file named as missing.
+    const bool missing = !PathFileExistsW(path.c_str());
+    if (!missing) {
+        struct stat info {};
+        if (::stat(displayPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            std::cerr << "langcheck: " << displayPath << " is not a regular file\n";
+            return kExitUsage;
+        }
+        if (::stat(displayPath.c_str(), &info) == 0 && static_cast<uintmax_t>(info.st_size) > kMaxLangFileBytes) {
+            std::cerr << "langcheck: " << displayPath << " is " << info.st_size << " bytes, larger than the "
+                      << kMaxLangFileBytes << " a language file may be\n";
+            return kExitUsage;
+        }
     }
     std::unique_ptr<char16_t[]> buffer(new (std::nothrow) char16_t[size + 1]());
     if (!buffer) {
@@ -147,6 +165,10 @@ int PrintRawSection(const std::u16string& path, const std::string& section, uint
     const uint64_t shown = std::min<uint64_t>(static_cast<uint64_t>(result) + 2, size);
     std::cout << "{\"result\": " << result
               << ", \"buffer\": " << JsonString(std::u16string_view(buffer.get(), static_cast<size_t>(shown))) << "}\n";
+    if (missing) {
+        std::cerr << "langcheck: no such file: " << displayPath << "\n";
+        return kExitUsage;
+    }
     return kExitOk;
 }
 
@@ -167,7 +189,9 @@ int Run(int argc, char** argv) {
         } else if (arg == "--quiet" || arg == "-q") {
             quiet = true;
         } else if (arg == "--section") {
-            if (++i >= argc || argv[i][0] == '\0') {
+            // The nameless section (the lines before the first header) is a
+            // section the reader serves too.
+            if (++i >= argc) {
                 std::cerr << "langcheck: --section needs a section name\n";
                 return kExitUsage;
             }
@@ -219,7 +243,7 @@ int Run(int argc, char** argv) {
         displayPath += platform::Utf16ToUtf8(name);
     }
 
-    if (raw) return PrintRawSection(path, section, size);
+    if (raw) return PrintRawSection(path, displayPath, section, size);
 
     if (!PathFileExistsW(path.c_str())) {
         std::cerr << "langcheck: no such file: " << displayPath << "\n";

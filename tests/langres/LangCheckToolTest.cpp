@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+
+#include "langres/langcheck/LangCheckReport.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
@@ -230,6 +234,151 @@ TEST(Langcheck, CommandLineErrorsExitWithTwo) {
         const ToolRun run = Langcheck(arguments);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.output;
     }
+}
+
+// The same text as UTF-16LE bytes (no byte-order mark), "\n" as CR LF.
+std::string Utf16Bytes(const std::string& utf8) {
+    std::string bytes;
+    for (char16_t unit : U16(utf8)) {
+        if (unit == u'\n') bytes += std::string("\r\0", 2);
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A text that the page shows and that would come out empty, or as a
+// reference written wrong that shows literally, fails the check, and says why.
+TEST(Langcheck, ShownTextsThatComeOutEmptyOrBrokenFail) {
+    static const struct {
+        const char* what;
+        std::string file;
+        const char* expected;
+    } cases[] = {
+        {"no common strings", Replaced(kComplete, "[CMN_STR]", "[CMN_STRINGS]"),
+         "combo box 1014 (error count): the item with data 0 is empty: its reference \"]CMN_STR_1\" names no "
+         "common text"},
+        {"a reference to a missing id", Replaced(kComplete, "1008=]CMN_STR_2||1", "1008=]CMN_STR_9||1"),
+         "the item with data 1 is empty: its reference \"]CMN_STR_9\" names no common text"},
+        {"an empty item text", Replaced(kComplete, "1009=]CMN_STR_2||1", "1009=||1"),
+         "combo box 1009 (drawer 1 count): the item with data 1 is empty"},
+        {"a space after the id", Replaced(kComplete, "1018=]CMN_STR_13||3", "1018=]CMN_STR_13 ||3"),
+         "the item with data 3 is empty: its reference \"]CMN_STR_13 \" names no common text"},
+        {"a broken reference in a caption", Replaced(kComplete, "1029=Play", "1029=]CMN_STR11"),
+         "caption of control 1029: \"]CMN_STR11\" is not a valid reference (write ]CMN_STR_n or ]CMN_MSG_n), and "
+         "would show as written"},
+        {"a broken reference in an item", Replaced(kComplete, "1028=]CMN_STR_15||5", "1028=]CMN_STR__15||5"),
+         "the item with data 5: \"]CMN_STR__15\" is not a valid reference"},
+        {"a broken reference in a message",
+         Replaced(kComplete, "2=Cannot communicate with the printer.", "2=]CMN_MSG-2"),
+         "message 2 (when the printer cannot be reached): \"]CMN_MSG-2\" is not a valid reference"},
+        {"a caption to nothing", Replaced(kComplete, "1004=When error occur:", "1004=]CMN_STR_77"),
+         "caption of control 1004 is empty: its reference \"]CMN_STR_77\" names no common text"},
+    };
+    for (const auto& c : cases) {
+        TempLangDir dir;
+        dir.WriteUtf16("0409.DAT", c.file);
+        const ToolRun run = Langcheck("--quiet " + Quote(dir.Path()) + " 0409");
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// Damage below the text is named for what it is, and fails the check.
+TEST(Langcheck, NamesDamageBelowTheText) {
+    const std::string bom = "\xFF\xFE";
+    const std::string body = Utf16Bytes(kComplete);
+    const size_t play = body.find(Utf16Bytes("Play"));
+    ASSERT_NE(play, std::string::npos);
+    std::string nul = body;
+    nul.insert(play + 4, std::string("\0\0", 2));  // "Pl", NUL, "ay"
+    std::string lone = body;
+    lone.insert(play, std::string("\x00\xD8", 2));  // a high surrogate before "Play"
+    std::string lowAlone = body;
+    lowAlone.insert(play, std::string("\x00\xDC", 2));
+    static const struct {
+        const char* what;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"an odd byte count", bom + body + "A",
+         "the file has an odd number of bytes (" + std::to_string(bom.size() + body.size() + 1) + ")"},
+        {"a NUL inside a value", bom + nul, "a NUL character at line 26: the reader ends"},
+        {"a lone high surrogate", bom + lone, "a lone surrogate at line 26"},
+        {"a lone low surrogate", bom + lowAlone, "a lone surrogate at line 26"},
+        {"UTF-16LE without its mark", body,
+         "the file is UTF-16LE text without a byte-order mark: the reader takes it for 8-bit text"},
+        {"a NUL byte in an 8-bit file", Replaced(kComplete, "1029=Play", std::string("1029=Pl\0ay", 10)),
+         "a NUL byte at line 26"},
+    };
+    for (const auto& c : cases) {
+        TempLangDir dir;
+        dir.WriteBytes("0409.DAT", c.bytes);
+        const ToolRun run = Langcheck("--quiet " + Quote(dir.Path()) + " 0409");
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("plain ASCII"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// Many sections are checked for repeats in one pass: 100,000 of them take a
+// moment, not minutes.
+TEST(Langcheck, ManySectionsAreCheckedQuickly) {
+    std::string file = kComplete;
+    for (int i = 0; i < 100000; ++i) file += "[OTHER_" + std::to_string(i) + "]\nk=v\n";
+    file += "[quorlbuzzerstg_dll_cap]\n1001=again\n";
+    TempLangDir dir;
+    dir.WriteUtf16("0409.DAT", file);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Langcheck("--quiet " + Quote(dir.Path()) + " 0409");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("section [quorlbuzzerstg_dll_cap] appears more than once"), std::string::npos)
+        << run.output;
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// The raw mode serves the nameless section, as the reader does, and gives
+// the reader's answer for a missing file too.
+TEST(Langcheck, RawModeTakesTheNamelessSectionAndAMissingFile) {
+    TempLangDir dir;
+    const auto file = dir.WriteUtf16("0409.DAT", "a=1\n[S]\nb=2\n");
+    ToolRun run = Langcheck("--section '' --size 20 " + Quote(file));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "{\"result\": 4, \"buffer\": \"a=1\\u0000\\u0000\\u0000\"}\n");
+
+    run = Langcheck("--section S --size 10 " + Quote(dir.Path() / "none.DAT"));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("{\"result\": 0, \"buffer\": \"\\u0000\\u0000\"}\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no such file"), std::string::npos) << run.output;
+}
+
+// A file far larger than any language file, and a named pipe, are refused
+// without being read.
+TEST(Langcheck, FilesThatAreNoLanguageFileAreRefusedUnread) {
+    TempLangDir dir;
+    const auto huge = dir.WriteBytes("0409.DAT", "\xFF\xFE" + std::string(kMaxLangFileBytes, 'x'));
+    const auto start = std::chrono::steady_clock::now();
+    ToolRun run = Langcheck(Quote(huge));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("is not checked"), std::string::npos) << run.output;
+    run = Langcheck("--section S --size 10 " + Quote(huge));
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("larger than the " + std::to_string(kMaxLangFileBytes)), std::string::npos) << run.output;
+
+    const auto pipe = dir.Path() / "0411.DAT";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    run = Langcheck(Quote(pipe));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 }  // namespace

@@ -272,6 +272,9 @@ TEST(LarkspurFiles, StaleTemporaryFilesAreRemovedByTheNextSave) {
 // Under a file-size limit a save fails with the system's reason; the program
 // is not ended by the signal, and the files keep what they held.
 TEST(LarkspurFiles, AFileSizeLimitIsReportedAsAWriteError) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the ThreadSanitizer runtime ends a program under a file-size limit of 0 before its main runs";
+#endif
     TempFolder dir;
     const std::string data = dir.File("buzzer.dat");
     ExpectCleanExit(RunScript(data, "record\n"));
