@@ -129,10 +129,12 @@ public:
 
     // The data file's bytes for the current entries (what SaveToFile writes).
     std::vector<uint8_t> Serialize() const;
+    // Replaces the entries with those of a data file's bytes, as LoadFromFile
+    // does with the file's (kMalformed, the manager unchanged, on failure).
+    // After success Serialize() gives back exactly these bytes.
+    HostResult Deserialize(const std::vector<uint8_t>& bytes);
 
 private:
-    // Parses the bytes of a data file into this manager (LoadFromFile).
-    HostResult Deserialize(const std::vector<uint8_t>& bytes);
     struct Slot {
         std::unique_ptr<PluginDataEntry> entry;  // null for a null element
         std::unique_ptr<MemoryPluginDataStream> stream;

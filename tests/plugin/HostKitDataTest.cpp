@@ -512,3 +512,26 @@ TEST(MemoryPluginDataStream, FarSeeksAndWritesAnswerMinusOne) {
         }
     }
 }
+
+// Bytes that load are the bytes the manager writes back, exactly; bytes that
+// do not load leave the manager as it was.
+TEST(PluginDataFile, WhatLoadsIsWhatIsWrittenBack) {
+    const std::vector<uint8_t> record(64, 0x33);
+    const std::vector<std::vector<uint8_t>> loadable = {
+        DataFileBuilder(0).Sealed(),
+        DataFileBuilder(3).WithStream(0x1000A, 64, record).Null().WithStream(0x10003, 0, {}).Sealed(),
+        DataFileBuilder(1).WithStream(0x10004, 40, std::vector<uint8_t>(48, 1)).Sealed(),
+    };
+    for (const std::vector<uint8_t>& bytes : loadable) {
+        PluginDataManager manager;
+        const auto status = manager.Deserialize(bytes);
+        ASSERT_TRUE(status) << status;
+        EXPECT_EQ(manager.Serialize(), bytes);
+    }
+    PluginDataManager kept;
+    kept.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+    const std::vector<uint8_t> before = kept.Serialize();
+    EXPECT_EQ(kept.Deserialize(DataFileBuilder(1).WithStream(0x1000A, 5, {1, 2, 3, 4, 5}).Sealed()).Error(),
+              HostError::kMalformed);
+    EXPECT_EQ(kept.Serialize(), before);
+}
