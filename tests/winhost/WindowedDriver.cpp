@@ -1,0 +1,216 @@
+// winhost_driver: plays the person at the Windows host's window, from another
+// process, the way a person's mouse reaches it: menu commands (WM_COMMAND
+// with the frame's ids, as a menu sends them), clicks on the page's controls
+// (BM_CLICK) and the OK button of a message box the program shows. After
+// each action it prints the status bar's sentence, and every message box the
+// action brought up:
+//
+//   winhost_driver ACTION...
+//     start          waits for the window; prints "start: STATUS"
+//     click ID       BM_CLICK on the page's control ID; "click ID: done"
+//     set, leave, show, reload, commit, read-printer-settings
+//                    the menu command; "ACTION: STATUS" once it is over
+//     exit           File > Exit; "exit: closed" once the window is gone
+//   message boxes:   "box: TEXT", answered with their first button
+//
+// Exit status 0, or 1 with the reason on standard error when the window or
+// an answer did not come within a minute.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/winhost/WinFrame.h"
+#include "platform/TextConversion.h"
+#include "platform/win32.h"
+
+namespace {
+
+using winhost::FrameCommand;
+
+// The frame's commands, sent as its menu sends them.
+struct Command {
+    const char* name;
+    FrameCommand command;
+};
+constexpr Command kCommands[] = {
+    {"set", FrameCommand::kSet},         {"read-printer-settings", FrameCommand::kReadPrinterSettings},
+    {"leave", FrameCommand::kLeavePage}, {"show", FrameCommand::kShowPage},
+    {"reload", FrameCommand::kReload},   {"commit", FrameCommand::kCommit},
+};
+
+constexpr int kPageWindowId = 10;
+constexpr int kBoxTextId = 0xFFFF;
+constexpr DWORD kPatienceMs = 60000;
+
+std::string TextOf(HWND window) {
+    char16_t text[512] = {};
+    // WM_GETTEXT is carried across processes; a status bar answers with its
+    // first part.
+    const LRESULT length = SendMessageW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+    return platform::Utf16ToUtf8(std::u16string(text, length > 0 ? static_cast<size_t>(length) : 0));
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+struct Program {
+    HWND main = nullptr;
+    HWND status = nullptr;
+    DWORD process = 0;
+};
+
+// The program's message boxes: top-level dialogs of its process that hold a
+// box's text control.
+struct BoxSearch {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char16_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (process == search->process && lstrcmpW(className, u"#32770") == 0 && IsWindowVisible(window) &&
+        GetDlgItem(window, kBoxTextId)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Answers a box that is showing; true when there was one.
+bool AnswerBox(const Program& program) {
+    BoxSearch search{program.process, nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return false;
+    std::printf("box: %s\n", OneLine(TextOf(GetDlgItem(search.found, kBoxTextId))).c_str());
+    std::fflush(stdout);
+    // The first button of every box the plug-in shows is OK or Yes.
+    HWND first = GetDlgItem(search.found, IDOK);
+    if (!first || !IsWindowVisible(first)) first = GetDlgItem(search.found, IDYES);
+    PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(first), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(first));
+    Sleep(200);
+    return true;
+}
+
+void Send(const Program& program, FrameCommand command) {
+    PostMessageW(program.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+}
+
+bool Start(Program& program) {
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 100) {
+        program.main = FindWindowW(u"LarkspurMainWindow", u"Larkspur Utility");
+        if (program.main) program.status = FindWindowExW(program.main, nullptr, u"msctls_statusbar32", nullptr);
+        // The frame is in place once the status bar says something.
+        if (program.status && !TextOf(program.status).empty() && IsWindowEnabled(program.main)) {
+            GetWindowThreadProcessId(program.main, &program.process);
+            std::printf("start: %s\n", TextOf(program.status).c_str());
+            return true;
+        }
+        Sleep(100);
+    }
+    std::fprintf(stderr, "winhost_driver: the Windows host's window did not appear\n");
+    return false;
+}
+
+// A command is over when its sentence is in the status bar (the one a Set
+// shows while it writes ends in "...") and the window takes input again.
+bool RunCommand(const Program& program, const Command& command) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, command.command);
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        if (AnswerBox(program)) continue;
+        const std::string status = TextOf(program.status);
+        const bool settled = !status.empty() && status.size() >= 3 && status.substr(status.size() - 3) != "...";
+        if (settled && IsWindowEnabled(program.main)) {
+            std::printf("%s: %s\n", command.name, status.c_str());
+            return true;
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "winhost_driver: %s did not end\n", command.name);
+    return false;
+}
+
+bool Exit(const Program& program) {
+    Send(program, FrameCommand::kExit);
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        if (!IsWindow(program.main) || !IsWindowVisible(program.main)) {
+            std::printf("exit: closed\n");
+            return true;
+        }
+        AnswerBox(program);
+        Sleep(50);
+    }
+    std::fprintf(stderr, "winhost_driver: the window did not close\n");
+    return false;
+}
+
+struct PageSearch {
+    HWND found;
+};
+
+// The plug-in's page: the dialog with the host's page id inside the container.
+BOOL CALLBACK FindPage(HWND window, LPARAM parameter) {
+    char16_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (GetDlgCtrlID(window) == kPageWindowId && lstrcmpW(className, u"#32770") == 0) {
+        reinterpret_cast<PageSearch*>(parameter)->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool Click(const Program& program, int id) {
+    PageSearch search{nullptr};
+    EnumChildWindows(program.main, &FindPage, reinterpret_cast<LPARAM>(&search));
+    HWND control = search.found ? GetDlgItem(search.found, id) : nullptr;
+    if (!control) {
+        std::fprintf(stderr, "winhost_driver: the page has no control %d\n", id);
+        return false;
+    }
+    SendMessageW(control, BM_CLICK, 0, 0);
+    std::printf("click %d: done\n", id);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Lines end in a line feed, as the scripts that read them expect.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> actions(argv + 1, argv + argc);
+    Program program;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const std::string& action = actions[i];
+        bool done = false;
+        if (action == "start") {
+            done = Start(program);
+        } else if (action == "exit") {
+            done = Exit(program);
+        } else if (action == "click" && i + 1 < actions.size()) {
+            done = Click(program, std::atoi(actions[++i].c_str()));
+        } else {
+            for (const Command& command : kCommands)
+                if (action == command.name) done = RunCommand(program, command);
+        }
+        std::fflush(stdout);
+        if (!done) {
+            if (!program.main)
+                std::fprintf(stderr, "winhost_driver: '%s' needs the window (start first)\n", action.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
