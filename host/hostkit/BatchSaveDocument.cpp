@@ -25,6 +25,7 @@ using Json = nlohmann::ordered_json;
 constexpr size_t kMaxDocumentBytes = BatchSaveDocument::kMaxDocumentBytes;
 constexpr int kMaxDepth = BatchSaveDocument::kMaxDepth;
 constexpr size_t kMaxMembers = BatchSaveDocument::kMaxMembers;
+constexpr size_t kMaxValues = BatchSaveDocument::kMaxValues;
 
 // Splits a key path into its segments; false when the path is empty, has an
 // empty segment, has more segments than a document has levels, or is not
@@ -70,30 +71,39 @@ std::string PlaceOf(std::string_view text, size_t offset) {
 }
 
 // A limit of the document that the parser's callback found broken. The
-// callback knows the depth and the keys but not where the parser stands, so
-// the refusal names the event, and WhereRefused finds it in the text.
+// callback knows the depth, the keys and the values but not where the parser
+// stands, so the refusal names the event, and WhereRefused finds it in the
+// text.
 struct Refusal {
-    enum class Kind { kTooDeep, kDuplicateKey, kTooManyMembers } kind;
-    size_t keyNumber = 0;  // 1-based, among all keys in text order, for the two key kinds
+    enum class Kind { kTooDeep, kDuplicateKey, kTooManyMembers, kTooManyValues } kind;
+    size_t number = 0;  // 1-based, among all keys (or all values) in text order
     std::string key;
 };
 
 // The byte offset of what a refusal names: the first opening bracket deeper
-// than kMaxDepth, or the keyNumber-th key. The text up to there has parsed,
-// so only strings, brackets, ":" and "," need telling apart.
+// than kMaxDepth, the number-th key, or the number-th value. The text up to
+// there has parsed, so only strings, brackets, ":", "," and the first
+// character of other values need telling apart.
 size_t WhereRefused(std::string_view text, const Refusal& refusal) {
+    const bool byKey = refusal.kind == Refusal::Kind::kDuplicateKey || refusal.kind == Refusal::Kind::kTooManyMembers;
+    const bool byValue = refusal.kind == Refusal::Kind::kTooManyValues;
     std::vector<char> open;  // '{' or '['
     bool expectKey = false;
+    char previous = 0;  // the last character outside strings and blanks
     size_t keys = 0;
+    size_t values = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
         if (c == '"') {
             const bool isKey = !open.empty() && open.back() == '{' && expectKey;
-            if (isKey && ++keys == refusal.keyNumber && refusal.kind != Refusal::Kind::kTooDeep) return i;
+            if (isKey && ++keys == refusal.number && byKey) return i;
+            if (!isKey && ++values == refusal.number && byValue) return i;
             expectKey = false;
             for (++i; i < text.size() && text[i] != '"'; ++i)
                 if (text[i] == '\\') ++i;
         } else if (c == '{' || c == '[') {
+            if (++values == refusal.number && byValue) return i;
             open.push_back(c);
             if (refusal.kind == Refusal::Kind::kTooDeep && open.size() > static_cast<size_t>(kMaxDepth)) return i;
             expectKey = c == '{';
@@ -102,9 +112,27 @@ size_t WhereRefused(std::string_view text, const Refusal& refusal) {
             expectKey = false;
         } else if (c == ',') {
             expectKey = !open.empty() && open.back() == '{';
+        } else if (c != ':' && (previous == 0 || previous == ':' || previous == ',' || previous == '[')) {
+            // The first character of a number, true, false or null.
+            if (++values == refusal.number && byValue) return i;
         }
+        previous = c;
     }
     return text.size();
+}
+
+// The values of a document, containers included, without recursion.
+size_t CountValues(const Json& root) {
+    size_t count = 0;
+    std::vector<const Json*> pending = {&root};
+    while (!pending.empty()) {
+        const Json* value = pending.back();
+        pending.pop_back();
+        ++count;
+        if (value->is_structured())
+            for (const Json& inner : *value) pending.push_back(&inner);
+    }
+    return count;
 }
 
 std::string RefusalText(const Refusal& refusal) {
@@ -115,6 +143,8 @@ std::string RefusalText(const Refusal& refusal) {
             return "the key " + Quoted(refusal.key) + " appears twice in one object";
         case Refusal::Kind::kTooManyMembers:
             return "an object with more than " + std::to_string(kMaxMembers) + " members";
+        case Refusal::Kind::kTooManyValues:
+            return "more than " + std::to_string(kMaxValues) + " values in one document";
     }
     return "";
 }
@@ -131,6 +161,10 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
     };
     std::vector<Level> levels;
     size_t keysSeen = 0;
+    size_t valuesSeen = 0;
+    const auto countValue = [&] {
+        if (++valuesSeen > kMaxValues) throw Refusal{Refusal::Kind::kTooManyValues, valuesSeen, {}};
+    };
     const Json::parser_callback_t check = [&](int depth, nlohmann::json::parse_event_t event, Json& value) {
         using Event = nlohmann::json::parse_event_t;
         switch (event) {
@@ -138,6 +172,7 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
             case Event::array_start:
                 // Refused before the level is built.
                 if (depth >= kMaxDepth) throw Refusal{Refusal::Kind::kTooDeep, 0, {}};
+                countValue();
                 levels.push_back({event == Event::object_start, {}});
                 break;
             case Event::object_end:
@@ -154,6 +189,7 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
                 break;
             }
             case Event::value:
+                countValue();
                 break;
         }
         return true;
@@ -301,6 +337,10 @@ HostResult BatchSaveDocument::Add(std::string_view keyPath, std::string_view val
             return HostResult::Failure(HostError::kBadArgument, std::string(keyPath) + ": cannot be added, " +
                                                                     "its object already holds " +
                                                                     std::to_string(kMaxMembers) + " members");
+        if (CountValues(root) + segments.size() > kMaxValues)
+            return HostResult::Failure(HostError::kBadArgument, std::string(keyPath) + ": cannot be added, " +
+                                                                    "the document already holds " +
+                                                                    std::to_string(kMaxValues) + " values");
         Json* node = &root;
         for (size_t i = 0; i + 1 < segments.size(); ++i) {
             Json& next = (*node)[segments[i]];

@@ -23,12 +23,13 @@
 //
 // Limits. A document, read or written, has at most kMaxDepth levels of
 // objects and arrays (the top-level object is the first), at most kMaxMembers
-// members in one object, no key twice in one object (a document with two
+// members in one object and kMaxValues values in all (objects and arrays
+// count, keys do not), no key twice in one object (a document with two
 // answers for one setting has no right one), and at most kMaxDocumentBytes
-// bytes. Reading checks nesting, members and keys while the parser goes, so a
-// deeper level is never built; a key path has at most kMaxDepth segments, so
-// Add never makes a document deeper than a file may be; SaveFile refuses a
-// text that would be larger than LoadFile reads.
+// bytes. A settings document holds a dozen values; the limits keep what a
+// hostile one costs to read (members are looked up one by one) small. Reading checks nesting, members and keys while
+// the parser goes, so a deeper level is never built; a key path has at most kMaxDepth segments, so Add never makes a
+// document deeper than a file may be; SaveFile refuses a text that would be larger than LoadFile reads.
 //
 // Every operation answers a HostResult whose sentence starts with the key path
 // or the file name. Nothing throws.
@@ -50,7 +51,8 @@
 class BatchSaveDocument {
 public:
     static constexpr int kMaxDepth = 64;
-    static constexpr size_t kMaxMembers = 10000;
+    static constexpr size_t kMaxMembers = 1000;
+    static constexpr size_t kMaxValues = 100000;
     static constexpr size_t kMaxDocumentBytes = 64 * 1024 * 1024;
 
     BatchSaveDocument();
@@ -65,8 +67,8 @@ public:
     // Replaces the text of an existing key; fails as Get does.
     HostResult Set(std::string_view keyPath, std::string_view value);
     // Creates a key (and the objects above it); fails with kKeyExists,
-    // kPathBlocked or kBadArgument (also for an object that already holds
-    // kMaxMembers members).
+    // kPathBlocked or kBadArgument (also when its object already holds
+    // kMaxMembers members, or the document kMaxValues values).
     HostResult Add(std::string_view keyPath, std::string_view value);
     // True when keyPath addresses a member of any kind.
     bool Contains(std::string_view keyPath) const;

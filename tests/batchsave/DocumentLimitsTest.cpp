@@ -207,3 +207,35 @@ TEST(BatchSaveDocumentLimits, NothingLargerThanTheReaderTakesIsWritten) {
     HostResult loaded = read.LoadFile(file.string());
     EXPECT_TRUE(loaded) << loaded;
 }
+
+// A document holds at most kMaxValues values in all (objects and arrays
+// count), read or added; the refusal names the first value too many.
+TEST(BatchSaveDocumentLimits, ValuesOfADocumentAreBounded) {
+    constexpr size_t kLimit = BatchSaveDocument::kMaxValues;
+    // The top-level object and the array are two values; the rest are
+    // elements "0" of two characters each after the 7 of {"a": [.
+    auto array = [](size_t elements, const std::string& element) {
+        std::string text = "{\"a\": [";
+        for (size_t i = 0; i < elements; ++i) text += (i ? "," : "") + element;
+        return text + "]}";
+    };
+    BatchSaveDocument full;
+    HostResult loaded = full.LoadText(array(kLimit - 2, "0"), "full.json");
+    ASSERT_TRUE(loaded) << loaded;
+    EXPECT_EQ(full.Add("b", "x").Error(), E::kBadArgument);
+    EXPECT_FALSE(full.Contains("b"));
+
+    for (const std::string element : {"0", "true", "\"s\"", "{}", "[]"}) {
+        SCOPED_TRACE(element);
+        BatchSaveDocument document;
+        Prepare(document);
+        loaded = document.LoadText(array(kLimit - 1, element), "many.json");
+        EXPECT_EQ(loaded.Error(), E::kMalformed);
+        const size_t column = 8 + (element.size() + 1) * (kLimit - 2);
+        EXPECT_NE(loaded.Message().find("many.json: refused at line 1, column " + std::to_string(column) +
+                                        ": more than " + std::to_string(kLimit) + " values in one document"),
+                  std::string::npos)
+            << loaded;
+        ExpectKept(document);
+    }
+}
