@@ -2,19 +2,20 @@
 
 #include <array>
 #include <mutex>
-#include <shared_mutex>
 #include <utility>
 
 #include "engine/PrinterProtocol.h"
 
 namespace {
 
-// One slot of the trampoline pool. A call through the slot holds `lock`
-// shared for as long as it uses the port; releasing the slot takes it
-// exclusively, so it waits for those calls, and a call that comes after finds
-// no port.
+// One slot of the trampoline pool. A call through the slot holds `lock` for
+// as long as it uses the port; releasing the slot takes it too, so it waits
+// for the call under way, and a call that comes after finds no port. Calls
+// through one slot take turns (a port serialises its requests anyway); a
+// plain mutex keeps a stream of calls from starving the release, as a
+// readers' lock could.
 struct Slot {
-    std::shared_mutex lock;
+    std::mutex lock;
     HostPrinterPort* port = nullptr;  // under `lock`
 };
 
@@ -68,8 +69,9 @@ constexpr auto kTrampolines = MakeTrampolines(std::make_integer_sequence<int, Ho
 HostPrinterPort::HostPrinterPort() {
     std::lock_guard claim(g_claimMutex);
     for (int i = 0; i < kTrampolineSlots; ++i) {
-        std::unique_lock hold(g_slots[i].lock);
-        if (g_slots[i].port != nullptr) continue;
+        // A slot locked by a call has its port (or is being let go): taken.
+        std::unique_lock hold(g_slots[i].lock, std::try_to_lock);
+        if (!hold.owns_lock() || g_slots[i].port != nullptr) continue;
         g_slots[i].port = this;
         slot = i;
         resetA = kTrampolines[i].resetA;
@@ -87,12 +89,12 @@ HostPrinterPort::~HostPrinterPort() { ReleaseSlot(); }
 void HostPrinterPort::ReleaseSlot() {
     if (slot < 0) return;
     // Waits for the calls through the slot that are under way.
-    std::unique_lock hold(g_slots[slot].lock);
+    std::lock_guard hold(g_slots[slot].lock);
     if (g_slots[slot].port == this) g_slots[slot].port = nullptr;
 }
 
 int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceInfo) {
-    std::shared_lock hold(g_slots[slotIndex].lock);
+    std::lock_guard hold(g_slots[slotIndex].lock);
     HostPrinterPort* port = g_slots[slotIndex].port;
     if (!port) return -1;  // the port is gone
     if (deviceInfo) port->lastDeviceInfo.store(deviceInfo);
