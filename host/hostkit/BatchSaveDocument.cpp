@@ -75,7 +75,7 @@ std::string PlaceOf(std::string_view text, size_t offset) {
 // stands, so the refusal names the event, and WhereRefused finds it in the
 // text.
 struct Refusal {
-    enum class Kind { kTooDeep, kDuplicateKey, kTooManyMembers, kTooManyValues } kind;
+    enum class Kind { kTooDeep, kDuplicateKey, kTooManyMembers, kTooManyElements, kTooManyValues } kind;
     size_t number = 0;  // 1-based, among all keys (or all values) in text order
     std::string key;
 };
@@ -86,7 +86,8 @@ struct Refusal {
 // character of other values need telling apart.
 size_t WhereRefused(std::string_view text, const Refusal& refusal) {
     const bool byKey = refusal.kind == Refusal::Kind::kDuplicateKey || refusal.kind == Refusal::Kind::kTooManyMembers;
-    const bool byValue = refusal.kind == Refusal::Kind::kTooManyValues;
+    const bool byValue =
+        refusal.kind == Refusal::Kind::kTooManyValues || refusal.kind == Refusal::Kind::kTooManyElements;
     std::vector<char> open;  // '{' or '['
     bool expectKey = false;
     char previous = 0;  // the last character outside strings and blanks
@@ -143,6 +144,8 @@ std::string RefusalText(const Refusal& refusal) {
             return "the key " + Quoted(refusal.key) + " appears twice in one object";
         case Refusal::Kind::kTooManyMembers:
             return "an object with more than " + std::to_string(kMaxMembers) + " members";
+        case Refusal::Kind::kTooManyElements:
+            return "an array with more than " + std::to_string(kMaxMembers) + " elements";
         case Refusal::Kind::kTooManyValues:
             return "more than " + std::to_string(kMaxValues) + " values in one document";
     }
@@ -158,12 +161,18 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
     struct Level {
         bool object;
         std::unordered_set<std::string> keys;
+        size_t elements = 0;  // of an array
     };
     std::vector<Level> levels;
     size_t keysSeen = 0;
     size_t valuesSeen = 0;
+    // Every value counts, and in an array as one of its elements: the parser
+    // looks through a container each time a container inside it ends, so the
+    // elements of one array are bounded as the members of one object are.
     const auto countValue = [&] {
         if (++valuesSeen > kMaxValues) throw Refusal{Refusal::Kind::kTooManyValues, valuesSeen, {}};
+        if (!levels.empty() && !levels.back().object && ++levels.back().elements > kMaxMembers)
+            throw Refusal{Refusal::Kind::kTooManyElements, valuesSeen, {}};
     };
     const Json::parser_callback_t check = [&](int depth, nlohmann::json::parse_event_t event, Json& value) {
         using Event = nlohmann::json::parse_event_t;
@@ -173,7 +182,7 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
                 // Refused before the level is built.
                 if (depth >= kMaxDepth) throw Refusal{Refusal::Kind::kTooDeep, 0, {}};
                 countValue();
-                levels.push_back({event == Event::object_start, {}});
+                levels.push_back({event == Event::object_start, {}, 0});
                 break;
             case Event::object_end:
             case Event::array_end:

@@ -23,11 +23,12 @@
 //
 // Limits. A document, read or written, has at most kMaxDepth levels of
 // objects and arrays (the top-level object is the first), at most kMaxMembers
-// members in one object and kMaxValues values in all (objects and arrays
-// count, keys do not), no key twice in one object (a document with two
+// members in one object or elements in one array, kMaxValues values in all
+// (objects and arrays count, keys do not), no key twice in one object (a document with two
 // answers for one setting has no right one), and at most kMaxDocumentBytes
 // bytes. A settings document holds a dozen values; the limits keep what a
-// hostile one costs to read (members are looked up one by one) small. Reading checks nesting, members and keys while
+// hostile one costs to read small (members are looked up one by one, and the
+// parser looks through a container whenever one inside it ends). Reading checks nesting, members and keys while
 // the parser goes, so a deeper level is never built; a key path has at most kMaxDepth segments, so Add never makes a
 // document deeper than a file may be; SaveFile refuses a text that would be larger than LoadFile reads.
 //

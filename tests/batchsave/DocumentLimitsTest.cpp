@@ -209,18 +209,27 @@ TEST(BatchSaveDocumentLimits, NothingLargerThanTheReaderTakesIsWritten) {
 }
 
 // A document holds at most kMaxValues values in all (objects and arrays
-// count), read or added; the refusal names the first value too many.
+// count), and an array at most kMaxMembers elements, read or added; the
+// refusal names the first value too many.
 TEST(BatchSaveDocumentLimits, ValuesOfADocumentAreBounded) {
     constexpr size_t kLimit = BatchSaveDocument::kMaxValues;
-    // The top-level object and the array are two values; the rest are
-    // elements "0" of two characters each after the 7 of {"a": [.
-    auto array = [](size_t elements, const std::string& element) {
+    constexpr size_t kMembers = BatchSaveDocument::kMaxMembers;
+    // Arrays of kMembers elements, as many as fit: {"a": [[e,...],[e,...],...]}.
+    auto arrays = [](size_t values, const std::string& element) {
         std::string text = "{\"a\": [";
-        for (size_t i = 0; i < elements; ++i) text += (i ? "," : "") + element;
+        size_t made = 2;  // the top-level object and the outer array
+        bool firstArray = true;
+        while (made < values) {
+            text += firstArray ? "[" : ",[";
+            firstArray = false;
+            ++made;
+            for (size_t i = 0; i < kMembers && made < values; ++i, ++made) text += (i ? "," : "") + element;
+            text += "]";
+        }
         return text + "]}";
     };
     BatchSaveDocument full;
-    HostResult loaded = full.LoadText(array(kLimit - 2, "0"), "full.json");
+    HostResult loaded = full.LoadText(arrays(kLimit, "0"), "full.json");
     ASSERT_TRUE(loaded) << loaded;
     EXPECT_EQ(full.Add("b", "x").Error(), E::kBadArgument);
     EXPECT_FALSE(full.Contains("b"));
@@ -229,13 +238,26 @@ TEST(BatchSaveDocumentLimits, ValuesOfADocumentAreBounded) {
         SCOPED_TRACE(element);
         BatchSaveDocument document;
         Prepare(document);
-        loaded = document.LoadText(array(kLimit - 1, element), "many.json");
+        const std::string text = arrays(kLimit + 1, element);
+        loaded = document.LoadText(text, "many.json");
         EXPECT_EQ(loaded.Error(), E::kMalformed);
-        const size_t column = 8 + (element.size() + 1) * (kLimit - 2);
+        // The last value of the text is the one too many.
+        const size_t column = text.rfind(element) + 1;
         EXPECT_NE(loaded.Message().find("many.json: refused at line 1, column " + std::to_string(column) +
                                         ": more than " + std::to_string(kLimit) + " values in one document"),
                   std::string::npos)
-            << loaded;
+            << loaded.Message().substr(0, 200);
         ExpectKept(document);
     }
+
+    // One array, one element too many.
+    std::string wide = "{\"a\": [";
+    for (size_t i = 0; i <= kMembers; ++i) wide += i ? ",1" : "1";
+    wide += "]}";
+    BatchSaveDocument document;
+    loaded = document.LoadText(wide, "wide.json");
+    EXPECT_NE(loaded.Message().find("refused at line 1, column " + std::to_string(wide.size() - 2) +
+                                    ": an array with more than " + std::to_string(kMembers) + " elements"),
+              std::string::npos)
+        << loaded;
 }
