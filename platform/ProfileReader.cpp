@@ -2,14 +2,16 @@
 // file cache, and PathFileExistsW.
 #include "platform/ProfileReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "platform/TextConversion.h"
 #include "platform/internal.h"
@@ -33,9 +35,27 @@ std::u16string_view CutAtNul(std::u16string_view s) {
     return n == std::u16string_view::npos ? s : s.substr(0, n);
 }
 
-struct CachedFile {
+// What identifies one version of a file: a file replaced by rename has
+// another inode even when its size and times are the old one's, and a file
+// rewritten in place has a new change time even when its modification time
+// was set back.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
     off_t size = -1;
     int64_t mtimeNs = -1;
+    int64_t ctimeNs = -1;
+
+    static FileIdentity Of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size,
+                static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct CachedFile {
+    FileIdentity identity;
     std::vector<ProfileSection> sections;
 };
 
@@ -128,20 +148,29 @@ DWORD CopyProfileSection(const ProfileSection* section, WCHAR* buffer, DWORD siz
         buffer[1] = 0;
         return 0;
     }
-    std::u16string full;
-    for (const auto& e : section->entries) {
-        full += e;
-        full += u'\0';
-    }
-    size_t length = full.size();  // L
+    // Copied straight into the caller's buffer: a read never allocates, so
+    // it cannot fail once the file is parsed.
+    size_t length = 0;  // L
+    for (const auto& e : section->entries) length += e.size() + 1;
     if (size >= length + 2) {
-        std::copy(full.begin(), full.end(), buffer);
-        buffer[length] = 0;
+        WCHAR* out = buffer;
+        for (const auto& e : section->entries) {
+            out = std::copy(e.begin(), e.end(), out);
+            *out++ = 0;
+        }
+        *out = 0;
         return static_cast<DWORD>(length);
     }
-    full += u'\0';
-    size_t keep = size - 2;
-    std::copy_n(full.begin(), keep, buffer);
+    // The first size - 2 characters of the full result, then two NULs.
+    const size_t keep = size - 2;
+    size_t written = 0;
+    for (const auto& e : section->entries) {
+        if (written == keep) break;
+        const size_t part = std::min(e.size(), keep - written);
+        std::copy_n(e.begin(), part, buffer + written);
+        written += part;
+        if (written < keep) buffer[written++] = 0;
+    }
     buffer[keep] = 0;
     buffer[keep + 1] = 0;
     return static_cast<DWORD>(keep);
@@ -156,32 +185,85 @@ uint64_t ProfileParseCount() { return parseCount.load(); }
 
 }  // namespace platform
 
+namespace {
+
+// Reads a regular file whole, and the identity of what was read. False when
+// it cannot be opened or read, or is not a regular file. Throws
+// std::bad_alloc when its bytes do not fit in memory.
+bool ReadWholeFile(const std::string& path, platform::FileIdentity& identity, std::string& bytes) {
+    // Not blocking: a FIFO put in the file's place must not hang the open.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = platform::FileIdentity::Of(st);
+    // One byte more than the file holds, so that the read which finds its
+    // end needs no more room; a file that grows meanwhile is read to its end.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    bytes.resize(have);
+    return true;
+}
+
+// The read behind GetPrivateProfileSectionW. Throws std::bad_alloc when the
+// file cannot be held or parsed in memory; the cache is then as it was.
+DWORD ReadProfileSection(std::u16string_view name, LPWSTR buffer, DWORD size, LPCWSTR fileName) {
+    using namespace platform;
+    std::string path = detail::PathToNative(fileName);
+    std::string bytes;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return CopyProfileSection(nullptr, buffer, size);
+    }
+    std::lock_guard<std::mutex> guard(CacheLock());
+    auto it = Cache().find(path);
+    if (it == Cache().end() || it->second.identity != FileIdentity::Of(st)) {
+        CachedFile parsed;
+        if (!ReadWholeFile(path, parsed.identity, bytes)) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return CopyProfileSection(nullptr, buffer, size);
+        }
+        parsed.sections = ParseProfileText(DecodeProfileBytes(bytes));
+        ++parseCount;
+        if (it == Cache().end())
+            it = Cache().emplace(path, std::move(parsed)).first;
+        else
+            it->second = std::move(parsed);
+    }
+    return CopyProfileSection(FindProfileSection(it->second.sections, name), buffer, size);
+}
+
+}  // namespace
+
 extern "C" {
 
 DWORD WINAPI GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
     using namespace platform;
     if (!lpReturnedString || nSize < 2) return 0;
     if (!lpAppName || !lpFileName) return CopyProfileSection(nullptr, lpReturnedString, nSize);
-    std::string path = detail::PathToNative(lpFileName);
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        SetLastError(ERROR_FILE_NOT_FOUND);
+    try {
+        return ReadProfileSection(lpAppName, lpReturnedString, nSize, lpFileName);
+    } catch (...) {
+        // A file too large to hold in memory reads as a section not found,
+        // and is tried again at the next read.
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return CopyProfileSection(nullptr, lpReturnedString, nSize);
     }
-    int64_t mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    std::lock_guard<std::mutex> guard(CacheLock());
-    CachedFile& cached = Cache()[path];
-    if (cached.size != st.st_size || cached.mtimeNs != mtimeNs) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        cached.sections = ParseProfileText(DecodeProfileBytes(bytes.str()));
-        cached.size = st.st_size;
-        cached.mtimeNs = mtimeNs;
-        ++parseCount;
-    }
-    std::u16string_view name(lpAppName);
-    return CopyProfileSection(FindProfileSection(cached.sections, name), lpReturnedString, nSize);
 }
 
 BOOL WINAPI PathFileExistsW(LPCWSTR pszPath) {

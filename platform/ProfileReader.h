@@ -3,8 +3,10 @@
 // It reads profile files the way the real platform's section reader does, so
 // that a language file written for it loads the same here. Parsing works on
 // bytes in memory; GetPrivateProfileSectionW is a thin wrapper that reads the
-// file, parses it once and serves later reads from memory while the file's
-// size and modification time are unchanged.
+// file, parses it once and serves later reads from memory while the file is
+// the same one (device and inode) with the same size, modification and change
+// time. A file that cannot be held or parsed in memory reads as a section not
+// found (the last error is ERROR_NOT_ENOUGH_MEMORY); nothing is thrown.
 //
 // Grammar:
 // - Encoding by byte-order mark: FF FE is UTF-16LE, FE FF UTF-16BE, EF BB BF

@@ -279,7 +279,8 @@ bool ThreadAffinityChecked();
 // ---------------------------------------------------------------------------
 
 // Drops the in-memory copies of parsed profile files (they are otherwise kept
-// while the file's size and modification time are unchanged).
+// while the file is the same one, with the same size, modification and change
+// time).
 void FlushProfileCache();
 // Number of times a profile file has been read and parsed (tests check that
 // unchanged files are served from memory).

@@ -249,6 +249,33 @@ TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
     EXPECT_EQ(platform::ProfileParseCount(), before + 4);
 }
 
+// A file replaced by rename with one of the same size and the same
+// modification time (as within one tick of the file system's clock) is a
+// new file: the next read gives its text, every time.
+TEST(ProfileReaderTest, AFileReplacedByRenameWithinOneTickIsReadAnew) {
+    TempDir dir;
+    const std::string path = dir.Write("lang.dat", "[A]\nx=00\n");
+    const std::u16string file = Wide(path);
+    char16_t buffer[32];
+    ASSERT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u);
+    for (int round = 1; round <= 20; ++round) {
+        struct stat old {};
+        ASSERT_EQ(stat(path.c_str(), &old), 0);
+        const std::string text = (round < 10 ? "0" : "") + std::to_string(round);
+        const std::string next = dir.Write("lang.dat.new", "[A]\nx=" + text + "\n");
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, next.c_str(), times, 0), 0);
+        ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        ASSERT_EQ(now.st_size, old.st_size);
+        ASSERT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+        ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+        ASSERT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u) << round;
+        EXPECT_EQ(std::u16string(buffer, 4), Wide("x=" + text)) << round;
+    }
+}
+
 // The parser on text in memory: the first of repeated sections wins even when
 // empty, and nothing is merged.
 TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
