@@ -9,6 +9,7 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<size_t> largest{0};
 std::atomic<size_t> nothrowLimit{0};
+std::atomic<size_t> throwingLimit{0};
 
 }  // namespace
 
@@ -24,11 +25,15 @@ size_t StopWatchingAllocations() {
 
 void FailNothrowAllocationsAbove(size_t bytes) { nothrowLimit = bytes; }
 
+void FailAllocationsAbove(size_t bytes) { throwingLimit = bytes; }
+
 void* operator new(size_t size) {
     if (watching.load(std::memory_order_relaxed)) {
         size_t seen = largest.load(std::memory_order_relaxed);
         while (size > seen && !largest.compare_exchange_weak(seen, size)) {}
     }
+    const size_t limit = throwingLimit.load(std::memory_order_relaxed);
+    if (limit != 0 && size > limit) throw std::bad_alloc();
     if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
     throw std::bad_alloc();
 }

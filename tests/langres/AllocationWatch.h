@@ -12,3 +12,6 @@ size_t StopWatchingAllocations();
 // Makes the non-throwing operator new (and new[]) answer null for requests
 // above `bytes`, as when memory runs out; 0 lifts the limit.
 void FailNothrowAllocationsAbove(size_t bytes);
+// Makes the throwing operator new (and new[]) throw std::bad_alloc for
+// requests above `bytes`; 0 lifts the limit.
+void FailAllocationsAbove(size_t bytes);

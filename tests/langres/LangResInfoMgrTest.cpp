@@ -15,6 +15,7 @@
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
+#include "platform/platform.h"
 #include "tests/langres/AllocationWatch.h"
 #include "tests/langres/LangTestSupport.h"
 
@@ -512,6 +513,39 @@ TEST_F(LangFileSelectTest, SectionWithoutMemoryIsLeftOutAndLoadingGoesOn) {
     // With memory the same file loads whole.
     ASSERT_EQ(holder.LoadLangRes(u"P"), kLangOk);
     EXPECT_EQ(holder.captions.size(), 400u);
+}
+
+// A file too large for the memory left cannot be read at all: the profile
+// reader answers every section as not found (it throws nothing), so each is
+// left out and the load succeeds; with memory the same file loads whole.
+TEST_F(LangFileSelectTest, AFileThatDoesNotFitInMemoryLoadsNothingAndThrowsNothing) {
+    std::string big = "[P_CAP]\n";
+    for (int id = 1; id <= 4000; ++id) big += "IDC_" + std::to_string(id) + "=A caption of some length\n";
+    const auto file = dir.WriteUtf16("0409.DAT", "[CMN_STR]\n1=small\n" + big + "[P_MSG]\n1=after\n");
+    ASSERT_EQ(holder.SelectLangFile(dir.Dir16(), 0x0409, 0x0409), kLangSelectedUser);
+
+    // The file's bytes (about 250 KB) are more than any allocation may take.
+    platform::FlushProfileCache();
+    FailAllocationsAbove(64 * 1024);
+    int load = kLangBadArgument;
+    bool threw = false;
+    try {
+        load = holder.LoadLangRes(u"P");
+    } catch (...) {
+        threw = true;
+    }
+    FailAllocationsAbove(0);
+
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(load, kLangOk);
+    EXPECT_TRUE(holder.captions.empty());
+    EXPECT_EQ(holder.commonStrings.At(1), nullptr);
+    EXPECT_EQ(holder.pageMessages.At(1), nullptr);
+
+    ASSERT_EQ(holder.LoadLangRes(u"P"), kLangOk);
+    EXPECT_EQ(holder.captions.size(), 4000u);
+    ASSERT_NE(holder.pageMessages.At(1), nullptr);
+    EXPECT_EQ(holder.pageMessages.At(1)->text, u"after");
 }
 
 TEST(JoinMessages, JoinsFromHundredWithLineFeedsUpToTheFirstGap) {
