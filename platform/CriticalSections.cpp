@@ -2,10 +2,24 @@
 // bytes.
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
+#include "platform/platform.h"
 #include "platform/win32.h"
+
+// In checked builds (PLATFORM_CHECK_CRITICAL_SECTIONS, or without NDEBUG) a
+// section that was never initialised or was deleted stops the program with a
+// message naming the call: quietly doing nothing would let every thread in
+// at once.
+#if defined(PLATFORM_CHECK_CRITICAL_SECTIONS) || !defined(NDEBUG)
+#define PLATFORM_CRITICAL_SECTION_CHECKS 1
+#else
+#define PLATFORM_CRITICAL_SECTION_CHECKS 0
+#endif
 
 namespace {
 
@@ -26,6 +40,22 @@ CriticalSectionImpl* CsOf(LPCRITICAL_SECTION cs) {
     return impl->magic == CriticalSectionImpl::kMagic ? impl : nullptr;
 }
 
+// The section, or null (unchecked builds) for one that is not initialised.
+CriticalSectionImpl* NeedCs(LPCRITICAL_SECTION cs, const char* call) {
+    CriticalSectionImpl* impl = CsOf(cs);
+#if PLATFORM_CRITICAL_SECTION_CHECKS
+    if (!impl) {
+        std::fprintf(stderr, "platform: %s on critical section %p, which was never initialised or has been deleted\n",
+                     call, static_cast<void*>(cs));
+        std::fflush(stderr);
+        std::abort();
+    }
+#else
+    (void)call;
+#endif
+    return impl;
+}
+
 }  // namespace
 
 extern "C" {
@@ -36,7 +66,7 @@ void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 }
 
 void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CriticalSectionImpl* cs = CsOf(lpCriticalSection);
+    CriticalSectionImpl* cs = NeedCs(lpCriticalSection, "EnterCriticalSection");
     if (!cs) return;
     cs->mutex.lock();
     cs->owner.store(GetCurrentThreadId());
@@ -44,7 +74,7 @@ void WINAPI EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 }
 
 BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CriticalSectionImpl* cs = CsOf(lpCriticalSection);
+    CriticalSectionImpl* cs = NeedCs(lpCriticalSection, "TryEnterCriticalSection");
     if (!cs) return FALSE;
     if (!cs->mutex.try_lock()) return FALSE;
     cs->owner.store(GetCurrentThreadId());
@@ -53,7 +83,7 @@ BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 }
 
 void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CriticalSectionImpl* cs = CsOf(lpCriticalSection);
+    CriticalSectionImpl* cs = NeedCs(lpCriticalSection, "LeaveCriticalSection");
     // Leaving a section one does not own would corrupt it; refuse quietly.
     if (!cs || cs->owner.load() != GetCurrentThreadId() || cs->recursion == 0) return;
     if (--cs->recursion == 0) cs->owner.store(0);
@@ -61,10 +91,18 @@ void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
 }
 
 void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CriticalSectionImpl* cs = CsOf(lpCriticalSection);
+    CriticalSectionImpl* cs = NeedCs(lpCriticalSection, "DeleteCriticalSection");
     if (!cs) return;
-    cs->magic = 0;
     cs->~CriticalSectionImpl();
+    // Cleared in the caller's bytes, not in the ended object (a store the
+    // compiler may drop), so that a later use is seen for what it is.
+    std::memset(lpCriticalSection->opaque, 0, sizeof lpCriticalSection->opaque);
 }
 
 }  // extern "C"
+
+namespace platform {
+
+bool CriticalSectionsChecked() { return PLATFORM_CRITICAL_SECTION_CHECKS != 0; }
+
+}  // namespace platform

@@ -31,6 +31,7 @@ HANDLE WINAPI CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bIniti
     auto e = std::make_shared<EventObject>();
     e->manualReset = bManualReset != FALSE;
     e->signalled = bInitialState != FALSE;
+    e->signalCount = e->signalled ? 1 : 0;
     std::lock_guard<std::mutex> guard(KernelLock());
     HANDLE h = AddHandleLocked(e);
     if (!h)
@@ -47,8 +48,7 @@ BOOL WINAPI SetEvent(HANDLE hEvent) {
         SetLastErrorValue(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    e->signalled = true;
-    e->NotifyWaitersLocked();
+    e->SignalLocked();
     return TRUE;
 }
 

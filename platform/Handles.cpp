@@ -16,7 +16,9 @@ namespace {
 
 // Handles are ((slot + 1) << 16) | (generation << 2): never null, multiples
 // of 4 like Win32's, and a stale value (its slot reused) fails the generation
-// check instead of reaching the new object.
+// check instead of reaching the new object. A slot whose generations are all
+// used is retired rather than reused, so no handle value ever names two
+// objects.
 constexpr uintptr_t kGenerationMask = 0x3FFF;
 
 struct HandleSlot {
@@ -79,8 +81,10 @@ bool RemoveHandleLocked(HANDLE handle) {
     HandleSlot* slot = SlotOfLocked(handle);
     if (!slot) return false;
     slot->object.reset();
-    ++slot->generation;
-    Table().freeSlots.push_back(static_cast<uint32_t>(slot - Table().slots.data()));
+    if (slot->generation < kGenerationMask) {
+        ++slot->generation;
+        Table().freeSlots.push_back(static_cast<uint32_t>(slot - Table().slots.data()));
+    }
     --Table().liveHandles;
     return true;
 }

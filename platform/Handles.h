@@ -2,6 +2,7 @@
 // use outside platform/.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,20 @@ struct KernelObject {
     // Waitable objects only.
     bool signalled = false;
     bool manualReset = true;
+    // How many times the object went from unsignalled to signalled: a modal
+    // loop wakes for each new signal of an object that stays signalled.
+    uint64_t signalCount = 0;
     std::vector<ThreadState*> waiters;
     void NotifyWaitersLocked() {
         for (ThreadState* t : waiters) t->cv.notify_all();
+    }
+    // Signals the object and wakes its waiters. Lock held.
+    void SignalLocked() {
+        if (!signalled) {
+            signalled = true;
+            ++signalCount;
+        }
+        NotifyWaitersLocked();
     }
 };
 

@@ -26,6 +26,7 @@ enum class Posted { Remove, Leave };
 bool TakePostedLocked(ThreadState* self, LPMSG msg, HWND filter, UINT minMsg, UINT maxMsg, Posted posted) {
     const bool remove = posted == Posted::Remove;
     self->postCountSeen = self->postCount;
+    if (filter == nullptr && minMsg == 0 && maxMsg == 0) self->postCountSeenUnfiltered = self->postCount;
     for (auto it = self->posted.begin(); it != self->posted.end(); ++it) {
         if (MessageMatches(*it, filter, minMsg, maxMsg)) {
             *msg = *it;
@@ -45,7 +46,16 @@ bool TakePostedLocked(ThreadState* self, LPMSG msg, HWND filter, UINT minMsg, UI
     return false;
 }
 
+// The most posted messages one queue holds, as on Win32.
+constexpr size_t kPostedMessageLimit = 10000;
+
+// Queues a posted message; false (ERROR_NOT_ENOUGH_QUOTA) when the queue is
+// full. Lock held.
 bool PostToThreadLocked(ThreadState* t, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (t->posted.size() >= kPostedMessageLimit) {
+        SetLastErrorValue(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
     MSG m{};
     m.hwnd = hwnd;
     m.message = message;

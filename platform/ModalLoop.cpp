@@ -17,6 +17,9 @@ namespace platform {
 
 int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, DWORD handleCount) {
     ThreadState* self = CurrentThread();
+    // The signal each handle last woke the loop for: a handle that stays
+    // signalled wakes it once, not again until it is signalled anew.
+    std::vector<uint64_t> seen(handleCount, 0);
     for (;;) {
         if (done()) return kModalDone;
         MSG msg;
@@ -34,11 +37,17 @@ int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, D
         std::unique_lock<std::mutex> lock(KernelLock());
         if (HandleOneSentLocked(lock, self)) continue;
         std::vector<std::shared_ptr<KernelObject>> objects;
+        std::vector<DWORD> positions;
+        std::vector<uint64_t> objectSeen;
         for (DWORD i = 0; i < handleCount; ++i) {
             auto o = LookupHandleLocked(wakeHandles[i]);
-            if (o && IsWaitable(*o)) objects.push_back(o);
+            if (!o || !IsWaitable(*o)) continue;  // closed meanwhile: nothing to wait for
+            objects.push_back(o);
+            positions.push_back(i);
+            objectSeen.push_back(seen[i]);
         }
-        WaitLocked(lock, self, objects, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE, SignalUse::Leave);
+        WaitLocked(lock, self, objects, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE, &objectSeen);
+        for (size_t k = 0; k < positions.size(); ++k) seen[positions[k]] = objectSeen[k];
     }
 }
 

@@ -112,8 +112,7 @@ bool StartThreadLocked(const std::shared_ptr<ThreadObject>& t) {
             std::lock_guard<std::mutex> guard(KernelLock());
             t->exitCode = code;
             t->phase = ThreadPhase::Ended;
-            t->signalled = true;
-            t->NotifyWaitersLocked();
+            t->SignalLocked();
             --Registry().runningCreatedThreads;
         }).detach();
     } catch (...) {
@@ -242,8 +241,7 @@ BOOL WINAPI TerminateThread(HANDLE hThread, DWORD dwExitCode) {
     }
     t->phase = ThreadPhase::Ended;
     t->exitCode = dwExitCode;
-    t->signalled = true;
-    t->NotifyWaitersLocked();
+    t->SignalLocked();
     return TRUE;
 }
 

@@ -19,10 +19,13 @@ struct ThreadState {
     std::condition_variable cv;     // waits of this thread, under KernelLock
     std::deque<SentMessage*> sent;  // cross-thread sends to handle
     std::deque<MSG> posted;         // posted messages, in order
-    // Posts counted, and the count when GetMessageW/PeekMessageW last looked:
-    // MsgWaitForMultipleObjects wakes for posted messages that are new since.
+    // Posts counted, and the count when GetMessageW/PeekMessageW last looked
+    // (with or without a filter) and last looked without a filter:
+    // MsgWaitForMultipleObjects wakes for posted messages that are new since
+    // (QS_POSTMESSAGE and QS_ALLPOSTMESSAGE, as Win32 clears them).
     uint64_t postCount = 0;
     uint64_t postCountSeen = 0;
+    uint64_t postCountSeenUnfiltered = 0;
     bool quitPosted = false;
     int quitCode = 0;
     bool wake = false;  // WakeThread

@@ -21,13 +21,14 @@ bool ConsumeSignalLocked(KernelObject& object) {
 static bool HasMessageLocked(ThreadState* self, DWORD mask) {
     if (self->wake) return true;
     if ((mask & QS_SENDMESSAGE) && !self->sent.empty()) return true;
-    if ((mask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && self->postCount != self->postCountSeen) return true;
+    if ((mask & QS_POSTMESSAGE) && self->postCount != self->postCountSeen) return true;
+    if ((mask & QS_ALLPOSTMESSAGE) && self->postCount != self->postCountSeenUnfiltered) return true;
     return false;
 }
 
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
                  const std::vector<std::shared_ptr<KernelObject>>& objects, DWORD milliseconds, DWORD wakeMask,
-                 SignalUse signalUse) {
+                 std::vector<uint64_t>* seenSignals) {
     const bool wakeOnMessage = wakeMask != 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
@@ -35,7 +36,14 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& lock, ThreadState* self,
     for (;;) {
         bool found = false;
         for (size_t i = 0; i < objects.size(); ++i) {
-            bool ready = signalUse == SignalUse::Take ? ConsumeSignalLocked(*objects[i]) : objects[i]->signalled;
+            KernelObject& o = *objects[i];
+            bool ready;
+            if (!seenSignals || (o.kind == ObjectKind::Event && !o.manualReset)) {
+                ready = ConsumeSignalLocked(o);
+            } else {
+                ready = o.signalled && o.signalCount != (*seenSignals)[i];
+                if (ready) (*seenSignals)[i] = o.signalCount;
+            }
             if (ready) {
                 result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
                 found = true;
@@ -107,7 +115,14 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     std::unique_lock<std::mutex> lock(KernelLock());
     std::vector<std::shared_ptr<KernelObject>> objects;
     if (!LookupWaitablesLocked(nCount, lpHandles, objects)) return WAIT_FAILED;
-    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0, SignalUse::Take);
+    if (!bWaitAll) return WaitLocked(lock, self, objects, dwMilliseconds, 0);
+    // One object twice cannot be taken twice at once.
+    for (size_t i = 0; i < objects.size(); ++i)
+        for (size_t j = i + 1; j < objects.size(); ++j)
+            if (objects[i] == objects[j]) {
+                Fail(ERROR_INVALID_PARAMETER);
+                return WAIT_FAILED;
+            }
     // All at once: wait until every object is signalled, then take them.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     for (auto& o : objects) o->waiters.push_back(self);
@@ -154,7 +169,7 @@ DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOO
     // Input kinds this layer has no source for (keys, mouse, timers, paint)
     // never wake the wait.
     return WaitLocked(lock, self, objects, dwMilliseconds,
-                      dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE), SignalUse::Take);
+                      dwWakeMask & (QS_SENDMESSAGE | QS_POSTMESSAGE | QS_ALLPOSTMESSAGE));
 }
 
 }  // extern "C"

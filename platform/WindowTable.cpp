@@ -10,6 +10,8 @@
 namespace platform::detail {
 namespace {
 
+// As with kernel handles, a slot whose generations are all used is retired,
+// so that a stale window handle never reaches a new window.
 constexpr uintptr_t kWindowGenerationMask = 0x3FFF;
 
 }  // namespace
@@ -45,8 +47,10 @@ void FreeWindowLocked(HWND hwnd) {
     uintptr_t index = value >> 16;
     WindowSlot& slot = Windows().slots[index - 1];
     slot.window.reset();
-    ++slot.generation;
-    Windows().freeSlots.push_back(static_cast<uint32_t>(index - 1));
+    if (slot.generation < kWindowGenerationMask) {
+        ++slot.generation;
+        Windows().freeSlots.push_back(static_cast<uint32_t>(index - 1));
+    }
     --Windows().live;
 }
 

@@ -95,7 +95,9 @@ inline constexpr int kModalQuit = 0;  // WM_QUIT arrived; it was posted again fo
 // dispatched) until done() holds, and answers kModalDone; answers kModalQuit
 // when WM_QUIT arrives first. done() is checked before waiting, after every
 // message, when WakeThread wakes this thread and when one of the given
-// handles is signalled. Never busy-waits.
+// handles is signalled. Never busy-waits: a signalled auto-reset event wakes
+// the loop once and its signal is taken; a manual-reset event or a thread
+// wakes it once each time it becomes signalled, not again while it stays so.
 int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles = nullptr, DWORD handleCount = 0);
 // Makes the given thread re-check the condition of its modal loop (and return
 // from MsgWaitForMultipleObjects with the message result). FALSE for a thread
@@ -272,6 +274,9 @@ size_t RunningThreadCount();
 // Whether this build aborts when a call that needs a window's owner thread
 // comes from another thread (see CWnd.h and SetParent in win32.h).
 bool ThreadAffinityChecked();
+// Whether this build aborts when a critical section that was never
+// initialised or has been deleted is entered, tried, left or deleted.
+bool CriticalSectionsChecked();
 
 #if !defined(_WIN32)
 // ---------------------------------------------------------------------------

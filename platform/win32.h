@@ -278,6 +278,7 @@ typedef struct _RTL_CRITICAL_SECTION {
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
 #define ERROR_WINDOW_OF_OTHER_THREAD 1408L
 #define ERROR_INVALID_THREAD_ID 1444L
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
 
 // --- window messages -----------------------------------------------------
 #define WM_NULL 0x0000
@@ -603,7 +604,9 @@ BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT lpRect);
 // Answers 0 for an invalid window or when the owner thread has ended.
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Queues the message for the window's owner thread (a null window: the
-// calling thread) and returns. Messages are retrieved in posting order.
+// calling thread) and returns. Messages are retrieved in posting order. A
+// queue holds at most 10,000 posted messages; past that the post fails with
+// ERROR_NOT_ENOUGH_QUOTA, as on Win32.
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Blocks until a posted message arrives, handling sent messages meanwhile.
@@ -640,12 +643,15 @@ DWORD WINAPI GetCurrentProcessId(void);
 // Threads: signalled once ended. Events: as set. Finite timeouts run in real
 // time even under the virtual clock, so that threads coordinate correctly.
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+// Waiting for all of several objects refuses a handle given twice
+// (ERROR_INVALID_PARAMETER), as Win32 does.
 DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds);
 // Answers WAIT_OBJECT_0 + i when handle i is signalled, WAIT_OBJECT_0 + nCount
 // when a message of the kinds in dwWakeMask is waiting for this thread (sent
 // messages are then handled by the next PeekMessageW/GetMessageW), WAIT_TIMEOUT
 // or WAIT_FAILED. As on Win32, posted messages count only when they arrived
-// after the last GetMessageW/PeekMessageW. bWaitAll must be FALSE
+// after the last GetMessageW/PeekMessageW (QS_POSTMESSAGE) or after the last
+// one without a filter (QS_ALLPOSTMESSAGE). bWaitAll must be FALSE
 // (ERROR_NOT_SUPPORTED otherwise).
 DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
                                        DWORD dwWakeMask);
