@@ -1,5 +1,6 @@
 // Threads: the registry of the threads the layer knows (each with its queues
 // and waiting), and the thread objects CreateThread makes.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,11 +30,18 @@ ThreadRegistry& Registry() {
     return *registry;
 }
 
+bool IsProcessMainThread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+
 // Owns the calling thread's registration; retires it when the thread ends.
+// A thread the platform did not start ends here: its windows go with it, as
+// CreateThread's threads' do, except on the main thread, whose end is the
+// process's (a process that ends takes its windows without a word).
 struct ThreadRegistration {
     std::shared_ptr<ThreadState> state;
     ~ThreadRegistration() {
-        if (state) RetireCurrentThread();
+        if (!state) return;
+        if (state->alive && !IsProcessMainThread()) DestroyThreadWindows();
+        RetireCurrentThread();
     }
 };
 thread_local ThreadRegistration tlsThread;

@@ -26,6 +26,8 @@ void FinishDestroy(HWND hwnd) {
         if (ThreadState* owner = FindThreadLocked(w->ownerThread)) {
             if (owner->focus == hwnd) owner->focus = nullptr;
             if (owner->active == hwnd) owner->active = nullptr;
+            // An owner that ends waits for its windows to be gone.
+            owner->cv.notify_all();
         }
         cwnd = w->cwnd;
         wrapper = w->wrapper;
@@ -131,18 +133,38 @@ void DestroyTree(HWND hwnd) {
 }
 
 void DestroyThreadWindows() {
-    DWORD self = CurrentThread()->id;
-    std::vector<HWND> roots;
-    {
-        std::lock_guard<std::mutex> guard(KernelLock());
+    ThreadState* self = CurrentThread();
+    std::unique_lock<std::mutex> lock(KernelLock());
+    for (;;) {
+        // The tops of this thread's trees: windows whose parent is another
+        // thread's, or that have none. A destruction handler may make new
+        // windows, so this is asked until none is left.
+        std::vector<HWND> roots;
+        bool othersDestroying = false;
         for (auto& slot : Windows().slots) {
             Window* w = slot.window.get();
-            if (!w || w->ownerThread != self || w->destroying) continue;
+            if (!w || w->ownerThread != self->id) continue;
+            if (w->destroying) {
+                othersDestroying = true;
+                continue;
+            }
             Window* parent = w->parent ? LookupWindowLocked(w->parent) : nullptr;
-            if (!parent || parent->ownerThread != self) roots.push_back(w->handle);
+            if (!parent || parent->ownerThread != self->id) roots.push_back(w->handle);
         }
+        if (!roots.empty()) {
+            lock.unlock();
+            for (HWND h : roots) DestroyTree(h);
+            lock.lock();
+            continue;
+        }
+        if (!othersDestroying) return;
+        // Another thread is destroying a window of this one (its parent went):
+        // that thread sends the window its last messages, which only this
+        // thread may handle. Answer them until the window is gone, so that it
+        // hears WM_DESTROY and WM_NCDESTROY before this thread ends.
+        if (HandleOneSentLocked(lock, self)) continue;
+        self->cv.wait(lock);
     }
-    for (HWND h : roots) DestroyTree(h);
 }
 
 }  // namespace platform::detail

@@ -6,8 +6,6 @@
 // window is the binding's (WindowBinding.h).
 #include "platform/toolkit/CWnd.h"
 
-#include <vector>
-
 #include "platform/toolkit/CDC.h"
 #include "platform/toolkit/CDataExchange.h"
 #include "platform/toolkit/WindowBinding.h"
@@ -21,14 +19,18 @@ namespace {
 // The CWnd that CWnd::Create is making a window for, on this thread.
 thread_local CWnd* tlsCreating = nullptr;
 
-// The messages being handled on this thread, innermost last (for Default()).
+// The messages being handled on this thread, innermost first (for
+// Default()): each lives on AfxWndProc's stack. A plain pointer, so that it
+// is still there for the windows a thread's end destroys, after the thread's
+// other thread-locals have gone.
 struct CurrentMessage {
     HWND hwnd;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    const CurrentMessage* outer;
 };
-thread_local std::vector<CurrentMessage> tlsMessages;
+thread_local const CurrentMessage* tlsMessage = nullptr;
 
 }  // namespace
 
@@ -261,7 +263,10 @@ BOOL CWnd::ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     CDC dc;
     dc.Attach(reinterpret_cast<HDC>(wParam));
     // The control answers for itself; a null brush leaves it to the default
-    // colouring.
+    // colouring. No window class here colours its controls from the parent
+    // side, so there is no parent handler to ask; one added later must be
+    // asked before this reflection and reach it only through its base
+    // handler, since the parent's answer overrides the control's.
     CWnd* control = FromHandlePermanent(child);
     LRESULT brush = 0;
     BOOL handled = control && control != this &&
@@ -279,8 +284,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CWnd::Default() {
-    if (tlsMessages.empty()) return 0;
-    const CurrentMessage& m = tlsMessages.back();
+    if (!tlsMessage) return 0;
+    const CurrentMessage& m = *tlsMessage;
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
@@ -289,7 +294,8 @@ void CWnd::OnSize(UINT, int, int) { Default(); }
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (!wnd) return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    tlsMessages.push_back(CurrentMessage{hWnd, message, wParam, lParam});
+    const CurrentMessage current{hWnd, message, wParam, lParam, tlsMessage};
+    tlsMessage = &current;
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wParam, lParam);
@@ -297,7 +303,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         // A handler's exception must not unwind through the window layer.
         result = 0;
     }
-    tlsMessages.pop_back();
+    tlsMessage = current.outer;
     if (message == WM_NCDESTROY) {
         // The window's last message: unbind, then let the object decide its
         // own fate (a view deletes itself).

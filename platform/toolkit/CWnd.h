@@ -8,7 +8,9 @@
 //   CWnd whose window still exists unbinds it and, on the window's own thread,
 //   destroys the window without calling PostNcDestroy on the dying object.
 // - CWnd::FromHandle answers the attached object or a wrapper that the layer
-//   owns and deletes when the window is destroyed.
+//   owns. A wrapper may be kept: it outlives its window, however and on
+//   whichever thread the window is destroyed, and its calls then fail as
+//   calls on a destroyed window do.
 // - Thread affinity: a CWnd is used on the thread that owns its window. The
 //   exceptions are the calls that only send messages or read the window
 //   (GetCheck, GetCurSel, SendMessage, SetWindowText, GetWindowText,
@@ -38,8 +40,8 @@ public:
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
 
-    // The attached object, or a wrapper the layer owns until the window is
-    // destroyed. Null for a null or invalid handle.
+    // The attached object, or a wrapper the layer owns (valid after the
+    // window is gone, see above). Null for a null or invalid handle.
     static CWnd* FromHandle(HWND hWnd);
     // The attached object only.
     static CWnd* FromHandlePermanent(HWND hWnd);

@@ -3,6 +3,9 @@
 // frees one.
 #include "platform/toolkit/WindowBinding.h"
 
+#include <mutex>
+#include <vector>
+
 #include "platform/internal.h"
 #include "platform/toolkit/CWnd.h"
 
@@ -19,12 +22,27 @@ void OnCreated(HWND hwnd) {
     if (tlsCreated) tlsCreated(hwnd);
 }
 
+// Wrappers whose windows are gone. Callers may have kept a wrapper (a host
+// window the plug-in holds on to), on any thread, so none is ever freed; each
+// keeps its handle, which names no window again (the window table never
+// reuses a handle value), so its calls fail as they would on a destroyed
+// window. One small object per window that ever had a wrapper.
+std::mutex& RetiredLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::vector<CWnd*>& Retired() {
+    static auto* retired = new std::vector<CWnd*>;  // never destroyed: kept wrappers stay valid to the end
+    return *retired;
+}
+
 void OnFreed(void* cwnd, void* wrapper) {
     // Attached without subclassing: the object outlives its window.
     if (cwnd) WindowGone(static_cast<CWnd*>(cwnd));
     if (auto* w = static_cast<CWnd*>(wrapper)) {
-        w->m_hWnd = nullptr;
-        delete w;
+        // Not written to: another thread may be calling it right now.
+        std::lock_guard<std::mutex> guard(RetiredLock());
+        Retired().push_back(w);
     }
 }
 
