@@ -88,8 +88,6 @@ namespace {
 
 constexpr std::array<uint8_t, 4> kMagic = {'L', 'K', 'P', 'D'};
 constexpr uint32_t kFileVersion = 1;
-constexpr uint64_t kMaxFileBytes = PluginDataManager::kMaxFileBytes;
-constexpr uint32_t kMaxEntries = PluginDataManager::kMaxEntries;
 constexpr uint64_t kMaxEntryBytes = MemoryPluginDataStream::kMaxBytes;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
