@@ -152,6 +152,28 @@ std::string RefusalText(const Refusal& refusal) {
     return "";
 }
 
+// Finds where the library stopped in a text it refused without saying where
+// (a number too large for a double): its event parser is told the place.
+struct StopLocator final : nlohmann::json_sax<Json> {
+    size_t stoppedAt = 0;  // bytes read when it stopped, counted from 1
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        stoppedAt = position;
+        return false;
+    }
+};
+
 // Parses text that must hold one JSON object within the document's limits;
 // kMalformed says what is wrong and where.
 HostResult ParseDocument(std::string_view text, std::string_view sourceName, Json& parsed) {
@@ -221,6 +243,16 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
         if (colon != std::string::npos) detail.erase(0, colon + 2);
         return malformed(std::string(sourceName) + ": not valid JSON at " +
                          PlaceOf(text, error.byte == 0 ? 0 : error.byte - 1) + ": " + detail);
+    } catch (const Json::out_of_range& error) {
+        // A number beyond a double's range: the library names no place, so
+        // its event parser finds it. The library's own numbering goes.
+        StopLocator locator;
+        Json::sax_parse(text.begin(), text.end(), &locator);
+        std::string detail = error.what();
+        if (detail.rfind("[json.exception.", 0) == 0 && detail.find("] ") != std::string::npos)
+            detail.erase(0, detail.find("] ") + 2);
+        return malformed(std::string(sourceName) + ": not valid JSON at " +
+                         PlaceOf(text, locator.stoppedAt == 0 ? 0 : locator.stoppedAt - 1) + ": " + detail);
     } catch (const std::bad_alloc&) {
         return malformed(std::string(sourceName) + ": too large to read");
     } catch (const std::exception& error) {

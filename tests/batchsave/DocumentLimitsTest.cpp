@@ -261,3 +261,27 @@ TEST(BatchSaveDocumentLimits, ValuesOfADocumentAreBounded) {
               std::string::npos)
         << loaded;
 }
+
+// A number beyond a double's range is refused at its place (its last
+// character) like any other text that is not JSON, in the document's words
+// rather than the library's.
+TEST(BatchSaveDocumentLimits, ANumberTooLargeIsRefusedWhereItStands) {
+    static const struct {
+        const char* text;
+        const char* messagePart;
+    } cases[] = {
+        {R"({"a":7E50103})", "dup.json: not valid JSON at line 1, column 12: number overflow parsing '7E50103'"},
+        {"{\"Setting\": {\n  \"Buzzer\": [1, -1e999]}}", "not valid JSON at line 2, column 22: number overflow"},
+        {R"({"s":"1e999","n":1e999})", "line 1, column 22"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        BatchSaveDocument document;
+        Prepare(document);
+        HostResult loaded = document.LoadText(c.text, "dup.json");
+        EXPECT_EQ(loaded.Error(), E::kMalformed);
+        EXPECT_NE(loaded.Message().find(c.messagePart), std::string::npos) << loaded;
+        EXPECT_EQ(loaded.Message().find("json.exception"), std::string::npos) << loaded;
+        ExpectKept(document);
+    }
+}
