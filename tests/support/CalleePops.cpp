@@ -2,25 +2,21 @@
 
 #if defined(__i386__)
 
-// uint32_t callee_pops_measure(const void* function, const uint32_t* words,
-//                              uint32_t count), itself caller-pops (cdecl).
-//
 // The stack is aligned to 16 bytes at the call, as the System V i386 ABI and
 // GCC's code on Windows expect, whatever the number of arguments. The
 // callee-saved registers ESI and EDI carry the stack pointer from before the
 // arguments and the number of bytes pushed across the call.
-extern "C" uint32_t CalleePopsMeasure(const void* function, const uint32_t* words,
-                                      uint32_t count) asm("callee_pops_measure");
+//
+// A naked function, so that the compiler places it and names its symbol as
+// the object format wants (ELF and PE alike) and adds no code of its own;
+// kept out of interprocedural analysis, so that its caller assumes nothing of
+// the registers it uses beyond the convention. It is itself caller-pops
+// (cdecl): once its frame is set up, the function is at 8(%ebp), the words
+// at 12(%ebp) and their count at 16(%ebp).
+namespace {
 
-#if defined(_WIN32)
-#define CALLEE_POPS_SYMBOL_TYPE ""
-#else
-#define CALLEE_POPS_SYMBOL_TYPE ".type callee_pops_measure, @function\n"
-#endif
-
-asm(".pushsection .text\n"
-    ".p2align 4\n" CALLEE_POPS_SYMBOL_TYPE R"(
-callee_pops_measure:
+__attribute__((naked, noipa)) uint32_t CalleePopsMeasure(const void*, const uint32_t*, uint32_t) {
+    asm(R"(
     pushl %ebp
     movl %esp, %ebp
     pushl %esi
@@ -54,8 +50,10 @@ callee_pops_measure:
     popl %esi
     popl %ebp
     ret
-    .popsection
 )");
+}
+
+}  // namespace
 
 namespace testsupport {
 
