@@ -2,7 +2,8 @@
 // bytes. Checked: the grammar's guarantees about what becomes a section name
 // and an entry; that lookup finds the first section of a name ignoring ASCII
 // case only; the read result and the NUL rules for every buffer size around
-// the truncation boundary, with nothing written past the buffer; that
+// the truncation boundary, with nothing written past the buffer; that a
+// file of at least one byte has the nameless section first; that
 // well-formed UTF-8 decodes without loss; and that GetPrivateProfileSectionW
 // on the same bytes in a file answers exactly what the in-memory reader does.
 #include <sys/stat.h>
@@ -158,7 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(text.find(u'\uFFFD') != std::u16string::npos, "a malformed sequence becomes U+FFFD");
     }
 
-    const std::vector<platform::ProfileSection> sections = platform::ParseProfileText(text);
+    const std::vector<platform::ProfileSection> fromText = platform::ParseProfileText(text);
+    const std::vector<platform::ProfileSection> sections = platform::ParseProfileBytes(bytes);
+    FUZZ_CHECK(sections.empty() == bytes.empty(), "a file of at least one byte has a section");
+    if (!sections.empty())
+        FUZZ_CHECK(sections[0].name.empty(), "the nameless section comes first, so a \"[]\" is never reached");
+    FUZZ_CHECK(fromText.size() == sections.size() || (text.empty() && fromText.empty()),
+               "the bytes' sections are the text's");
     std::vector<std::u16string> names = {u"", u"Missing section"};
     for (const auto& s : sections) {
         CheckEntries(s);

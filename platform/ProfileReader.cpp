@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include <algorithm>
 #include <atomic>
@@ -92,7 +93,11 @@ std::u16string DecodeProfileBytes(std::string_view bytes) {
 
 std::vector<ProfileSection> ParseProfileText(std::u16string_view text) {
     std::vector<ProfileSection> sections;
-    ProfileSection* current = nullptr;
+    if (text.empty()) return sections;
+    // The lines before the first header, however few: the nameless section
+    // is first even when empty, so a "[]" further on is never found.
+    sections.push_back(ProfileSection{std::u16string(), {}});
+    ProfileSection* current = &sections.back();
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = pos;
@@ -116,10 +121,6 @@ std::vector<ProfileSection> ParseProfileText(std::u16string_view text) {
                 continue;
             }
         }
-        if (!current) {
-            sections.push_back(ProfileSection{std::u16string(), {}});
-            current = &sections.back();
-        }
         size_t eq = line.find(u'=');
         std::u16string entry;
         if (eq != std::u16string_view::npos) {
@@ -132,6 +133,12 @@ std::vector<ProfileSection> ParseProfileText(std::u16string_view text) {
         }
         current->entries.push_back(std::move(entry));
     }
+    return sections;
+}
+
+std::vector<ProfileSection> ParseProfileBytes(std::string_view bytes) {
+    std::vector<ProfileSection> sections = ParseProfileText(DecodeProfileBytes(bytes));
+    if (!bytes.empty() && sections.empty()) sections.push_back(ProfileSection{std::u16string(), {}});
     return sections;
 }
 
@@ -189,7 +196,8 @@ namespace {
 
 // Reads a regular file whole, and the identity of what was read. False when
 // it cannot be opened or read, or is not a regular file. Throws
-// std::bad_alloc when its bytes do not fit in memory.
+// std::bad_alloc when its bytes do not fit in memory, or are more than
+// kMaxProfileFileBytes.
 bool ReadWholeFile(const std::string& path, platform::FileIdentity& identity, std::string& bytes) {
     // Not blocking: a FIFO put in the file's place must not hang the open.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -200,13 +208,19 @@ bool ReadWholeFile(const std::string& path, platform::FileIdentity& identity, st
     } closer{fd};
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Refused unread: no language file comes near the size, and parsing one
+    // costs several times its size in memory.
+    if (static_cast<uint64_t>(st.st_size) > platform::kMaxProfileFileBytes) throw std::bad_alloc();
     identity = platform::FileIdentity::Of(st);
     // One byte more than the file holds, so that the read which finds its
     // end needs no more room; a file that grows meanwhile is read to its end.
     bytes.resize(static_cast<size_t>(st.st_size) + 1);
     size_t have = 0;
     for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (have == bytes.size()) {
+            if (have > platform::kMaxProfileFileBytes) throw std::bad_alloc();  // it grew meanwhile
+            bytes.resize(bytes.size() * 2);
+        }
         ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -238,7 +252,7 @@ DWORD ReadProfileSection(std::u16string_view name, LPWSTR buffer, DWORD size, LP
             SetLastError(ERROR_FILE_NOT_FOUND);
             return CopyProfileSection(nullptr, buffer, size);
         }
-        parsed.sections = ParseProfileText(DecodeProfileBytes(bytes));
+        parsed.sections = ParseProfileBytes(bytes);
         ++parseCount;
         if (it == Cache().end())
             it = Cache().emplace(path, std::move(parsed)).first;

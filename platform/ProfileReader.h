@@ -5,8 +5,9 @@
 // bytes in memory; GetPrivateProfileSectionW is a thin wrapper that reads the
 // file, parses it once and serves later reads from memory while the file is
 // the same one (device and inode) with the same size, modification and change
-// time. A file that cannot be held or parsed in memory reads as a section not
-// found (the last error is ERROR_NOT_ENOUGH_MEMORY); nothing is thrown.
+// time. A file that cannot be held or parsed in memory, or is larger than
+// kMaxProfileFileBytes, reads as a section not found (the last error is
+// ERROR_NOT_ENOUGH_MEMORY) and is not kept; nothing is thrown.
 //
 // Grammar:
 // - Encoding by byte-order mark: FF FE is UTF-16LE, FE FF UTF-16BE, EF BB BF
@@ -31,7 +32,9 @@
 // - The section asked for is matched as given (not trimmed), ignoring case
 //   for ASCII letters only. Of repeated sections the first wins, even when it
 //   is empty; nothing is merged. Lines before the first header form a section
-//   named "".
+//   named "". In a file of at least one byte that section always exists,
+//   even empty, and comes first, so a "[]" header (a later section of the
+//   same name) is never reached.
 //
 // Result of a read into a buffer of `size` characters, with L the length of
 // all entries each followed by its NUL:
@@ -43,6 +46,7 @@
 // - size < 2 (or no buffer): answers 0 and writes nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +54,10 @@
 #include "platform/win32.h"
 
 namespace platform {
+
+// The largest profile file read (16 MiB, the bound langcheck applies too): a
+// language file is a few kilobytes.
+inline constexpr uint64_t kMaxProfileFileBytes = 16u << 20;
 
 struct ProfileSection {
     std::u16string name;
@@ -60,8 +68,12 @@ struct ProfileSection {
 std::u16string DecodeProfileBytes(std::string_view bytes);
 
 // Text to sections, in file order (repeated names kept; lookup takes the
-// first).
+// first). Non-empty text has the nameless section first.
 std::vector<ProfileSection> ParseProfileText(std::u16string_view text);
+
+// The sections of a file's bytes: decoded, then parsed; a file of at least
+// one byte (a byte-order mark alone included) has the nameless section.
+std::vector<ProfileSection> ParseProfileBytes(std::string_view bytes);
 
 // The first section whose name matches (ASCII case-insensitively), or null.
 const ProfileSection* FindProfileSection(const std::vector<ProfileSection>& sections, std::u16string_view name);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/ProfileReader.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
@@ -122,6 +123,40 @@ TEST(ProfileMemoryCachedTest, AFailedReadFromMemoryKeepsTheParsedCopy) {
         ASSERT_LT(n, 1000u) << "a read from memory never stops allocating";
     }
     EXPECT_EQ(platform::ProfileParseCount(), parses);
+    platform::FlushProfileCache();
+}
+
+}  // namespace
+
+namespace {
+
+// A file larger than kMaxProfileFileBytes is refused unread, as when it does
+// not fit in memory; one of exactly that size is read.
+TEST(ProfileSizeLimitTest, AFileLargerThanTheLimitIsRefusedUnread) {
+    testsupport::TempFolder folder{"platform-profile-limit"};
+    const std::string head = "[A]\nx=1\n;";
+    for (const uint64_t size : {platform::kMaxProfileFileBytes, platform::kMaxProfileFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::string bytes = head;
+        bytes.resize(size, 'p');
+        const std::u16string file =
+            platform::Utf8ToUtf16(folder.Write("big" + std::to_string(size) + ".dat", bytes).string());
+        const uint64_t parses = platform::ProfileParseCount();
+        char16_t buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
+        SetLastError(0);
+        const DWORD got = GetPrivateProfileSectionW(u"A", buffer, 8, file.c_str());
+        if (size <= platform::kMaxProfileFileBytes) {
+            EXPECT_EQ(got, 4u);
+            EXPECT_EQ(std::u16string(buffer, 3), u"x=1");
+            EXPECT_EQ(platform::ProfileParseCount(), parses + 1);
+        } else {
+            EXPECT_EQ(got, 0u);
+            EXPECT_EQ(buffer[0], u'\0');
+            EXPECT_EQ(buffer[1], u'\0');
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            EXPECT_EQ(platform::ProfileParseCount(), parses);
+        }
+    }
     platform::FlushProfileCache();
 }
 

@@ -249,6 +249,49 @@ TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
     EXPECT_EQ(platform::ProfileParseCount(), before + 4);
 }
 
+// The nameless section: in a file of at least one byte it always exists,
+// first, holding the lines before the first header (maybe none), so a "[]"
+// header further on is never reached. Only an empty file has no sections.
+TEST(ProfileReaderTest, TheNamelessSectionComesFirstInEveryFileOfAByteOrMore) {
+    TempDir dir;
+    const struct {
+        const char* bytes;
+        bool found;
+        Entries entries;
+    } cases[] = {
+        {"a=1\n[]\nb=2\n", true, {u"a=1"}},
+        {"[]\nb=2\n", true, {}},
+        {"[ ]\nb=2\n", true, {}},
+        {"[x]\ny=1\n[]\nz=2\n", true, {}},
+        {"\n", true, {}},
+        {"; only a comment\n", true, {}},
+        {"", false, {}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::u16string file = Wide(dir.Write("nameless" + std::to_string(n++) + ".dat", c.bytes));
+        std::u16string buffer(64, u'#');
+        const DWORD got = GetPrivateProfileSectionW(u"", buffer.data(), 64, file.c_str());
+        if (!c.found) {
+            EXPECT_EQ(got, 0u);
+            EXPECT_EQ(buffer.substr(0, 2), std::u16string(2, u'\0'));
+            continue;
+        }
+        const std::u16string full = FullResult(c.entries);
+        EXPECT_EQ(got, full.size() - 1);
+        EXPECT_EQ(buffer.substr(0, full.size()), full);
+        if (c.entries.empty()) {
+            EXPECT_EQ(buffer[1], u'#');  // found and empty: one NUL
+        }
+    }
+    // Sections after the nameless one are read as before.
+    const std::u16string file = Wide(dir.Write("after.dat", "[]\nb=2\n[B]\nc=3\n"));
+    char16_t buffer[16];
+    EXPECT_EQ(GetPrivateProfileSectionW(u"B", buffer, 16, file.c_str()), 4u);
+    EXPECT_EQ(std::u16string(buffer, 3), u"c=3");
+}
+
 // A file replaced by rename with one of the same size and the same
 // modification time (as within one tick of the file system's clock) is a
 // new file: the next read gives its text, every time.
