@@ -51,6 +51,7 @@ LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
         if (!printerPort->IsOpen()) (void)printerPort->Open(0);
         if (printerPort->GetStatus(&answer) != 0) answer = -1;
     }
+    lastPrinterState.store(answer);
     *state = answer;
     return 0;
 }

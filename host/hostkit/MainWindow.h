@@ -5,7 +5,8 @@
 //                          opening the port first when it is closed;
 //   UWM_CREATE_PROGRESS    forwarded to the progress hooks (0 without them);
 //   UWM_RUN_PROGRESS       forwarded to the progress hooks, which run the host's
-//                          modal progress loop until the worker thread ends;
+//                          modal progress loop until the worker thread ends,
+//                          with this window disabled meanwhile (ProgressWindow);
 //   UWM_SETTINGS_SAVED     counted (and an optional observer is told);
 //   WM_CLOSE (posted)      recorded; the window is marked closed and the
 //                          close observer is told. The window itself stays until
@@ -59,6 +60,10 @@ public:
 
     int SettingsSavedCount() const { return settingsSaved.load(); }
     int PrinterStateQueries() const { return printerStateQueries.load(); }
+    // The state the last UWM_GET_PRINTER_STATE answered (-1: the query
+    // failed, or no port), so a host can say why the plug-in found the
+    // printer not ready.
+    int32_t LastPrinterState() const { return lastPrinterState.load(); }
     int CloseRequests() const { return closeRequests.load(); }
     bool IsClosed() const { return closeRequests.load() > 0; }
 
@@ -77,5 +82,6 @@ private:
     std::function<void()> closeObserver;
     std::atomic<int> settingsSaved{0};
     std::atomic<int> printerStateQueries{0};
+    std::atomic<int32_t> lastPrinterState{-1};
     std::atomic<int> closeRequests{0};
 };

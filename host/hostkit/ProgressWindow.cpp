@@ -11,8 +11,7 @@ namespace {
 constexpr const char16_t* kClassName = u"HostProgressWindow";
 
 // The handle is signalled once the thread has ended; a handle that cannot be
-// waited on (closed, not a thread) leaves nothing to wait for. The exit code
-// is not asked for: it is the plug-in's to read.
+// waited on (closed, not a thread) leaves nothing to wait for.
 bool ThreadEnded(HANDLE thread, bool* usable) {
     DWORD state = WaitForSingleObject(thread, 0);
     if (state == WAIT_TIMEOUT) return false;
@@ -27,6 +26,7 @@ ProgressWindow::ProgressWindow() = default;
 ProgressWindow::~ProgressWindow() { DestroyCurrent(); }
 
 void ProgressWindow::Attach(MainWindow& main) {
+    mainWindow = main.Handle();
     MainWindow::ProgressHooks hooks;
     hooks.create = [this] { return Create(); };
     hooks.run = [this](ProgressWaitBlock* block, LPARAM parameter) { return Run(block, parameter); };
@@ -47,11 +47,43 @@ HWND ProgressWindow::Create() {
     return hwnd;
 }
 
+bool ProgressWindow::IsInputToMain(const MSG& msg) const {
+    if (!mainWindow || !msg.hwnd) return false;
+    const bool input = (msg.message >= WM_KEYDOWN && msg.message <= WM_CHAR) || msg.message == BM_CLICK;
+    return input && (msg.hwnd == mainWindow || IsChild(mainWindow, msg.hwnd));
+}
+
+int ProgressWindow::ModalLoop(HANDLE thread, const std::function<bool()>& ended) {
+    for (;;) {
+        if (ended()) return platform::kModalDone;
+        MSG msg{};
+        // PeekMessageW handles the messages sent to this thread first.
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return platform::kModalQuit;
+            }
+            if (IsInputToMain(msg)) {
+                discardedInput.fetch_add(1);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+            continue;
+        }
+        if (ended()) return platform::kModalDone;
+        // Wakes for the thread's end and for every message sent or posted.
+        if (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE | QS_POSTMESSAGE) == WAIT_FAILED)
+            return platform::kModalDone;  // the handle went: ended() decides
+    }
+}
+
 LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
     runs.fetch_add(1);
     lastParameter.store(parameter);
     lastRunSawThreadEnd.store(false);
     lastEventSet.store(false);
+    lastExitKnown.store(false);
     if (block) {
         lastOne.store(block->one);
         lastHundred.store(block->hundred);
@@ -59,11 +91,15 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
     HANDLE thread = (block && block->threadHandle) ? *block->threadHandle : nullptr;
     lastPriority.store(thread ? GetThreadPriority(thread) : THREAD_PRIORITY_ERROR_RETURN);
     if (hwnd) ShowWindow(hwnd, SW_SHOW);
+    // EnableWindow answers nonzero when the window was disabled already; then
+    // whoever disabled it enables it again.
+    const bool reenable = mainWindow && !EnableWindow(mainWindow, FALSE);
+    Tell(RunEvent{});
 
     bool usable = thread != nullptr;
     if (usable) {
         auto ended = [&] { return ThreadEnded(thread, &usable); };
-        int outcome = platform::RunModalLoop(ended, &thread, 1);
+        int outcome = ModalLoop(thread, ended);
         if (outcome == platform::kModalQuit) {
             // The program is quitting (WM_QUIT was posted again for the outer
             // loop), but the worker still runs and reads our windows: keep
@@ -78,10 +114,41 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
         }
         lastRunSawThreadEnd.store(usable && ended());
     }
+    RunEvent end;
+    end.kind = RunEvent::Kind::kEnded;
+    DWORD code = 0;
+    if (readExitCodes.load() && lastRunSawThreadEnd.load() && GetExitCodeThread(thread, &code)) {
+        end.exitCodeKnown = true;
+        end.exitCode = static_cast<int32_t>(code);
+        lastExit.store(end.exitCode);
+        lastExitKnown.store(true);
+    }
     HANDLE event = (block && block->progressEvent) ? *block->progressEvent : nullptr;
     lastEventSet.store(event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0);
     DestroyCurrent();
+    Tell(end);
+    if (reenable) EnableWindow(mainWindow, TRUE);
     return 0;
+}
+
+bool ProgressWindow::LastExitCode(int32_t* code) const {
+    if (!lastExitKnown.load()) return false;
+    if (code) *code = lastExit.load();
+    return true;
+}
+
+void ProgressWindow::SetRunObserver(RunObserver observer) {
+    std::lock_guard<std::mutex> guard(mutex);
+    runObserver = std::move(observer);
+}
+
+void ProgressWindow::Tell(const RunEvent& event) {
+    RunObserver copy;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        copy = runObserver;
+    }
+    if (copy) copy(event);
 }
 
 void ProgressWindow::SetListener(Listener newListener) {

@@ -7,7 +7,19 @@
 //                          and handles this thread's messages (sent and posted)
 //                          until that thread has ended, so the worker can read
 //                          the page's controls and report progress meanwhile.
-//                          The window is destroyed when the loop ends.
+//                          As under a modal dialog, the main window is disabled
+//                          for the run, and what stands for the user's input to
+//                          it or to a window inside it (posted key messages and
+//                          BM_CLICK, which is how this platform's front ends
+//                          click) is thrown away, not kept for later: the real
+//                          system never delivers input to a disabled window. So
+//                          nothing the user does reaches the page while the
+//                          worker reads it. The main window is enabled again
+//                          (when it was before) and the progress window
+//                          destroyed when the loop ends. The run observer hears
+//                          of the start and of the end, with the worker's exit
+//                          code when ReadExitCodes asked for it (reading does
+//                          not take it: the plug-in reads it again).
 //   UWM_SET_PROGRESS    -> to the progress window: the value is recorded (every
 //                          value, in arrival order) and the listener is told.
 // Attach(main) installs Create and Run as the main window's progress hooks.
@@ -37,6 +49,16 @@ class ProgressWindow final : private BoundWindowHandler {
 public:
     using Listener = std::function<void(int32_t percent)>;
 
+    // The start or the end of a run of the modal loop.
+    struct RunEvent {
+        enum class Kind { kStarted, kEnded };
+        Kind kind = Kind::kStarted;
+        // For kEnded: whether the worker's exit code could be read, and the code.
+        bool exitCodeKnown = false;
+        int32_t exitCode = 0;
+    };
+    using RunObserver = std::function<void(const RunEvent& event)>;
+
     ProgressWindow();
     ~ProgressWindow();
 
@@ -58,6 +80,10 @@ public:
     void SetRefuseCreate(bool refuse) { refuseCreate.store(refuse); }
     // Called with every recorded value, on the user-interface thread.
     void SetListener(Listener listener);
+    // Called when a run starts (the main window is already disabled) and when
+    // it ends (before the main window is enabled again), on the
+    // user-interface thread.
+    void SetRunObserver(RunObserver observer);
 
     // Every UWM_SET_PROGRESS value the window received since the last Clear.
     std::vector<int32_t> Values() const;
@@ -80,17 +106,34 @@ public:
     // The worker thread's priority when the last Run began
     // (THREAD_PRIORITY_ERROR_RETURN when it could not be read).
     int LastThreadPriority() const { return lastPriority.load(); }
+    // Whether Run reads the worker's exit code when the thread has ended (off
+    // by default: the plug-in reads it once the loop returns, and a test's
+    // fault hook on that one read must reach the plug-in).
+    void ReadExitCodes(bool read) { readExitCodes.store(read); }
+    // The worker's exit code at the end of the last Run; false when it was
+    // not read or could not be (no usable thread handle).
+    bool LastExitCode(int32_t* code) const;
+    // Posted input to the main window's windows thrown away during runs.
+    int DiscardedInput() const { return discardedInput.load(); }
 
 private:
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void Record(int32_t percent);
     void DestroyCurrent();
+    void Tell(const RunEvent& event);
+    // Handles this thread's messages until `ended` holds (platform::kModalDone)
+    // or WM_QUIT arrives (platform::kModalQuit, posted again for the outer
+    // loop), throwing away posted input to the main window's windows.
+    int ModalLoop(HANDLE thread, const std::function<bool()>& ended);
+    bool IsInputToMain(const MSG& msg) const;
 
     HWND hwnd = nullptr;
+    HWND mainWindow = nullptr;  // disabled during a run; null before Attach
     std::atomic<bool> refuseCreate{false};
-    mutable std::mutex mutex;  // guards values and listener
+    mutable std::mutex mutex;  // guards values, listener and runObserver
     std::vector<int32_t> values;
     Listener listener;
+    RunObserver runObserver;
     std::atomic<int> creates{0};
     std::atomic<int> runs{0};
     std::atomic<bool> lastRunSawThreadEnd{false};
@@ -99,4 +142,8 @@ private:
     std::atomic<int32_t> lastHundred{0};
     std::atomic<int> lastPriority{THREAD_PRIORITY_ERROR_RETURN};
     std::atomic<bool> lastEventSet{false};
+    std::atomic<bool> readExitCodes{false};
+    std::atomic<bool> lastExitKnown{false};
+    std::atomic<int32_t> lastExit{0};
+    std::atomic<int> discardedInput{0};
 };

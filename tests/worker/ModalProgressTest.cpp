@@ -1,0 +1,99 @@
+// The host's progress dialog is modal: while "Set" runs, the main window is
+// disabled and what stands for the user's input to the page (a posted click,
+// posted keys) is thrown away, so nothing the user does changes the page
+// while the worker reads it; other posted messages are still handled. Under
+// ThreadSanitizer a click that got through would be a data race on the page's
+// radio index (written here, read by the worker).
+#include "tests/worker/WorkerFixture.h"
+
+namespace worker_test {
+namespace {
+
+class ModalProgressTest : public WorkerHostTest {};
+
+TEST_F(ModalProgressTest, PostedClickDuringSetChangesNothing) {
+    Start();
+    EditSettings();
+    HWND main = host->Main().Handle();
+    ASSERT_TRUE(IsWindowEnabled(main));
+    std::vector<BOOL> enabledDuringRun;
+    std::vector<ProgressWindow::RunEvent::Kind> events;
+    Progress().SetRunObserver([&](const ProgressWindow::RunEvent& event) {
+        events.push_back(event.kind);
+        enabledDuringRun.push_back(IsWindowEnabled(main));
+    });
+    bool posted = false;
+    Progress().SetListener([&](int32_t) {
+        enabledDuringRun.push_back(IsWindowEnabled(main));
+        if (posted) return;
+        posted = true;
+        // A click on "Disable Buzzer" and a key for the error count's list,
+        // posted as a front end posts the user's input, and a close request,
+        // which is no input and must still arrive.
+        PostMessageW(Control(kRadioDisable), BM_CLICK, 0, 0);
+        PostMessageW(Control(kErrorCount), WM_KEYDOWN, 0x28 /* down */, 0);
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    });
+    const int closesBefore = host->Main().CloseRequests();
+
+    ClickSet();
+
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(Progress().DiscardedInput(), 2);
+    EXPECT_EQ(host->Main().CloseRequests(), closesBefore + 1) << "posted messages that are not input go on";
+    for (BOOL enabled : enabledDuringRun) EXPECT_FALSE(enabled) << "the main window is disabled for the whole run";
+    EXPECT_EQ(events, (std::vector<ProgressWindow::RunEvent::Kind>{ProgressWindow::RunEvent::Kind::kStarted,
+                                                                   ProgressWindow::RunEvent::Kind::kEnded}));
+    EXPECT_TRUE(IsWindowEnabled(main)) << "enabled again after the run";
+    // The edit went to the printer and the store as it was before the click.
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EXPECT_EQ(WordsOf(Printer().StoredSettings()), kEditedWords);
+    // Nothing of the input is replayed afterwards.
+    MainWindow::PumpPending();
+    EXPECT_EQ(SendMessageW(Control(kRadioOption), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(Control(kRadioDisable), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(LeavePage(), 0) << "the page holds what was stored: no edit happened";
+}
+
+// A main window that someone else disabled before the run stays disabled;
+// the run enables only what it disabled.
+TEST_F(ModalProgressTest, AWindowDisabledBeforeTheRunStaysDisabled) {
+    Start();
+    EditSettings();
+    HWND main = host->Main().Handle();
+    EnableWindow(main, FALSE);
+    ClickSet();
+    EXPECT_FALSE(IsWindowEnabled(main));
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EnableWindow(main, TRUE);
+}
+
+// The exit code of the worker, read for a host that asks for it, is the
+// result of the write; the plug-in still reads it itself.
+TEST_F(ModalProgressTest, TheWorkersExitCodeIsReadWhenAskedFor) {
+    Start();
+    EditSettings();
+    int32_t code = 0;
+    ClickSet();
+    EXPECT_FALSE(Progress().LastExitCode(&code)) << "not read unless asked for";
+    Progress().ReadExitCodes(true);
+    std::vector<int32_t> ended;
+    Progress().SetRunObserver([&](const ProgressWindow::RunEvent& event) {
+        if (event.kind == ProgressWindow::RunEvent::Kind::kEnded && event.exitCodeKnown)
+            ended.push_back(event.exitCode);
+    });
+    SelectByData(kErrorCount, 0);
+    ClickSet();
+    Configure("write=refuse");
+    SelectByData(kErrorCount, 1);
+    ClickSet();
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0], 1);
+    EXPECT_EQ(ended[1], -105) << "the engine's refusal";
+    ASSERT_TRUE(Progress().LastExitCode(&code));
+    EXPECT_EQ(code, -105);
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kSetFailed}) << "the plug-in read it too";
+}
+
+}  // namespace
+}  // namespace worker_test
