@@ -56,6 +56,27 @@ LRESULT MainWindow::AnswerPrinterState(WPARAM wParam) {
     return 0;
 }
 
+LRESULT MainWindow::RunProgress(ProgressWaitBlock* block, LPARAM parameter) {
+    progressRuns.fetch_add(1);
+    lastExitKnown.store(false);
+    // The plug-in closes the handle only after this message returns.
+    HANDLE thread = (block && block->threadHandle) ? *block->threadHandle : nullptr;
+    LRESULT result = progressHooks.run ? progressHooks.run(block, parameter) : 0;
+    DWORD code = 0;
+    if (readExitCodes.load() && thread && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(thread, &code)) {
+        lastExit.store(static_cast<int32_t>(code));
+        lastExitKnown.store(true);
+    }
+    return result;
+}
+
+bool MainWindow::LastExitCode(int32_t* code) const {
+    if (!lastExitKnown.load()) return false;
+    if (code) *code = lastExit.load();
+    return true;
+}
+
 LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case UWM_GET_PRINTER_STATE:
@@ -63,7 +84,7 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         case UWM_CREATE_PROGRESS:
             return progressHooks.create ? reinterpret_cast<LRESULT>(progressHooks.create()) : 0;
         case UWM_RUN_PROGRESS:
-            return progressHooks.run ? progressHooks.run(reinterpret_cast<ProgressWaitBlock*>(wParam), lParam) : 0;
+            return RunProgress(reinterpret_cast<ProgressWaitBlock*>(wParam), lParam);
         case UWM_SETTINGS_SAVED:
             settingsSaved.fetch_add(1);
             if (settingsSavedObserver) settingsSavedObserver();

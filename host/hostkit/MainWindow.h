@@ -7,6 +7,8 @@
 //   UWM_RUN_PROGRESS       forwarded to the progress hooks, which run the host's
 //                          modal progress loop until the worker thread ends,
 //                          with this window disabled meanwhile (ProgressWindow);
+//                          counted, and the worker's exit code read afterwards
+//                          when ReadExitCodes asked for it;
 //   UWM_SETTINGS_SAVED     counted (and an optional observer is told);
 //   WM_CLOSE (posted)      recorded; the window is marked closed and the
 //                          close observer is told. The window itself stays until
@@ -64,6 +66,15 @@ public:
     // failed, or no port), so a host can say why the plug-in found the
     // printer not ready.
     int32_t LastPrinterState() const { return lastPrinterState.load(); }
+    // How many UWM_RUN_PROGRESS arrived.
+    int ProgressRuns() const { return progressRuns.load(); }
+    // Whether the worker's exit code is read once the progress hooks return
+    // (off by default: the plug-in reads it right after, and a test's fault
+    // hook on that one read must reach the plug-in). Reading does not take it.
+    void ReadExitCodes(bool read) { readExitCodes.store(read); }
+    // The exit code of the last run's worker; false when it was not read or
+    // could not be (no usable thread handle, the thread still running).
+    bool LastExitCode(int32_t* code) const;
     int CloseRequests() const { return closeRequests.load(); }
     bool IsClosed() const { return closeRequests.load() > 0; }
 
@@ -74,6 +85,7 @@ public:
 private:
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT AnswerPrinterState(WPARAM wParam);
+    LRESULT RunProgress(ProgressWaitBlock* block, LPARAM parameter);
 
     HWND hwnd = nullptr;
     PrinterPort* printerPort = nullptr;
@@ -83,5 +95,9 @@ private:
     std::atomic<int> settingsSaved{0};
     std::atomic<int> printerStateQueries{0};
     std::atomic<int32_t> lastPrinterState{-1};
+    std::atomic<int> progressRuns{0};
+    std::atomic<bool> readExitCodes{false};
+    std::atomic<bool> lastExitKnown{false};
+    std::atomic<int32_t> lastExit{0};
     std::atomic<int> closeRequests{0};
 };

@@ -83,7 +83,6 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
     lastParameter.store(parameter);
     lastRunSawThreadEnd.store(false);
     lastEventSet.store(false);
-    lastExitKnown.store(false);
     if (block) {
         lastOne.store(block->one);
         lastHundred.store(block->hundred);
@@ -116,25 +115,12 @@ LRESULT ProgressWindow::Run(ProgressWaitBlock* block, LPARAM parameter) {
     }
     RunEvent end;
     end.kind = RunEvent::Kind::kEnded;
-    DWORD code = 0;
-    if (readExitCodes.load() && lastRunSawThreadEnd.load() && GetExitCodeThread(thread, &code)) {
-        end.exitCodeKnown = true;
-        end.exitCode = static_cast<int32_t>(code);
-        lastExit.store(end.exitCode);
-        lastExitKnown.store(true);
-    }
     HANDLE event = (block && block->progressEvent) ? *block->progressEvent : nullptr;
     lastEventSet.store(event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0);
     DestroyCurrent();
     Tell(end);
     if (reenable) EnableWindow(mainWindow, TRUE);
     return 0;
-}
-
-bool ProgressWindow::LastExitCode(int32_t* code) const {
-    if (!lastExitKnown.load()) return false;
-    if (code) *code = lastExit.load();
-    return true;
 }
 
 void ProgressWindow::SetRunObserver(RunObserver observer) {

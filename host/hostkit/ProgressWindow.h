@@ -17,9 +17,7 @@
 //                          worker reads it. The main window is enabled again
 //                          (when it was before) and the progress window
 //                          destroyed when the loop ends. The run observer hears
-//                          of the start and of the end, with the worker's exit
-//                          code when ReadExitCodes asked for it (reading does
-//                          not take it: the plug-in reads it again).
+//                          of the start and of the end.
 //   UWM_SET_PROGRESS    -> to the progress window: the value is recorded (every
 //                          value, in arrival order) and the listener is told.
 // Attach(main) installs Create and Run as the main window's progress hooks.
@@ -53,9 +51,6 @@ public:
     struct RunEvent {
         enum class Kind { kStarted, kEnded };
         Kind kind = Kind::kStarted;
-        // For kEnded: whether the worker's exit code could be read, and the code.
-        bool exitCodeKnown = false;
-        int32_t exitCode = 0;
     };
     using RunObserver = std::function<void(const RunEvent& event)>;
 
@@ -106,13 +101,6 @@ public:
     // The worker thread's priority when the last Run began
     // (THREAD_PRIORITY_ERROR_RETURN when it could not be read).
     int LastThreadPriority() const { return lastPriority.load(); }
-    // Whether Run reads the worker's exit code when the thread has ended (off
-    // by default: the plug-in reads it once the loop returns, and a test's
-    // fault hook on that one read must reach the plug-in).
-    void ReadExitCodes(bool read) { readExitCodes.store(read); }
-    // The worker's exit code at the end of the last Run; false when it was
-    // not read or could not be (no usable thread handle).
-    bool LastExitCode(int32_t* code) const;
     // Posted input to the main window's windows thrown away during runs.
     int DiscardedInput() const { return discardedInput.load(); }
 
@@ -142,8 +130,5 @@ private:
     std::atomic<int32_t> lastHundred{0};
     std::atomic<int> lastPriority{THREAD_PRIORITY_ERROR_RETURN};
     std::atomic<bool> lastEventSet{false};
-    std::atomic<bool> readExitCodes{false};
-    std::atomic<bool> lastExitKnown{false};
-    std::atomic<int32_t> lastExit{0};
     std::atomic<int> discardedInput{0};
 };

@@ -1,6 +1,7 @@
 #include "host/larkspur/DataFilePath.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,28 @@ std::string DefaultDataPath(const char* xdgDataHome, const char* home) {
 }
 
 std::string DefaultDataPath() { return DefaultDataPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+std::string AbsoluteFilePath(const std::string& typed, const char* home, const std::string& currentFolder) {
+    if (typed.empty()) return typed;
+    if (home && home[0] != '\0' && (typed == "~" || typed.rfind("~/", 0) == 0)) {
+        std::string base = home;
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        return base + typed.substr(1);
+    }
+    if (typed.front() == '/' || currentFolder.empty()) return typed;
+    std::string base = currentFolder;
+    if (base.back() != '/') base += '/';
+    return base + (typed.rfind("./", 0) == 0 ? typed.substr(2) : typed);
+}
+
+std::string AbsoluteFilePath(const std::string& typed) {
+    std::string folder;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        folder = cwd;
+        std::free(cwd);
+    }
+    return AbsoluteFilePath(typed, std::getenv("HOME"), folder);
+}
 
 HostResult EnsureParentFolder(const std::string& filePath) {
     size_t slash = filePath.rfind('/');

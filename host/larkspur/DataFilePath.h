@@ -24,6 +24,14 @@ std::string DefaultDataPath(const char* xdgDataHome, const char* home);
 // The same for the running process's environment.
 std::string DefaultDataPath();
 
+#ifndef _WIN32
+// A file name as a person types it (in the terminal's prompts), made absolute: "~" and "~/..." stand for
+// `home` (when set), a relative name is taken from `currentFolder`.
+std::string AbsoluteFilePath(const std::string& typed, const char* home, const std::string& currentFolder);
+// The same for the running process (its HOME and current folder).
+std::string AbsoluteFilePath(const std::string& typed);
+#endif
+
 // Creates the folders leading to `filePath` (like mkdir -p of its parent):
 // success when the parent folder exists afterwards, else kUnwritable.
 HostResult EnsureParentFolder(const std::string& filePath);

@@ -3,17 +3,44 @@
 #include <optional>
 #include <vector>
 
+#include "host/larkspur/DataFilePath.h"
 #include "host/larkspur/LinePrompt.h"
+#include "host/larkspur/MessageBoxView.h"
+#include "host/larkspur/SetOutcome.h"
 #include "host/larkspur/TextCells.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
+#include "resources/BuzzerPageIds.h"
 
 namespace larkspur {
 
+namespace {
+
+// The answers of the question on quitting with data that was not saved.
+constexpr int kAnswerStay = 0;
+constexpr int kAnswerRetry = 1;
+constexpr int kAnswerOtherFile = 2;
+constexpr int kAnswerQuit = 3;
+
+BoxButton Button(UiText label, int id, wint_t englishKey) {
+    BoxButton button{Tr(label), id, {englishKey}};
+    const std::u32string text = Utf8ToCodePoints(button.label);
+    if (!text.empty() && text[0] < 0x80) {
+        wint_t own = static_cast<wint_t>(text[0]);
+        if (own >= L'A' && own <= L'Z') own = own - L'A' + L'a';
+        if (own != englishKey) button.keys.push_back(own);
+    }
+    return button;
+}
+
+}  // namespace
+
 FrontEndActions::FrontEndActions(LarkspurSession& actionSession, TerminalScreen& actionScreen, PageNavigator& navigator)
-    : session(actionSession), screen(actionScreen), page(navigator) {}
+    : session(actionSession), screen(actionScreen), page(navigator) {
+    lastFile = AbsoluteFilePath("buzzer-settings.json");
+}
 
 void FrontEndActions::Begin() {
     boxesShown = 0;
@@ -25,94 +52,190 @@ void FrontEndActions::NoteBox(const MessageBoxRecorder::Box& box) {
     lastBoxText = box.text;
 }
 
+void FrontEndActions::NotePageEdit() {
+    edited = true;
+    UpdateShownState();
+}
+
+void FrontEndActions::NotePressed(int id) {
+    if (id != IDC_BUTTON_PLAY) return;
+    if (boxesShown > 0) {
+        screen.SetStatus(Tr(UiText::kPlayFailed, {FirstBoxLine()}));
+        return;
+    }
+    // The pattern the test sounded is the one chosen in its box.
+    for (const WindowInfo& w : page.Windows()) {
+        if (w.id != IDC_COMBO_TEST_PATTERN || w.selection < 0 || w.selection >= static_cast<int>(w.items.size()))
+            continue;
+        screen.SetStatus(Tr(UiText::kPlayed, {platform::Utf16ToUtf8(w.items[static_cast<size_t>(w.selection)].text)}));
+    }
+}
+
 std::string FrontEndActions::FirstBoxLine() const {
     std::u32string text = platform::Utf16ToCodePoints(lastBoxText);
     size_t nl = text.find(U'\n');
     return platform::CodePointsToUtf8(nl == std::u32string::npos ? text : text.substr(0, nl));
 }
 
-std::string FrontEndActions::AskForFile(const std::string& label) {
-    std::optional<std::string> file = LinePrompt(screen, label).Ask(lastFile);
+void FrontEndActions::UpdateShownState() {
+    if (edited) {
+        screen.SetShownState(UiText::kShownEdited);
+    } else if (stored == Stored::kWritten) {
+        screen.SetShownState(UiText::kShownWritten);
+    } else if (stored == Stored::kNotWritten) {
+        screen.SetShownState(UiText::kShownStoredOnly);
+    } else {
+        screen.SetShownState(UiText::kShownUnknown);
+    }
+    if (session.HasUnsavedData()) screen.SetShownState(UiText::kShownUnsaved);
+}
+
+std::string FrontEndActions::AskForFile(UiText label, const std::string& suggestion) {
+    std::optional<std::string> file = LinePrompt(screen, Tr(label)).Ask(suggestion);
     if (!file) {
-        screen.SetStatus("Cancelled.");
+        screen.SetStatus(Tr(UiText::kCancelled));
         return {};
     }
     if (file->empty()) {
-        screen.SetStatus("No file given; nothing was done.");
+        screen.SetStatus(Tr(UiText::kNoFileGiven));
         return {};
     }
-    lastFile = *file;
-    return *file;
+    return AbsoluteFilePath(*file);
 }
 
 void FrontEndActions::Set() {
     if (!session.PageShown()) {
-        screen.SetStatus("The page is not shown; show it from the menu (m) first.");
+        screen.SetStatus(Tr(UiText::kSetNeedsPage));
         return;
     }
     Begin();
-    screen.SetProgress(0);
+    screen.SetStatus("");
+    screen.SetProgress(ProgressView{});
     screen.Draw();
-    bool stored = false;
-    HostResult sent = session.SendSetCommand(stored);
-    screen.SetProgress(TerminalScreen::kNoProgress);
+    SetReport report;
+    HostResult sent = session.SendSetCommand(report);
+    screen.SetProgress(std::nullopt);
+    // Keys typed while the printer was busy were meant for nothing on the
+    // screen: a second "s" would run a second Set unseen.
+    TerminalKey::DiscardTyped();
     if (!sent) {
-        screen.SetStatus("Set could not start: " + sent.Message() + ".");
-    } else if (stored) {
-        screen.SetStatus(session.Options().modeWord == kModeWordStoreOnly
-                             ? "Set: the settings are stored (this mode does not write them to the printer)."
-                             : "Set: the printer took the settings, and they are stored.");
-    } else if (boxesShown > 0) {
-        screen.SetStatus("Set failed: " + FirstBoxLine() + " Nothing was stored.");
+        screen.SetStatus(Tr(UiText::kSetNotStarted, {sent.Message()}));
+    } else if (report.stored) {
+        const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
+        screen.SetStatus(Tr(storeOnly ? UiText::kSetStoredOnly : UiText::kSetDone));
+        stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
+        edited = false;
+        justWritten = !storeOnly;
     } else {
-        screen.SetStatus("Set ended without storing the settings.");
+        screen.SetStatus(Tr(UiText::kSetFailed, {ExplainFailedSet(report)}));
     }
+    UpdateShownState();
+}
+
+void FrontEndActions::SaveData() {
+    HostResult saved = session.Persist();
+    if (!saved) {
+        screen.SetStatus(Tr(justWritten ? UiText::kSetNotSaved : UiText::kNotSaved,
+                            {session.DataPath(), session.SaveFailureReason(saved)}));
+    }
+    justWritten = false;
+    UpdateShownState();
 }
 
 void FrontEndActions::LeavePage(AfterLeaving after) {
     Begin();
     std::vector<uint8_t> before = session.Record();
     int32_t r = session.ChangeMenuState(MenuState::kLeave);
-    bool saved = session.Record() != before;
+    bool changed = session.Record() != before;
     if (r == PluginResult::kUserStays) {
-        screen.SetStatus("You chose to stay on the page.");
+        screen.SetStatus(Tr(UiText::kStay));
         return;
     }
     if (r == PluginResult::kOk) {
-        screen.SetStatus(saved ? "Left the page; the edited settings are stored."
-                               : "Left the page; nothing had changed.");
+        screen.SetStatus(Tr(changed ? UiText::kLeftStored : UiText::kLeftUnchanged));
+        if (changed) stored = Stored::kNotWritten;
+        edited = false;
     } else {
-        screen.SetStatus("Leaving the page answered " + std::to_string(r) + ".");
+        screen.SetStatus(Tr(UiText::kLeaveAnswered, {std::to_string(r)}));
     }
+    UpdateShownState();
     if (after == AfterLeaving::kQuit) quitting = true;
 }
 
 void FrontEndActions::Quit() {
     if (session.PageShown()) {
         LeavePage(AfterLeaving::kQuit);
-    } else {
-        quitting = true;
+        if (!quitting) return;  // the user stays on the page
     }
+    SaveData();
+    quitting = !session.HasUnsavedData() || ConfirmQuitUnsaved();
+}
+
+bool FrontEndActions::ConfirmQuitUnsaved() {
+    while (session.HasUnsavedData()) {
+        BoxSpec spec;
+        spec.caption = Tr(UiText::kUnsavedCaption);
+        spec.text =
+            Tr(UiText::kUnsavedQuestion, {session.DataPath(), session.SaveFailureReason(session.LastSaveFailure())});
+        spec.icon = MB_ICONWARNING;
+        spec.buttons = {Button(UiText::kUnsavedRetry, kAnswerRetry, L'r'),
+                        Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
+                        Button(UiText::kUnsavedQuit, kAnswerQuit, L'q')};
+        spec.escapeAnswer = kAnswerStay;
+        switch (MessageBoxView(screen, spec).Run()) {
+            case kAnswerRetry:
+                if (HostResult saved = session.Persist(LarkspurSession::SaveAttempt::kAgain); saved) {
+                    screen.SetStatus(Tr(UiText::kSavedIn, {session.DataPath()}));
+                } else {
+                    screen.SetStatus(Tr(UiText::kNotSaved, {session.DataPath(), session.SaveFailureReason(saved)}));
+                }
+                break;
+            case kAnswerOtherFile:
+                ChooseDataFile();
+                break;
+            case kAnswerQuit:
+                quitUnsaved = true;
+                return true;
+            default:
+                UpdateShownState();
+                return false;
+        }
+    }
+    UpdateShownState();
+    return true;
+}
+
+void FrontEndActions::ChooseDataFile() {
+    std::string file = AskForFile(UiText::kPromptDataFile, session.DataPath());
+    if (file.empty()) return;
+    if (HostResult changed = session.ChangeDataFile(file); changed) {
+        screen.SetStatus(Tr(UiText::kSavedIn, {file}));
+    } else {
+        screen.SetStatus(Tr(UiText::kNotSaved, {file, ReasonAfterPath(changed.Message(), file)}));
+    }
+    UpdateShownState();
 }
 
 void FrontEndActions::ShowPage() {
     int32_t r = session.ChangeMenuState(MenuState::kShow);
-    screen.SetStatus(r == PluginResult::kPageOk ? "The page is shown with the stored settings."
-                                                : "Showing the page answered " + std::to_string(r) + ".");
+    screen.SetStatus(r == PluginResult::kPageOk ? Tr(UiText::kShown) : Tr(UiText::kShowAnswered, {std::to_string(r)}));
+    edited = false;
+    UpdateShownState();
     page.ForgetFocus();
 }
 
 void FrontEndActions::Export() {
-    std::string file = AskForFile("Export the settings to the JSON file: ");
+    std::string file = AskForFile(UiText::kPromptExport, lastFile);
     if (file.empty()) return;
+    lastFile = file;
     int32_t result = 0;
     if (HostResult exported = session.Export(file, result); exported) {
         screen.SetStatus((result == PluginResult::kPageOk
-                              ? "Exported the settings to " + file + "."
-                              : "Export answered " + std::to_string(result) + "; " + file + " was saved.") +
+                              ? Tr(UiText::kExported, {file})
+                              : Tr(UiText::kExportAnswered, {std::to_string(result), file})) +
                          WarningsNote());
     } else {
-        screen.SetStatus("Export failed: " + exported.Message());
+        screen.SetStatus(Tr(UiText::kExportFailed, {exported.Message()}));
     }
 }
 
@@ -124,48 +247,64 @@ std::string FrontEndActions::WarningsNote() const {
 }
 
 void FrontEndActions::Import() {
-    std::string file = AskForFile("Import the settings from the JSON file: ");
+    std::string file = AskForFile(UiText::kPromptImport, lastFile);
     if (file.empty()) return;
+    lastFile = file;
+    std::vector<uint8_t> before = session.Record();
     int32_t result = 0;
     if (HostResult imported = session.ImportAndShow(file, result); !imported) {
-        screen.SetStatus("Import failed: " + imported.Message());
+        screen.SetStatus(Tr(UiText::kImportFailed, {imported.Message()}));
     } else if (result == PluginResult::kPageOk) {
-        screen.SetStatus("Imported the settings from " + file + "; they are stored and shown." + WarningsNote());
+        screen.SetStatus(Tr(UiText::kImported, {file}) + WarningsNote());
+        if (session.Record() != before) stored = Stored::kNotWritten;
+        edited = false;
     } else {
-        screen.SetStatus(file + " does not hold every buzzer setting (result " + std::to_string(result) +
-                         "); the stored settings were kept.");
+        screen.SetStatus(Tr(UiText::kImportIncomplete, {file, std::to_string(result)}));
     }
+    UpdateShownState();
+    page.ForgetFocus();
 }
 
 void FrontEndActions::ReadPrinterSettings() {
+    if (session.BoundFile().empty()) {
+        screen.SetStatus(Tr(UiText::kRestoreNothing));
+        return;
+    }
     std::vector<uint8_t> before = session.Record();
     int32_t r = session.ReadPrinterSettings();
     if (r == PluginResult::kPageOk) {
         session.CallFunction(FunctionCode::kReload, 0);
-        screen.SetStatus(session.Record() != before
-                             ? "Read the settings from the batch-save store; they are stored and shown."
-                             : "Read the settings from the batch-save store; they match the stored ones.");
+        const bool changed = session.Record() != before;
+        screen.SetStatus(Tr(changed ? UiText::kRestoredFromFile : UiText::kRestoredSame, {session.BoundFile()}));
+        if (changed) stored = Stored::kNotWritten;
+        edited = false;
     } else {
-        screen.SetStatus("The batch-save store does not hold every buzzer setting (result " + std::to_string(r) +
-                         "); nothing was stored. Import a file first.");
+        screen.SetStatus(Tr(UiText::kRestoreIncomplete, {session.BoundFile()}));
     }
+    UpdateShownState();
+    page.ForgetFocus();
 }
 
 void FrontEndActions::Reload() {
     session.CallFunction(FunctionCode::kReload, 0);
     page.ForgetFocus();
-    screen.SetStatus("Reloaded the page from the stored settings.");
+    edited = false;
+    UpdateShownState();
+    screen.SetStatus(Tr(UiText::kReloaded));
 }
 
 void FrontEndActions::Commit() {
     std::vector<uint8_t> before = session.Record();
     int32_t r = session.CallFunction(FunctionCode::kBatchCommit, 0);
     if (r != PluginResult::kPageOk) {
-        screen.SetStatus("Commit answered " + std::to_string(r) + ".");
-    } else {
-        screen.SetStatus(session.Record() != before ? "Committed: the edited settings are stored."
-                                                    : "Committed: nothing had changed.");
+        screen.SetStatus(Tr(UiText::kCommitAnswered, {std::to_string(r)}));
+        return;
     }
+    const bool changed = session.Record() != before;
+    screen.SetStatus(Tr(changed ? UiText::kCommitted : UiText::kCommitUnchanged));
+    if (changed) stored = Stored::kNotWritten;
+    edited = false;
+    UpdateShownState();
 }
 
 }  // namespace larkspur

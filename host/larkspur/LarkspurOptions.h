@@ -64,6 +64,8 @@ std::string HelpText(UtilityProgram program = UtilityProgram::kTerminal);
 inline constexpr int kExitUsage = 2;
 // Exit status when the program could not start (module, data file, printer).
 inline constexpr int kExitStartFailed = 1;
+// Exit status when the settings could not be saved in the data file by the end.
+inline constexpr int kExitNotSaved = 3;
 
 // Number parsing shared with the scripted commands: decimal with an optional
 // sign, or hexadecimal with 0x (an optional sign before it). Nothing else may

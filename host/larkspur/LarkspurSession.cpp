@@ -15,6 +15,7 @@
 #include "host/larkspur/DataFileLock.h"
 #include "host/larkspur/DataFilePath.h"
 #include "host/larkspur/SessionClock.h"
+#include "host/larkspur/TextCells.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "plugin/HostContext.h"
@@ -48,7 +49,7 @@ bool IsComboBox(ControlKind kind) { return kind == ControlKind::ComboBox; }
 
 LarkspurSession::LarkspurSession(LarkspurOptions sessionOptions) : options(std::move(sessionOptions)) {}
 
-LarkspurSession::~LarkspurSession() { Shutdown(); }
+LarkspurSession::~LarkspurSession() { (void)Shutdown(); }
 
 void LarkspurSession::SetMessageBoxHandler(MessageBoxHandler handler) {
     messageBoxHandler = std::move(handler);
@@ -61,9 +62,16 @@ void LarkspurSession::SetMessageBoxHandler(MessageBoxHandler handler) {
     }
 }
 
-void LarkspurSession::SetProgressListener(ProgressListener listener) {
-    progressListener = std::move(listener);
-    if (host) host->Progress().SetListener(progressListener);
+void LarkspurSession::SetProgressListener(ProgressListener listener) { progressListener = std::move(listener); }
+
+void LarkspurSession::NoteProgress(int32_t percent) {
+    if (percent < 100) lastProgressBelowEnd = percent;
+    if (progressListener) progressListener(percent);
+}
+
+void LarkspurSession::SetRunObserver(RunObserver observer) {
+    runObserver = std::move(observer);
+    if (host) host->Progress().SetRunObserver(runObserver);
 }
 
 HostResult LarkspurSession::Start() {
@@ -95,7 +103,10 @@ HostResult LarkspurSession::CreateHost() {
     if (!options.modulePath.empty()) hostOptions.pluginPath = platform::Utf8ToUtf16(options.modulePath);
     host = std::make_unique<Host>(hostOptions);
     if (messageBoxHandler) host->MessageBoxes().SetResponder(messageBoxHandler);
-    if (progressListener) host->Progress().SetListener(progressListener);
+    host->Progress().SetListener([this](int32_t percent) { NoteProgress(percent); });
+    if (runObserver) host->Progress().SetRunObserver(runObserver);
+    // The worker's result tells the user why a "Set" failed.
+    host->Main().ReadExitCodes(true);
     if (!host->ContextResult()) return host->ContextResult().Within("an option does not fit the host context");
 
     batchSave = std::make_unique<BatchSaveJsonMgr>();
@@ -116,11 +127,15 @@ HostResult LarkspurSession::ConnectPrinter() {
 
 // Two utilities on one data file would each overwrite what the other stored;
 // the second one is turned away instead.
+HostResult LarkspurSession::Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock) {
+    if (HostResult folder = EnsureParentFolder(path); !folder)
+        return folder.Within("cannot keep the data file " + path);
+    return DataFileLock::Acquire(path, lock);
+}
+
 HostResult LarkspurSession::LockDataFile() {
     dataPath = options.dataPath.empty() ? DefaultDataPath() : options.dataPath;
-    if (HostResult folder = EnsureParentFolder(dataPath); !folder)
-        return folder.Within("cannot keep the data file " + dataPath);
-    return DataFileLock::Acquire(dataPath, dataLock);
+    return Lock(dataPath, dataLock);
 }
 
 HostResult LarkspurSession::LoadDataFile() {
@@ -164,27 +179,31 @@ HostResult LarkspurSession::StartPlugin() {
                 "answered " +
                 std::to_string(r) + ")");
     }
-    if (HostResult saved = Persist(); !saved) return saved;
+    if (HostResult saved = Persist(); !saved)
+        return HostResult::Failure(saved.Error(), "cannot write the data file " + DescribeFileFailure(saved));
     host->ChangeMenuState(MenuState::kShow);
     PumpPosted();
     return HostResult::Success();
 }
 
-void LarkspurSession::Shutdown() {
-    if (!host) return;
+HostResult LarkspurSession::Shutdown() {
+    if (!host) return HostResult::Success();
     if (initialized) {
         host->Finalize();
         initialized = false;
     }
     PumpPosted();
     // The last save; a failure leaves the file as the previous save wrote it,
-    // and the program is ending, so there is nobody left to tell.
-    (void)Persist();
+    // and the caller says that the data is lost.
+    HostResult saved = Persist(SaveAttempt::kAgain);
+    if (saved && HasUnsavedData()) saved = lastSaveFailure;
     host->UnloadPlugin();
     host.reset();
     tcpPort.reset();
     batchSave.reset();
     dataLock.reset();
+    dataReady = false;
+    return saved;
 }
 
 int32_t LarkspurSession::ChangeMenuState(int32_t type) {
@@ -255,24 +274,50 @@ HostResult LarkspurSession::Select(int id, int32_t data, int& index, std::u16str
     return HostResult::Success();
 }
 
-HostResult LarkspurSession::SendSetCommand(bool& stored) {
-    stored = false;
+HostResult LarkspurSession::SendSetCommand(SetReport& report) {
+    report = SetReport{};
     HWND page = PageWindow();
     if (!page) return HostResult::Failure(HostError::kNotStarted, "the plug-in has no page");
     HWND button = GetDlgItem(page, IDC_BUTTON_SET);
-    uint32_t before = RecordWriteCount();
+    auto* port = dynamic_cast<HostPrinterPort*>(host->Port());
+    const HostPrinterPort::Activity activityBefore = port ? port->GetActivity() : HostPrinterPort::Activity{};
+    const uint32_t writesBefore = RecordWriteCount();
+    const int runsBefore = host->Main().ProgressRuns();
+    const int queriesBefore = host->Main().PrinterStateQueries();
+    lastProgressBelowEnd = -1;
+
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     PumpPosted();
-    stored = RecordWriteCount() != before;
+
+    report.stored = RecordWriteCount() != writesBefore;
+    report.ran = host->Main().ProgressRuns() != runsBefore;
+    report.exitCodeKnown = report.ran && host->Main().LastExitCode(&report.exitCode);
+    report.stateAsked = host->Main().PrinterStateQueries() != queriesBefore;
+    report.printerState = host->Main().LastPrinterState();
+    report.lastStage = lastProgressBelowEnd;
+    if (port) {
+        const HostPrinterPort::Activity after = port->GetActivity();
+        report.functionsUsable = port->available != 0;
+        report.resets = after.resetA - activityBefore.resetA;
+        report.opens = after.opens - activityBefore.opens;
+    }
+    if (tcpPort) {
+        if (HostResult problem = tcpPort->LastProblem(); !problem) report.portProblem = problem.Message();
+    }
     return HostResult::Success();
 }
 
 HostResult LarkspurSession::BindDocument(const std::string& file, MissingFile missing) {
     if (!host || !batchSave) return HostResult::Failure(HostError::kNotStarted, "the utility has not started");
     BatchSaveDocument& document = batchSave->Document();
-    if (FileExists(file)) return document.LoadFile(file);
+    if (FileExists(file)) {
+        HostResult loaded = document.LoadFile(file);
+        if (loaded) boundFile = file;
+        return loaded;
+    }
     if (missing == MissingFile::kRefuse) return HostResult::Failure(HostError::kNotFound, file + ": no such file");
     document.Clear();
+    boundFile = file;
     return HostResult::Success();
 }
 
@@ -349,9 +394,7 @@ void LarkspurSession::UseProgressHooks(MainWindow::ProgressHooks hooks) {
     }
 }
 
-void LarkspurSession::ReportProgress(int32_t percent) {
-    if (progressListener) progressListener(percent);
-}
+void LarkspurSession::ReportProgress(int32_t percent) { NoteProgress(percent); }
 
 bool LarkspurSession::PageShown() const {
     HWND page = PageWindow();
@@ -382,16 +425,45 @@ uint32_t LarkspurSession::RecordWriteCount() const {
     return stream ? stream->WriteCount() : 0;
 }
 
-HostResult LarkspurSession::Persist() {
+HostResult LarkspurSession::Persist(SaveAttempt attempt) {
     // A data file that could not be loaded is never replaced: it may hold
     // settings the user still wants.
     if (!host || !dataReady) return HostResult::Success();
     std::vector<uint8_t> bytes = host->DataManager().Serialize();
     if (bytes == savedBytes) return HostResult::Success();
+    // Told once; the data stays unsaved until it changes or a retry is asked.
+    if (attempt == SaveAttempt::kWhenChanged && bytes == failedBytes) return HostResult::Success();
     HostResult saved = host->DataManager().SaveToFile(dataPath);
-    // The writer's sentence starts with the file's path.
-    if (!saved) return HostResult::Failure(saved.Error(), "cannot write the data file " + DescribeFileFailure(saved));
+    if (!saved) {
+        failedBytes = std::move(bytes);
+        lastSaveFailure = saved;
+        return saved;
+    }
     savedBytes = std::move(bytes);
+    failedBytes.clear();
+    return HostResult::Success();
+}
+
+bool LarkspurSession::HasUnsavedData() const {
+    return host && dataReady && host->DataManager().Serialize() != savedBytes;
+}
+
+std::string LarkspurSession::SaveFailureReason(const HostResult& failure) const {
+    const std::string reason = ReasonAfterPath(failure.Message(), dataPath);
+    return reason.empty() ? std::string("it cannot be written") : reason;
+}
+
+HostResult LarkspurSession::ChangeDataFile(const std::string& path) {
+    if (!host || !dataReady) return HostResult::Failure(HostError::kNotStarted, "the utility has not started");
+    if (path == dataPath) return Persist(SaveAttempt::kAgain);
+    std::unique_ptr<DataFileLock> newLock;
+    if (HostResult locked = Lock(path, newLock); !locked) return locked;
+    std::vector<uint8_t> bytes = host->DataManager().Serialize();
+    if (HostResult saved = host->DataManager().SaveToFile(path); !saved) return saved;
+    dataLock = std::move(newLock);
+    dataPath = path;
+    savedBytes = std::move(bytes);
+    failedBytes.clear();
     return HostResult::Success();
 }
 

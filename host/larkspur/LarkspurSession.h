@@ -23,7 +23,11 @@
 //
 // The data file is written atomically (PluginDataManager::SaveToFile) after
 // every action that changed the data manager, so a crash or a killed terminal
-// loses at most the edit in progress.
+// loses at most the edit in progress. When it cannot be written, the data stays
+// in memory and counts as unsaved: the front ends say so, naming the file, a
+// later change or an explicit retry tries again, ChangeDataFile saves it
+// elsewhere, and Shutdown answers the failure so the program can end with a
+// status that says the settings were not kept.
 //
 // Threads: construct, use and destroy on one thread, which becomes the host's
 // user-interface thread. The message-box handler runs on the platform's
@@ -40,7 +44,9 @@
 #include "host/hostkit/Host.h"
 #include "host/hostkit/HostResult.h"
 #include "host/hostkit/MessageBoxRecorder.h"
+#include "host/hostkit/ProgressWindow.h"
 #include "host/larkspur/LarkspurOptions.h"
+#include "host/larkspur/SetOutcome.h"
 #include "host/larkspur/WindowSnapshot.h"
 #include "plugin/PluginExports.h"
 
@@ -56,6 +62,7 @@ class LarkspurSession {
 public:
     using MessageBoxHandler = std::function<int(const MessageBoxRecorder::Box& box)>;
     using ProgressListener = std::function<void(int32_t percent)>;
+    using RunObserver = std::function<void(const ProgressWindow::RunEvent& event)>;
 
     explicit LarkspurSession(LarkspurOptions options);
     ~LarkspurSession();
@@ -67,12 +74,15 @@ public:
     // can appear during it). Without a handler every box gets its first button.
     void SetMessageBoxHandler(MessageBoxHandler handler);
     void SetProgressListener(ProgressListener listener);
+    // Told when the progress dialog of a "Set" opens and closes.
+    void SetRunObserver(RunObserver observer);
 
     // Runs the start-up above. After a failure the session may only be shut
     // down and destroyed.
     HostResult Start();
-    // Finalize, save, unload. Also done by the destructor; safe twice.
-    void Shutdown();
+    // Finalize, save, unload. Also done by the destructor; safe twice. A
+    // failure when the data could not be saved (it is lost with the program).
+    HostResult Shutdown();
 
     // --- the plug-in's exports, with the results they answer ---------------
     int32_t ChangeMenuState(int32_t type);
@@ -91,9 +101,9 @@ public:
     HostResult Select(int id, int32_t data, int& index, std::u16string& text);
     // Sends the page the command of its hidden "Set" button, as a host does:
     // WM_COMMAND with MAKEWPARAM(IDC_BUTTON_SET, BN_CLICKED) and the button's
-    // handle. `stored` says whether the data manager's record was written
-    // meanwhile.
-    HostResult SendSetCommand(bool& stored);
+    // handle. `report` says whether the data manager's record was written
+    // meanwhile and what the host saw of the run (SetOutcome.h).
+    HostResult SendSetCommand(SetReport& report);
 
     // --- batch save ------------------------------------------------------------
     // The plug-in answers success for an export or import even when keys
@@ -158,13 +168,32 @@ public:
     // WM_CLOSE among them).
     void PumpPosted();
     const std::string& DataPath() const { return dataPath; }
+    // The JSON file the batch-save document was last bound to (by an export
+    // or an import); empty before.
+    const std::string& BoundFile() const { return boundFile; }
     bool FirstRun() const { return firstRun; }
     const LarkspurOptions& Options() const { return options; }
 
-    // Saves the data file when the data manager changed since the last save.
-    // A failure says why the file could not be written (the data stays in
-    // memory and the next save tries again).
-    HostResult Persist();
+    // When Persist writes the data file.
+    enum class SaveAttempt {
+        kWhenChanged,  // the data changed since the last save and since the last failed one
+        kAgain,        // also when the last attempt on the same data failed
+    };
+    // Saves the data file. A failure is answered once per change of the data
+    // (a later kWhenChanged on the same data answers success and writes
+    // nothing); the data stays in memory, unsaved.
+    HostResult Persist(SaveAttempt attempt = SaveAttempt::kWhenChanged);
+    // The data manager holds data the data file does not.
+    bool HasUnsavedData() const;
+    // The failure of the last save that failed.
+    const HostResult& LastSaveFailure() const { return lastSaveFailure; }
+    // The reason of a save failure without the data file's name in front
+    // ("cannot create a temporary file: No such file or directory").
+    std::string SaveFailureReason(const HostResult& failure) const;
+    // Makes `path` the data file: locks it (path.lock) and saves the data
+    // there; the old file and its lock are let go. On failure everything
+    // stays as it was.
+    HostResult ChangeDataFile(const std::string& path);
 
 private:
     // What binding the batch-save document to a file that is not there does.
@@ -174,16 +203,22 @@ private:
     HostResult CreateHost();
     HostResult ConnectPrinter();
     HostResult LockDataFile();
+    // The lock of `path` (path.lock) in `lock`, its folder made first.
+    static HostResult Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock);
     HostResult LoadDataFile();
     HostResult StartPlugin();
 
     uint32_t RecordWriteCount() const;
+    // Every progress value of a run, from the host kit's window or a front
+    // end's own dialog: noted, then told to the listener.
+    void NoteProgress(int32_t percent);
     HostResult BindDocument(const std::string& file, MissingFile missing);
     // The page's control `id` of the given kind that a person could operate.
     HostResult FindUsableControl(int id, bool (*isKind)(ControlKind), const char* kindName, HWND& control) const;
 
     LarkspurOptions options;
     std::string dataPath;
+    std::string boundFile;
     // Destroyed after the host, which unloads the plug-in that uses them.
     std::unique_ptr<BatchSaveJsonMgr> batchSave;
     std::unique_ptr<TcpPrinterPort> tcpPort;
@@ -196,8 +231,12 @@ private:
     std::unique_ptr<DataFileLock> dataLock;  // held on FILE.lock while the session runs
     std::vector<uint8_t> savedBytes;
     std::vector<std::string> batchWarnings;
+    std::vector<uint8_t> failedBytes;  // what the last failed save tried to write
+    HostResult lastSaveFailure;
     MessageBoxHandler messageBoxHandler;
     ProgressListener progressListener;
+    RunObserver runObserver;
+    int lastProgressBelowEnd = -1;  // of the current or last "Set"
 };
 
 }  // namespace larkspur

@@ -6,58 +6,48 @@
 
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TextCells.h"
+#include "host/larkspur/UtilityTexts.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {
 
-namespace {
-
-constexpr wint_t kBackspace = 8;
-constexpr wint_t kDelete = 127;
-constexpr wint_t kCtrlU = 21;
-
-}  // namespace
-
 LinePrompt::LinePrompt(const TerminalScreen& base, std::string text) : screen(base), label(Utf8ToCodePoints(text)) {}
 
-void LinePrompt::Draw(const std::u32string& text) const {
+void LinePrompt::Draw(const LineEditor& editor) const {
     CellCanvas canvas = screen.Compose();
     int row = canvas.Rows() - 2;
     canvas.Fill(row, 0, canvas.Columns(), U' ');
     int used = canvas.Put(row, 1, label, kLookBold);
-    // Show the end of a long name.
-    std::u32string shown = text;
-    int room = canvas.Columns() - used - 3;
-    while (CellWidth(shown) > room && !shown.empty()) shown.erase(shown.begin());
-    canvas.Put(row, 1 + used, shown, kLookUnderline);
+    // Scroll the text so that the cursor stays in view.
+    const std::u32string& text = editor.Text();
+    const int room = std::max(1, canvas.Columns() - used - 3);
+    size_t first = 0;
+    while (first < editor.Cursor() && CellWidth(text.substr(first, editor.Cursor() - first)) >= room) ++first;
+    std::u32string shown = text.substr(first);
+    canvas.Put(row, 1 + used, shown, kLookUnderline, room);
     canvas.Fill(canvas.Rows() - 1, 0, canvas.Columns(), U' ', kLookReverse);
-    canvas.Put(canvas.Rows() - 1, 1, U"Enter confirm   Esc cancel   Backspace delete", kLookReverse);
+    canvas.Put(canvas.Rows() - 1, 1, Utf8ToCodePoints(Tr(UiText::kPromptHints)), kLookReverse, canvas.Columns() - 2);
     screen.Show(canvas);
-    move(row, std::min(canvas.Columns() - 1, 1 + used + CellWidth(shown)));
+    move(row, std::min(canvas.Columns() - 1, 1 + used + CellWidth(text.substr(first, editor.Cursor() - first))));
     refresh();
 }
 
 std::optional<std::string> LinePrompt::Ask(const std::string& initial) {
-    std::u32string text = Utf8ToCodePoints(initial);
+    LineEditor editor(Utf8ToCodePoints(initial));
     curs_set(1);
     while (true) {
-        Draw(text);
+        Draw(editor);
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
         if (!key) continue;
-        if (key->IsEscape()) {
-            curs_set(0);
-            return std::nullopt;
-        }
-        if (key->IsEnter()) {
-            curs_set(0);
-            return platform::CodePointsToUtf8(text);
-        }
-        if (key->IsFunction(KEY_BACKSPACE) || key->IsChar(kDelete) || key->IsChar(kBackspace)) {
-            if (!text.empty()) text.pop_back();
-        } else if (key->IsChar(kCtrlU)) {
-            text.clear();
-        } else if (key->IsPrintable()) {
-            text.push_back(static_cast<char32_t>(*key->Char()));
+        switch (editor.Apply(*key)) {
+            case LineEditor::Outcome::kCancelled:
+                curs_set(0);
+                return std::nullopt;
+            case LineEditor::Outcome::kConfirmed:
+                curs_set(0);
+                return platform::CodePointsToUtf8(editor.Text());
+            case LineEditor::Outcome::kEditing:
+                break;
         }
     }
 }

@@ -1,7 +1,9 @@
 // LinePrompt: a line of text typed on the status line of the terminal front
-// end (the file of an export or import). It starts with a suggested text;
-// Backspace deletes a character, Ctrl-U the whole line, Enter confirms and Esc
-// cancels. A long text shows its end, where a person types.
+// end (a file name). It starts with a suggested text and the cursor at its
+// end. Left and Right move the cursor, Home and End (or Ctrl-A and Ctrl-E)
+// go to the ends, Backspace deletes before the cursor and Delete under it,
+// Ctrl-U clears the line, Enter confirms and Esc cancels. A text too long for
+// the line scrolls so that the cursor stays in view.
 //
 // Threads: the user-interface thread, which owns the terminal.
 #pragma once
@@ -9,9 +11,26 @@
 #include <optional>
 #include <string>
 
+#include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TerminalScreen.h"
 
 namespace larkspur {
+
+// The editing of the line, apart from the terminal, so that it can be tested.
+class LineEditor {
+public:
+    explicit LineEditor(std::u32string text) : text(std::move(text)), cursor(this->text.size()) {}
+
+    enum class Outcome { kEditing, kConfirmed, kCancelled };
+    Outcome Apply(const TerminalKey& key);
+
+    const std::u32string& Text() const { return text; }
+    size_t Cursor() const { return cursor; }
+
+private:
+    std::u32string text;
+    size_t cursor;
+};
 
 class LinePrompt {
 public:
@@ -21,7 +40,7 @@ public:
     std::optional<std::string> Ask(const std::string& initial);
 
 private:
-    void Draw(const std::u32string& text) const;
+    void Draw(const LineEditor& editor) const;
 
     const TerminalScreen& screen;
     std::u32string label;

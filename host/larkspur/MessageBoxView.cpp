@@ -8,45 +8,12 @@
 #include "host/larkspur/MessageBoxButtons.h"
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TextCells.h"
+#include "host/larkspur/UtilityTexts.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {
 
 namespace {
-
-// Lines of at most `width` cells: the text's own line breaks, then wrapping at
-// blanks where possible.
-std::vector<std::u32string> WrapText(const std::u32string& text, int width) {
-    std::vector<std::u32string> lines;
-    std::u32string line;
-    auto flush = [&]() {
-        lines.push_back(line);
-        line.clear();
-    };
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == U'\n') {
-            flush();
-            continue;
-        }
-        if (text[i] == U'\r') continue;
-        line.push_back(text[i]);
-        if (CellWidth(line) > width) {
-            size_t blank = line.find_last_of(U' ');
-            std::u32string rest;
-            if (blank != std::u32string::npos && blank > 0) {
-                rest = line.substr(blank + 1);
-                line.resize(blank);
-            } else {
-                rest = std::u32string(1, line.back());
-                line.pop_back();
-            }
-            flush();
-            line = rest;
-        }
-    }
-    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-    return lines;
-}
 
 std::u32string IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -63,34 +30,78 @@ std::u32string IconOf(UINT type) {
     }
 }
 
+UiText ButtonText(int id) {
+    switch (id) {
+        case IDOK:
+            return UiText::kButtonOk;
+        case IDCANCEL:
+            return UiText::kButtonCancel;
+        case IDABORT:
+            return UiText::kButtonAbort;
+        case IDRETRY:
+            return UiText::kButtonRetry;
+        case IDIGNORE:
+            return UiText::kButtonIgnore;
+        case IDYES:
+            return UiText::kButtonYes;
+        case IDNO:
+            return UiText::kButtonNo;
+        default:
+            return UiText::kButtonOk;
+    }
+}
+
+wint_t Lower(wint_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
+
 }  // namespace
 
-MessageBoxView::MessageBoxView(const TerminalScreen& base, const MessageBoxRecorder::Box& shown)
-    : screen(base), box(shown), buttons(ButtonsOf(shown.type)) {
-    int def = DefaultButtonOf(box.type);
-    selected = static_cast<size_t>(std::find(buttons.begin(), buttons.end(), def) - buttons.begin());
+BoxSpec SpecOfMessageBox(const MessageBoxRecorder::Box& box) {
+    BoxSpec spec;
+    spec.caption = platform::Utf16ToUtf8(box.caption);
+    spec.text = platform::Utf16ToUtf8(box.text);
+    spec.icon = box.type & MB_ICONMASK;
+    const std::vector<int> ids = ButtonsOf(box.type);
+    for (int id : ids) {
+        BoxButton button;
+        button.id = id;
+        button.label = Tr(ButtonText(id));
+        // The English initial, and the label's own when it is another letter.
+        button.keys.push_back(Lower(static_cast<wint_t>(ButtonName(id)[0])));
+        const std::u32string label = Utf8ToCodePoints(button.label);
+        if (!label.empty() && label[0] < 0x80) {
+            wint_t own = Lower(static_cast<wint_t>(label[0]));
+            if (own != button.keys.front()) button.keys.push_back(own);
+        }
+        spec.buttons.push_back(std::move(button));
+    }
+    const int def = DefaultButtonOf(box.type);
+    spec.defaultButton = static_cast<size_t>(std::find(ids.begin(), ids.end(), def) - ids.begin());
+    spec.escapeAnswer = HasButton(box.type, IDCANCEL) ? IDCANCEL : HasButton(box.type, IDNO) ? IDNO : ids.front();
+    return spec;
+}
+
+MessageBoxView::MessageBoxView(const TerminalScreen& base, BoxSpec boxSpec) : screen(base), spec(std::move(boxSpec)) {
+    if (spec.buttons.empty()) spec.buttons.push_back(BoxButton{Tr(UiText::kButtonOk), IDOK, {L'o'}});
+    selected = spec.defaultButton < spec.buttons.size() ? spec.defaultButton : 0;
 }
 
 int MessageBoxView::Run() {
+    TerminalKey::DiscardTyped();
+    const size_t count = spec.buttons.size();
     while (true) {
         CellCanvas canvas = screen.Compose();
         Draw(canvas);
         screen.Show(canvas);
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
         if (!key) continue;
-        if (key->IsFunction(KEY_LEFT) || key->IsBackTab()) selected = (selected + buttons.size() - 1) % buttons.size();
-        if (key->IsFunction(KEY_RIGHT) || key->IsTab()) selected = (selected + 1) % buttons.size();
-        if (key->IsPress()) return buttons[selected];
-        for (int id : buttons) {
-            std::string name = ButtonName(id);
-            wint_t initial = static_cast<wint_t>(std::tolower(static_cast<unsigned char>(name[0])));
-            if (key->IsChar(initial) || key->IsChar(static_cast<wint_t>(std::toupper(static_cast<int>(initial)))))
-                return id;
-        }
-        if (key->IsEscape()) {
-            if (HasButton(box.type, IDCANCEL)) return IDCANCEL;
-            if (HasButton(box.type, IDNO)) return IDNO;
-            return buttons.front();
+        if (key->IsFunction(KEY_LEFT) || key->IsBackTab()) selected = (selected + count - 1) % count;
+        if (key->IsFunction(KEY_RIGHT) || key->IsTab()) selected = (selected + 1) % count;
+        if (key->IsPress()) return spec.buttons[selected].id;
+        if (key->IsEscape()) return spec.escapeAnswer;
+        if (std::optional<wint_t> c = key->Char()) {
+            for (const BoxButton& button : spec.buttons)
+                for (wint_t k : button.keys)
+                    if (Lower(*c) == k) return button.id;
         }
     }
 }
@@ -98,25 +109,28 @@ int MessageBoxView::Run() {
 void MessageBoxView::Draw(CellCanvas& canvas) const {
     std::u32string buttonLine;
     std::vector<std::pair<int, int>> buttonSpans;  // column, width
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t i = 0; i < spec.buttons.size(); ++i) {
         if (i) buttonLine += U"   ";
-        std::u32string b = U"[ " + Utf8ToCodePoints(ButtonName(buttons[i])) + U" ]";
+        std::u32string b = U"[ " + Utf8ToCodePoints(spec.buttons[i].label) + U" ]";
         buttonSpans.push_back({CellWidth(buttonLine), CellWidth(b)});
         buttonLine += b;
     }
     int maxWidth = std::max(20, canvas.Columns() - 6);
-    std::vector<std::u32string> lines =
-        WrapText(IconOf(box.type) + platform::Utf16ToCodePoints(box.text), maxWidth - 4);
-    int width = std::max({CellWidth(buttonLine) + 4, CellWidth(platform::Utf16ToCodePoints(box.caption)) + 8, 30});
+    std::vector<std::u32string> lines = WrapText(IconOf(spec.icon) + Utf8ToCodePoints(spec.text), maxWidth - 4);
+    const std::u32string caption = Utf8ToCodePoints(spec.caption);
+    int width = std::max({CellWidth(buttonLine) + 4, CellWidth(caption) + 8, 30});
     for (const auto& l : lines) width = std::max(width, CellWidth(l) + 4);
     width = std::min(width, canvas.Columns());
+    // A text taller than the screen shows its start; the buttons stay.
+    const int maxLines = std::max(1, canvas.Rows() - 5);
+    if (static_cast<int>(lines.size()) > maxLines) lines.resize(static_cast<size_t>(maxLines));
     int height = static_cast<int>(lines.size()) + 5;
     int top = std::max(0, (canvas.Rows() - height) / 2);
     int left = std::max(0, (canvas.Columns() - width) / 2);
     for (int r = 0; r < height; ++r) canvas.Fill(top + r, left, width, U' ');
-    canvas.Frame(top, left, height, width, platform::Utf16ToCodePoints(box.caption), kLookBold);
+    canvas.Frame(top, left, height, width, caption, kLookBold);
     for (size_t i = 0; i < lines.size(); ++i) canvas.Put(top + 2 + static_cast<int>(i), left + 2, lines[i]);
-    int buttonsLeft = left + (width - CellWidth(buttonLine)) / 2;
+    int buttonsLeft = left + std::max(0, (width - CellWidth(buttonLine)) / 2);
     int buttonsRow = top + height - 2;
     canvas.Put(buttonsRow, buttonsLeft, buttonLine);
     if (selected < buttonSpans.size())

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/larkspur/TextCells.h"
+#include "host/larkspur/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 
@@ -16,8 +17,19 @@ bool Focusable(const WindowInfo& w) {
            w.kind == ControlKind::ComboBox;
 }
 
-std::string Chose(const std::u16string& text) {
-    return "Chose \"" + platform::CodePointsToUtf8(platform::Utf16ToCodePoints(text)) + "\".";
+PageNavigator::KeyResult Chose(const std::u16string& text) {
+    PageNavigator::KeyResult result;
+    result.handled = true;
+    result.edited = true;
+    result.status = Tr(UiText::kChose, {platform::Utf16ToUtf8(text)});
+    return result;
+}
+
+PageNavigator::KeyResult Handled(std::optional<std::string> status = std::nullopt) {
+    PageNavigator::KeyResult result;
+    result.handled = true;
+    result.status = std::move(status);
+    return result;
 }
 
 }  // namespace
@@ -73,7 +85,7 @@ void PageNavigator::MoveFocus(int step) {
 
 // Arrow keys in a group of radio buttons choose the neighbour, as in a
 // dialog: the radio buttons that follow one another form the group.
-std::optional<std::string> PageNavigator::MoveInRadioGroup(int step) {
+PageNavigator::KeyResult PageNavigator::MoveInRadioGroup(int step) {
     std::vector<const WindowInfo*> group;
     int at = -1;
     bool inGroup = false;
@@ -92,37 +104,42 @@ std::optional<std::string> PageNavigator::MoveInRadioGroup(int step) {
             inGroup = false;
         }
     }
-    if (at < 0 || group.size() < 2) return std::nullopt;
+    if (at < 0 || group.size() < 2) return Handled();
     int target = std::clamp(at + step, 0, static_cast<int>(group.size()) - 1);
-    if (target == at) return std::nullopt;
+    if (target == at) return Handled();
     focus = group[static_cast<size_t>(target)]->hwnd;
     SetFocus(focus);
     platform::ClickButton(focus);
     return Chose(group[static_cast<size_t>(target)]->text);
 }
 
-std::optional<std::string> PageNavigator::Activate() {
+PageNavigator::KeyResult PageNavigator::Activate() {
     const WindowInfo* w = Find(focus);
-    if (!w) return std::nullopt;
-    if (w->kind == ControlKind::ComboBox) return OpenList(*w);
-    if (!platform::ClickButton(focus)) return std::nullopt;
-    if (w->kind == ControlKind::PushButton)
-        return "Pressed \"" + platform::CodePointsToUtf8(platform::Utf16ToCodePoints(w->text)) + "\".";
-    return Chose(w->text);
+    if (!w) return Handled();
+    if (w->kind == ControlKind::ComboBox) return Handled(OpenList(*w));
+    // The snapshot goes with the click: a button may hide or show others.
+    const WindowInfo pressed = *w;
+    if (!platform::ClickButton(focus)) return Handled();
+    if (pressed.kind == ControlKind::PushButton) {
+        KeyResult result = Handled(Tr(UiText::kPressed, {platform::Utf16ToUtf8(pressed.text)}));
+        result.pressed = pressed.id;
+        return result;
+    }
+    return Chose(pressed.text);
 }
 
 std::optional<std::string> PageNavigator::OpenList(const WindowInfo& w) {
-    if (w.items.empty()) return "This list has no items.";
+    if (w.items.empty()) return Tr(UiText::kListEmpty);
     openCombo = w.hwnd;
     openIndex = w.selection >= 0 ? w.selection : 0;
     return std::nullopt;
 }
 
-std::optional<std::string> PageNavigator::HandleOpenList(const TerminalKey& key) {
+PageNavigator::KeyResult PageNavigator::HandleOpenList(const TerminalKey& key) {
     const WindowInfo* w = Find(openCombo);
     if (!w) {
         openCombo = nullptr;
-        return std::nullopt;
+        return Handled();
     }
     int last = static_cast<int>(w->items.size()) - 1;
     if (key.IsFunction(KEY_UP)) {
@@ -137,17 +154,18 @@ std::optional<std::string> PageNavigator::HandleOpenList(const TerminalKey& key)
         HWND combo = openCombo;
         int index = openIndex;
         openCombo = nullptr;
-        if (platform::SelectComboItemAsUser(combo, index)) return Chose(w->items[static_cast<size_t>(index)].text);
+        const std::u16string text = w->items[static_cast<size_t>(index)].text;
+        if (platform::SelectComboItemAsUser(combo, index)) return Chose(text);
     } else if (key.IsEscape() || key.IsTab() || key.IsBackTab()) {
         openCombo = nullptr;
         if (key.IsTab()) MoveFocus(1);
         if (key.IsBackTab()) MoveFocus(-1);
     }
-    return std::nullopt;
+    return Handled();
 }
 
 PageNavigator::KeyResult PageNavigator::HandleKey(const TerminalKey& key) {
-    if (openCombo) return {true, HandleOpenList(key)};
+    if (openCombo) return HandleOpenList(key);
     const WindowInfo* w = Find(focus);
     bool up = key.IsFunction(KEY_UP), down = key.IsFunction(KEY_DOWN);
     bool left = key.IsFunction(KEY_LEFT), right = key.IsFunction(KEY_RIGHT);
@@ -157,15 +175,15 @@ PageNavigator::KeyResult PageNavigator::HandleKey(const TerminalKey& key) {
         MoveFocus(-1);
     } else if (up || down || left || right) {
         int step = up || left ? -1 : 1;
-        if (w && w->kind == ControlKind::RadioButton) return {true, MoveInRadioGroup(step)};
-        if (w && w->kind == ControlKind::ComboBox && (up || down)) return {true, OpenList(*w)};
+        if (w && w->kind == ControlKind::RadioButton) return MoveInRadioGroup(step);
+        if (w && w->kind == ControlKind::ComboBox && (up || down)) return Handled(OpenList(*w));
         MoveFocus(step);
     } else if (key.IsPress()) {
-        return {true, Activate()};
+        return Activate();
     } else {
-        return {false, std::nullopt};
+        return KeyResult{};
     }
-    return {true, std::nullopt};
+    return Handled();
 }
 
 }  // namespace larkspur

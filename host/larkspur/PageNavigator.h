@@ -26,6 +26,8 @@ public:
     struct KeyResult {
         bool handled = false;               // the key was one of the page's
         std::optional<std::string> status;  // what happened, in words, when there is something to say
+        bool edited = false;                // a radio button or a list item was chosen
+        int pressed = 0;                    // the id of the push button pressed, if one was
     };
 
     explicit PageNavigator(LarkspurSession& session);
@@ -49,10 +51,10 @@ public:
 private:
     std::vector<HWND> FocusStops() const;
     void MoveFocus(int step);
-    std::optional<std::string> MoveInRadioGroup(int step);
-    std::optional<std::string> Activate();
+    KeyResult MoveInRadioGroup(int step);
+    KeyResult Activate();
     std::optional<std::string> OpenList(const WindowInfo& combo);
-    std::optional<std::string> HandleOpenList(const TerminalKey& key);
+    KeyResult HandleOpenList(const TerminalKey& key);
 
     LarkspurSession& session;
     std::vector<WindowInfo> snapshot;

@@ -104,12 +104,21 @@ CellRect PageExtent(const std::vector<WindowInfo>& windows, const CellMetrics& m
 
 void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metrics, const RenderState& state,
                 CellCanvas& canvas, int originRow, int originColumn) {
+    std::vector<CellRect> cells;
+    cells.reserve(windows.size());
+    for (const WindowInfo& w : windows) cells.push_back(ToCellRect(w.rect, metrics, w.kind));
+    RenderPage(windows, cells, state, canvas, originRow, originColumn);
+}
+
+void RenderPage(const std::vector<WindowInfo>& windows, const std::vector<CellRect>& cells, const RenderState& state,
+                CellCanvas& canvas, int originRow, int originColumn) {
     // Group boxes first: the controls they frame are drawn over them.
     for (int pass = 0; pass < 2; ++pass) {
-        for (const WindowInfo& w : windows) {
+        for (size_t i = 0; i < windows.size() && i < cells.size(); ++i) {
+            const WindowInfo& w = windows[i];
             if (w.kind == ControlKind::Page || !w.shown) continue;
             if ((pass == 0) != (w.kind == ControlKind::GroupBox)) continue;
-            CellRect r = ToCellRect(w.rect, metrics, w.kind);
+            const CellRect& r = cells[i];
             int row = originRow + r.row, column = originColumn + r.column;
             uint8_t look = w.enabled ? kLookPlain : kLookDim;
             std::u32string text = platform::Utf16ToCodePoints(w.text);
@@ -149,11 +158,11 @@ void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metri
         }
     }
     // The open list goes over everything else.
-    for (const WindowInfo& w : windows) {
-        if (w.hwnd && w.hwnd == state.openCombo && w.shown && w.kind == ControlKind::ComboBox) {
-            CellRect r = ToCellRect(w.rect, metrics, w.kind);
-            DrawOpenList(w, r, state.openIndex, canvas, originRow + r.row, originColumn + r.column);
-        }
+    for (size_t i = 0; i < windows.size() && i < cells.size(); ++i) {
+        const WindowInfo& w = windows[i];
+        if (w.hwnd && w.hwnd == state.openCombo && w.shown && w.kind == ControlKind::ComboBox)
+            DrawOpenList(w, cells[i], state.openIndex, canvas, originRow + cells[i].row,
+                         originColumn + cells[i].column);
     }
 }
 

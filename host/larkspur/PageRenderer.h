@@ -50,6 +50,10 @@ struct RenderState {
 // (originRow, originColumn) is where the page's top-left corner goes.
 void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metrics, const RenderState& state,
                 CellCanvas& canvas, int originRow, int originColumn);
+// The same with the cells of each window given (one per window, in the
+// snapshot's order; PageLayout.h makes them).
+void RenderPage(const std::vector<WindowInfo>& windows, const std::vector<CellRect>& cells, const RenderState& state,
+                CellCanvas& canvas, int originRow, int originColumn);
 
 // Cells (rows, columns) the shown children of the page take, from the page's
 // corner: what a terminal needs to show the whole page.

@@ -46,6 +46,7 @@ const VerbInfo kVerbs[] = {
     {"tree", ScriptVerb::Tree, "tree"},
     {"export", ScriptVerb::Export, "export FILE"},
     {"import", ScriptVerb::Import, "import FILE"},
+    {"data-file", ScriptVerb::DataFile, "data-file FILE"},
     {"printer", ScriptVerb::Printer, "printer SETTING=VALUE"},
     {"answer", ScriptVerb::Answer, "answer yes|no|ok"},
     {"help", ScriptVerb::Help, "help"},
@@ -102,7 +103,8 @@ ScriptCommand ParseScriptCommand(std::string_view line) {
             if (!number(2, "the item data", command.argument)) return command;
             break;
         case ScriptVerb::Export:
-        case ScriptVerb::Import: {
+        case ScriptVerb::Import:
+        case ScriptVerb::DataFile: {
             std::string_view rest = Trim(trimmed.substr(words[0].size()));
             if (rest.empty()) return usage();
             command.text = std::string(rest);

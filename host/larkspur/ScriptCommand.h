@@ -5,8 +5,8 @@
 // on with the next line. Blank lines and lines whose first non-blank
 // character is '#' are Skip: they print nothing.
 //
-// Grammar: words separated by blanks; the file of `export` and `import` is
-// the rest of the line (so it may hold blanks), trimmed. Numbers as
+// Grammar: words separated by blanks; the file of `export`, `import` and
+// `data-file` is the rest of the line (so it may hold blanks), trimmed. Numbers as
 // ParseInt32 reads them (decimal, or hexadecimal with 0x).
 //
 // No state; any thread.
@@ -29,10 +29,11 @@ enum class ScriptVerb {
     Set,
     Record,
     Tree,
-    Export,   // text = file
-    Import,   // text = file
-    Printer,  // text = the setting as the simulator reads it ("help" lists them)
-    Answer,   // number = IDYES, IDNO or IDOK
+    Export,    // text = file
+    Import,    // text = file
+    DataFile,  // text = the file that keeps the data from now on
+    Printer,   // text = the setting as the simulator reads it ("help" lists them)
+    Answer,    // number = IDYES, IDNO or IDOK
     Help,
 };
 

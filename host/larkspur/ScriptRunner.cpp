@@ -110,6 +110,7 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
         {ScriptVerb::Tree, &ScriptRunner::RunTree},
         {ScriptVerb::Export, &ScriptRunner::RunExport},
         {ScriptVerb::Import, &ScriptRunner::RunImport},
+        {ScriptVerb::DataFile, &ScriptRunner::RunDataFile},
         {ScriptVerb::Printer, &ScriptRunner::RunPrinter},
         {ScriptVerb::Answer, &ScriptRunner::RunAnswer},
         {ScriptVerb::Help, &ScriptRunner::RunHelp},
@@ -122,7 +123,9 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
     for (const auto& entry : kActions) {
         if (entry.verb == command.verb) (this->*entry.action)(command);
     }
-    if (HostResult saved = session.Persist(); !saved) EmitFailure(saved);
+    if (HostResult saved = session.Persist(); !saved)
+        Emit("error: the settings could not be saved in " + session.DataPath() + ": " +
+             session.SaveFailureReason(saved));
 }
 
 void ScriptRunner::EmitFailure(const HostResult& failure) { Emit("error: " + failure.Message()); }
@@ -154,9 +157,9 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 }
 
 void ScriptRunner::RunSet(const ScriptCommand&) {
-    bool stored = false;
-    if (HostResult sent = session.SendSetCommand(stored); !sent) return EmitFailure(sent);
-    Emit(stored ? "set: stored" : "set: not stored");
+    SetReport report;
+    if (HostResult sent = session.SendSetCommand(report); !sent) return EmitFailure(sent);
+    Emit(report.stored ? "set: stored" : "set: not stored: " + ExplainFailedSet(report));
 }
 
 void ScriptRunner::RunRecord(const ScriptCommand&) {
@@ -184,6 +187,11 @@ void ScriptRunner::RunImport(const ScriptCommand& c) {
     for (const std::string& warning : session.BatchWarnings()) Emit("warning: import " + c.text + ": " + warning);
     if (!imported) return EmitFailure(imported);
     Emit("import " + c.text + ": " + std::to_string(result));
+}
+
+void ScriptRunner::RunDataFile(const ScriptCommand& c) {
+    if (HostResult changed = session.ChangeDataFile(c.text); !changed) return EmitFailure(changed);
+    Emit("data-file " + c.text + ": saved");
 }
 
 void ScriptRunner::RunPrinter(const ScriptCommand& c) {

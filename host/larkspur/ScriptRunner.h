@@ -9,11 +9,16 @@
 //   menu N: RESULT                 call CODE ARG: RESULT
 //   read-printer-settings: RESULT  click ID: done
 //   select ID DATA: item INDEX "TEXT"
-//   set: stored | set: not stored  (whether the data manager was written)
+//   set: stored | set: not stored: REASON  (whether the data manager was
+//                                  written; why not, in plain words)
 //   record: 128 hexadecimal digits | record: none
 //   window: ... (one per window, see FormatTreeLine), then tree: N windows
 //   export FILE: RESULT            import FILE: RESULT
 //   printer SETTING: done          answer ANSWER: for the next message box
+//   data-file FILE: saved          (the data is kept in FILE from now on)
+//   error: the settings could not be saved in FILE: REASON
+//                                  (after the command that changed them; once
+//                                  per change, until a save works)
 //   closed: ...                    (the plug-in closed the utility; the run ends)
 //
 // Threads: Run on the session's thread. The message-box handler it installs
@@ -63,6 +68,7 @@ private:
     void RunTree(const ScriptCommand& command);
     void RunExport(const ScriptCommand& command);
     void RunImport(const ScriptCommand& command);
+    void RunDataFile(const ScriptCommand& command);
     void RunPrinter(const ScriptCommand& command);
     void RunAnswer(const ScriptCommand& command);
     void RunHelp(const ScriptCommand& command);

@@ -16,6 +16,8 @@
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TerminalMenu.h"
 #include "host/larkspur/TerminalScreen.h"
+#include "host/larkspur/UtilityTexts.h"
+#include "platform/TextConversion.h"
 #include "plugin/PluginExports.h"
 
 namespace larkspur {
@@ -43,10 +45,25 @@ public:
     HWND BoxWindow() const { return boxWindow; }
 
     void OnProgress(int32_t percent) {
-        screen.SetProgress(std::clamp(percent, 0, 100));
+        screen.SetProgress(AdvanceProgress(screen.Progress().value_or(ProgressView{}), percent));
         page.Refresh();
         screen.Draw();
     }
+
+    // The progress box closes with the run, before the page says how it went
+    // (a failure's box is not drawn over a bar), and what was typed meanwhile
+    // is thrown away.
+    void OnRun(const ProgressWindow::RunEvent& event) {
+        if (event.kind != ProgressWindow::RunEvent::Kind::kEnded) return;
+        screen.SetProgress(std::nullopt);
+        TerminalKey::DiscardTyped();
+        page.Refresh();
+        screen.Draw();
+    }
+
+    void SetStarting(bool starting) { screen.SetStarting(starting); }
+    void Draw() { screen.Draw(); }
+    bool QuitUnsaved() const { return actions.QuitUnsaved(); }
 
     void SetStatus(std::string text) { screen.SetStatus(std::move(text)); }
 
@@ -61,7 +78,7 @@ public:
             }
             session.PumpPosted();
             if (session.CloseRequested()) return kExitStartFailed;
-            SaveData();
+            actions.SaveData();
             page.Refresh();
             screen.Draw();
         }
@@ -76,14 +93,23 @@ private:
         if (message != kShowBoxMessage) return DefWindowProcW(hwnd, message, wParam, lParam);
         const auto& box = *reinterpret_cast<const MessageBoxRecorder::Box*>(wParam);
         actions.NoteBox(box);
-        return MessageBoxView(screen, box).Run();
+        page.Refresh();
+        return MessageBoxView(screen, SpecOfMessageBox(box)).Run();
     }
 
     void Handle(const TerminalKey& key) {
         if (key.IsFunction(KEY_RESIZE)) return;
+        if (!TerminalScreen::LargeEnough(LINES, COLS)) {
+            // Only quitting works on a screen too small to show the page.
+            if (key.IsChar(L'q') || key.IsChar(L'Q')) actions.Quit();
+            return;
+        }
+        actions.Begin();
         PageNavigator::KeyResult onPage = page.HandleKey(key);
         if (onPage.handled) {
             if (onPage.status) screen.SetStatus(*onPage.status);
+            if (onPage.edited) actions.NotePageEdit();
+            if (onPage.pressed) actions.NotePressed(onPage.pressed);
         } else if (key.IsChar(L's') || key.IsChar(L'S') || key.IsFunction(KEY_F(5))) {
             actions.Set();
         } else if (key.IsChar(L'm') || key.IsChar(L'M') || key.IsFunction(KEY_F(10))) {
@@ -91,7 +117,7 @@ private:
         } else if (key.IsChar(L'q') || key.IsChar(L'Q')) {
             actions.Quit();
         } else {
-            screen.SetStatus("Keys: Tab moves, Space or Enter presses, s sets, m opens the menu, q quits.");
+            screen.SetStatus(Tr(UiText::kKeysHelp));
         }
     }
 
@@ -103,15 +129,15 @@ private:
         };
         const bool shown = session.PageShown();
         const std::vector<Item> items = {
-            {shown ? "Leave the page (menu state " + std::to_string(MenuState::kLeave) + ")"
-                   : "Show the page (menu state " + std::to_string(MenuState::kShow) + ")",
+            {Tr(shown ? UiText::kMenuLeave : UiText::kMenuShow),
              [this, shown] { shown ? actions.LeavePage(AfterLeaving::kKeepRunning) : actions.ShowPage(); }},
-            {"Export settings to a JSON file...", [this] { actions.Export(); }},
-            {"Import settings from a JSON file...", [this] { actions.Import(); }},
-            {"Read printer settings (from the store)", [this] { actions.ReadPrinterSettings(); }},
-            {"Reload the page (code " + std::to_string(FunctionCode::kReload) + ")", [this] { actions.Reload(); }},
-            {"Commit the page (code " + std::to_string(FunctionCode::kBatchCommit) + ")", [this] { actions.Commit(); }},
-            {"Quit", [this] { actions.Quit(); }},
+            {Tr(UiText::kMenuExport), [this] { actions.Export(); }},
+            {Tr(UiText::kMenuImport), [this] { actions.Import(); }},
+            {Tr(UiText::kMenuRestore), [this] { actions.ReadPrinterSettings(); }},
+            {Tr(UiText::kMenuReload), [this] { actions.Reload(); }},
+            {Tr(UiText::kMenuCommit), [this] { actions.Commit(); }},
+            {Tr(UiText::kMenuDataFile), [this] { actions.ChooseDataFile(); }},
+            {Tr(UiText::kMenuQuit), [this] { actions.Quit(); }},
         };
         std::vector<std::string> labels;
         for (const Item& item : items) labels.push_back(item.label);
@@ -129,10 +155,6 @@ private:
         }
     }
 
-    void SaveData() {
-        if (HostResult saved = session.Persist(); !saved) screen.SetStatus(saved.Message());
-    }
-
     LarkspurSession& session;
     PageNavigator page;
     TerminalScreen screen;
@@ -143,8 +165,13 @@ private:
 }  // namespace
 
 int RunTerminalFrontEnd(const LarkspurOptions& options) {
+    // The utility speaks the page's language, from the same files.
+    UtilityTexts::SetCurrent(UtilityTexts::Load(
+        options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
+        options.languageId));
     LarkspurSession session(options);
     int status = 0;
+    HostResult saved;
     {
         TerminalGuard guard;
         if (!guard.Active()) {
@@ -165,23 +192,32 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
             return answer != 0 ? static_cast<int>(answer) : DefaultButtonOf(box.type);
         });
         session.SetProgressListener([&front](int32_t percent) { front.OnProgress(percent); });
-        front.SetStatus("Starting...");
-        if (HostResult started = session.Start(); !started) {
+        session.SetRunObserver([&front](const ProgressWindow::RunEvent& event) { front.OnRun(event); });
+        front.SetStarting(true);
+        front.Draw();
+        HostResult started = session.Start();
+        front.SetStarting(false);
+        if (!started) {
             session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });
-            session.Shutdown();
+            (void)session.Shutdown();
             TerminalGuard::Restore();
             std::fprintf(stderr, "larkspur: %s\n", started.Message().c_str());
             return kExitStartFailed;
         }
-        front.SetStatus(session.FirstRun()
-                            ? "First run: the plug-in's default settings are stored in " + session.DataPath() + "."
-                            : "The settings stored in " + session.DataPath() + " are shown.");
+        front.SetStatus(session.FirstRun() ? Tr(UiText::kFirstRun, {session.DataPath()})
+                                           : Tr(UiText::kStoredShown, {session.DataPath()}));
         status = front.Loop();
         session.SetProgressListener({});
+        session.SetRunObserver({});
         session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });
-        session.Shutdown();
+        saved = session.Shutdown();
     }
     if (status != 0) std::fprintf(stderr, "larkspur: the plug-in closed the utility\n");
+    if (!saved) {
+        std::fprintf(stderr, "larkspur: the settings could not be saved in %s: %s; they are lost\n",
+                     session.DataPath().c_str(), session.SaveFailureReason(saved).c_str());
+        return kExitNotSaved;
+    }
     return status;
 }
 

@@ -19,6 +19,9 @@ class TerminalKey {
 public:
     // The next key, or nothing when none came within timeoutMs.
     static std::optional<TerminalKey> Read(int timeoutMs);
+    // Throws away every key typed and not read yet (typed while the front end
+    // could not act on it, such as during a "Set").
+    static void DiscardTyped() { flushinp(); }
 
     TerminalKey(bool function, wint_t code) : function(function), code(code) {}
 

@@ -5,6 +5,7 @@
 #include "host/larkspur/TerminalGuard.h"
 #include "host/larkspur/TerminalKey.h"
 #include "host/larkspur/TextCells.h"
+#include "host/larkspur/UtilityTexts.h"
 
 namespace larkspur {
 
@@ -16,13 +17,16 @@ void TerminalMenu::Draw() const {
     int width = 0;
     for (const std::string& label : labels) width = std::max(width, CellWidth(Utf8ToCodePoints(label)) + 6);
     int top = TerminalScreen::kPageTop, left = TerminalScreen::kPageLeft + 2;
+    width = std::min(width, canvas.Columns() - left);
     int height = static_cast<int>(labels.size()) + 2;
     for (int r = 0; r < height; ++r) canvas.Fill(top + r, left, width, U' ');
-    canvas.Frame(top, left, height, width, U"Menu", kLookBold);
+    canvas.Frame(top, left, height, width, Utf8ToCodePoints(Tr(UiText::kMenuTitle)), kLookBold);
     for (size_t i = 0; i < labels.size(); ++i) {
         std::u32string line = Utf8ToCodePoints(std::to_string(i + 1) + " " + labels[i]);
         canvas.Put(top + 1 + static_cast<int>(i), left + 2, line, i == selected ? kLookReverse : kLookPlain, width - 3);
     }
+    canvas.Fill(canvas.Rows() - 1, 0, canvas.Columns(), U' ', kLookReverse);
+    canvas.Put(canvas.Rows() - 1, 1, Utf8ToCodePoints(Tr(UiText::kMenuHints)), kLookReverse, canvas.Columns() - 2);
     screen.Show(canvas);
 }
 

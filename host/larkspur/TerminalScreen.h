@@ -1,9 +1,12 @@
 // TerminalScreen: what the terminal front end shows, composed on a CellCanvas
 // and then put on the terminal. The base screen is a title bar with the
-// printer, the page drawn from its windows (scrolled so that the focused
-// control and an open list stay in view on a small terminal), the status line
-// saying what happened, the line of keys, and the progress box while "Set"
-// runs. The menu, the prompt and the message boxes draw over it.
+// printer, the page drawn from its windows (laid out to fit, and scrolled so
+// that the focused control and an open list stay in view when it does not),
+// a line that says whether what the page shows was written to the printer,
+// the status line saying what happened (up to three lines for a long one),
+// the line of keys, and the progress box while "Set" runs. The menu, the
+// prompt and the message boxes draw over it. Below the smallest size the page
+// can be used at, the screen says so instead.
 //
 // On a terminal that does not show UTF-8 the frames are drawn in ASCII and
 // other characters beyond ASCII as '?'.
@@ -11,12 +14,15 @@
 // Threads: the user-interface thread, which owns the terminal.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/larkspur/CellCanvas.h"
 #include "host/larkspur/LarkspurSession.h"
 #include "host/larkspur/PageNavigator.h"
+#include "host/larkspur/ProgressBox.h"
 #include "host/larkspur/TerminalGuard.h"
+#include "host/larkspur/UtilityTexts.h"
 
 namespace larkspur {
 
@@ -25,14 +31,26 @@ public:
     // Where the page's top-left corner goes.
     static constexpr int kPageTop = 2;
     static constexpr int kPageLeft = 2;
-    // No progress box.
-    static constexpr int kNoProgress = -1;
+    // The smallest terminal the page is usable at.
+    static constexpr int kMinColumns = 60;
+    static constexpr int kMinRows = 16;
+    // The most lines the status line grows to.
+    static constexpr int kMaxStatusLines = 3;
 
     TerminalScreen(const LarkspurSession& session, const PageNavigator& page, const TerminalGuard& guard);
 
     void SetStatus(std::string text) { status = std::move(text); }
-    // 0 to 100 shows the progress box with that value; kNoProgress hides it.
-    void SetProgress(int percent) { progress = percent; }
+    const std::string& Status() const { return status; }
+    // The progress box while "Set" runs; nothing hides it.
+    void SetProgress(std::optional<ProgressView> view) { progress = view; }
+    const std::optional<ProgressView>& Progress() const { return progress; }
+    // The line about what the page shows (UiText::kShownWritten, ...).
+    void SetShownState(UiText text) { shownState = text; }
+    // Before the page exists: the screen says that the utility is starting.
+    void SetStarting(bool starting) { this->starting = starting; }
+
+    // Whether the terminal is at least kMinColumns x kMinRows.
+    static bool LargeEnough(int rows, int columns) { return rows >= kMinRows && columns >= kMinColumns; }
 
     // The base screen at the terminal's size.
     CellCanvas Compose() const;
@@ -41,14 +59,17 @@ public:
     void Draw() const { Show(Compose()); }
 
 private:
-    void ComposePage(CellCanvas& canvas) const;
+    void ComposePage(CellCanvas& canvas, int pageRows) const;
+    void ComposeTooSmall(CellCanvas& canvas) const;
     char32_t Displayable(char32_t c) const;
 
     const LarkspurSession& session;
     const PageNavigator& page;
     const TerminalGuard& guard;
     std::string status;
-    int progress = kNoProgress;
+    std::optional<ProgressView> progress;
+    UiText shownState = UiText::kShownUnknown;
+    bool starting = false;
 };
 
 }  // namespace larkspur

@@ -1,5 +1,7 @@
 #include "host/larkspur/TextCells.h"
 
+#include <vector>
+
 #include "platform/TextConversion.h"
 
 namespace larkspur {
@@ -29,6 +31,49 @@ int CellWidth(const std::u32string& text) {
     int width = 0;
     for (char32_t c : text) width += CellWidth(c);
     return width;
+}
+
+// Lines of at most `width` cells: the text's own line breaks, then wrapping at
+// blanks where possible.
+std::vector<std::u32string> WrapText(const std::u32string& text, int width) {
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    auto flush = [&]() {
+        lines.push_back(line);
+        line.clear();
+    };
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == U'\n') {
+            flush();
+            continue;
+        }
+        if (text[i] == U'\r') continue;
+        line.push_back(text[i]);
+        if (CellWidth(line) > width) {
+            size_t blank = line.find_last_of(U' ');
+            std::u32string rest;
+            if (blank != std::u32string::npos && blank > 0) {
+                rest = line.substr(blank + 1);
+                line.resize(blank);
+            } else {
+                rest = std::u32string(1, line.back());
+                line.pop_back();
+            }
+            flush();
+            line = rest;
+        }
+    }
+    while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+std::string ReasonAfterPath(const std::string& message, const std::string& path) {
+    if (path.empty() || message.rfind(path, 0) != 0) return message;
+    std::string rest = message.substr(path.size());
+    if (rest.rfind(" (", 0) == 0 && rest.find("): ") != std::string::npos) rest.erase(0, rest.find("): ") + 1);
+    if (rest.rfind(": ", 0) != 0) return message;
+    rest.erase(0, 2);
+    return rest.empty() ? message : rest;
 }
 
 namespace {

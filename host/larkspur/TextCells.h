@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace larkspur {
 
@@ -17,6 +18,15 @@ std::u32string Utf8ToCodePoints(const std::string& text);
 // Terminal cells of one code point: 0, 1 or 2. Control characters take 0.
 int CellWidth(char32_t c);
 int CellWidth(const std::u32string& text);
+
+// Lines of at most `width` cells: the text's own line breaks, then wrapping at
+// blanks where possible (anywhere in a word longer than a line).
+std::vector<std::u32string> WrapText(const std::u32string& text, int width);
+
+// A file writer's sentence without the file's name in front: "PATH: what:
+// why" and "PATH (TARGET): what: why" become "what: why"; other sentences
+// stay as they are.
+std::string ReasonAfterPath(const std::string& message, const std::string& path);
 
 // "TEXT" with backslash, quote, line feed, carriage return and tab written as
 // \\, \", \n, \r, \t: one line whatever the text holds.

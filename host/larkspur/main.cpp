@@ -19,12 +19,16 @@ int RunScript(const larkspur::LarkspurOptions& options) {
     runner.Install();
     if (HostResult started = session.Start(); !started) {
         // Shut down while the runner, which answers any last box, still exists.
-        session.Shutdown();
+        (void)session.Shutdown();
         std::fprintf(stderr, "larkspur: %s\n", started.Message().c_str());
         return larkspur::kExitStartFailed;
     }
     int status = runner.Run(std::cin);
-    session.Shutdown();
+    if (HostResult saved = session.Shutdown(); !saved) {
+        std::fprintf(stderr, "larkspur: the settings could not be saved in %s: %s; they are lost\n",
+                     session.DataPath().c_str(), session.SaveFailureReason(saved).c_str());
+        return larkspur::kExitNotSaved;
+    }
     return status;
 }
 

@@ -28,6 +28,7 @@ namespace {
 
 using larkspur::LarkspurOptions;
 using larkspur::LarkspurSession;
+using larkspur::SetReport;
 
 // The recorder's answer that presses nothing: the system's box stays for the
 // person at the screen, and MessageBoxW returns what they chose.
@@ -151,7 +152,7 @@ int WindowedFrontEnd::Run(int showCommand) {
         return kPersonAnswers;
     });
     if (HostResult started = session.Start(); !started) {
-        session.Shutdown();
+        (void)session.Shutdown();
         ReportStartFailure(started.Message(), true);
         return larkspur::kExitStartFailed;
     }
@@ -179,7 +180,7 @@ int WindowedFrontEnd::Run(int showCommand) {
         }
     }
     windows.reset();
-    session.Shutdown();
+    (void)session.Shutdown();
     return status;
 }
 
@@ -269,8 +270,9 @@ void WindowedFrontEnd::Set() {
     }
     Begin();
     Status("Set: writing the settings to the printer...");
-    bool stored = false;
-    HostResult sent = session.SendSetCommand(stored);
+    SetReport report;
+    HostResult sent = session.SendSetCommand(report);
+    const bool stored = report.stored;
     int boxes = 0;
     {
         std::lock_guard<std::mutex> lock(boxMutex);
@@ -407,7 +409,7 @@ int RunScripted(const LarkspurOptions& options) {
     runner.Install();
     if (HostResult started = session.Start(); !started) {
         // Shut down while the runner, which answers any last box, still exists.
-        session.Shutdown();
+        (void)session.Shutdown();
         ReportStartFailure(started.Message(), false);
         return larkspur::kExitStartFailed;
     }
@@ -422,7 +424,7 @@ int RunScripted(const LarkspurOptions& options) {
         windows.Frame().Present(SW_SHOWNORMAL);
         status = runner.Run(input.Stream());
     }
-    session.Shutdown();
+    (void)session.Shutdown();
     return status;
 }
 

@@ -284,11 +284,16 @@ TEST(LarkspurFiles, AFileSizeLimitIsReportedAsAWriteError) {
     std::string command = "ulimit -f 0 && exec '" + kProgram + "'";
     for (const std::string& arg : ScriptArgs(data)) command += " '" + arg + "'";
     ProcessResult r = RunProcess("/bin/sh", {"-c", command}, "export " + json + "\nclick 1002\nset\nrecord\n", 30000);
-    ExpectCleanExit(r);
+    // The run ends by itself, with the status that says the settings were
+    // not kept (and why, on standard error).
+    EXPECT_FALSE(r.timedOut) << Describe(r);
+    EXPECT_EQ(r.signal, 0) << Describe(r);
+    EXPECT_EQ(r.exitStatus, 3) << Describe(r);
+    EXPECT_TRUE(Has(r.err, "the settings could not be saved in " + data)) << r.err;
     std::vector<std::string> errors = LinesStarting(r, "error: ");
     ASSERT_GE(errors.size(), 2u) << Describe(r);
     EXPECT_TRUE(Has(errors[0], json + ": cannot write: File too large")) << errors[0];
-    EXPECT_TRUE(Has(errors[1], "cannot write the data file")) << errors[1];
+    EXPECT_TRUE(Has(errors[1], "the settings could not be saved in " + data)) << errors[1];
     EXPECT_TRUE(Has(errors[1], "File too large")) << errors[1];
     EXPECT_FALSE(FileExists(json));
     EXPECT_EQ(ReadFileText(data), before);

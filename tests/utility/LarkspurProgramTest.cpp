@@ -278,25 +278,35 @@ TEST(LarkspurScript, FailingPrinterShowsTheMessage) {
     EXPECT_TRUE(HasLine(r, "answer no: for the next message box")) << Describe(r);
     EXPECT_TRUE(HasLine(r, "error: the answer no does not fit a box with the buttons OK; answered OK")) << Describe(r);
     EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
-    EXPECT_TRUE(HasLine(r, "set: not stored")) << Describe(r);
+    EXPECT_TRUE(HasLine(r, "set: not stored: the printer refused the settings")) << Describe(r);
     EXPECT_EQ(After(r, "record: "), kDefaultRecord);
     EXPECT_EQ(ProgressValues(r), (std::vector<int>{40, 100})) << Describe(r);
 }
 
 // Each way the printer can fail a "Set" shows its message box (the
-// communication error comes from the worker thread) and stores nothing.
+// communication error comes from the worker thread), stores nothing, and the
+// result line says why in plain words, from what the host saw: the state it
+// answered, the worker's result, how far the progress got, what the port did.
 TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
+    const std::string kFailed = "message: Larkspur Utility: Failed to change settings.";
     static const struct {
         const char* setting;
-        const char* message;
+        bool commError;  // the plug-in's communication error instead of its failure message
+        const char* reason;
         bool workerRan;  // false when the printer is not ready before the write
     } cases[] = {
-        {"readback=differ", "message: Larkspur Utility: Failed to change settings.", true},
-        {"restart=never", "message: Larkspur Utility: Failed to change settings.", true},
-        {"read-fail=40", "message: Larkspur Utility: Failed to change settings.", true},
-        {"open-fail=25", "message: Larkspur Utility: Communication error.", true},
-        {"status=fail", "message: Larkspur Utility: Failed to change settings.", false},
-        {"status=16", "message: Larkspur Utility: Failed to change settings.", false},
+        {"write=refuse", false, "the printer refused the settings", true},
+        {"status=16", false, "the printer is not ready (it reports state 16)", false},
+        {"status=fail", false, "the printer did not answer when asked whether it is ready", false},
+        {"restart=never", false, "the printer did not come back after its restart", true},
+        {"available=0", false,
+         "the printer did not come back after its restart: the port cannot ask whether it is back (its functions are "
+         "not available)",
+         true},
+        {"readback=differ", false, "the printer read back other settings than were written", true},
+        {"read-fail=40", false, "the printer could not read its settings back", true},
+        {"reset-a=fail", false, "the connection to the printer could not be made again after its restart", true},
+        {"open-fail=25", true, "the connection to the printer could not be made again after its restart", true},
     };
     for (const auto& c : cases) {
         TempFolder dir;
@@ -306,8 +316,11 @@ TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
         std::vector<std::string> messages;
         for (const std::string& line : r.OutLines())
             if (line.rfind("message: ", 0) == 0) messages.push_back(line);
-        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.setting << "\n" << Describe(r);
-        EXPECT_TRUE(HasLine(r, "set: not stored")) << c.setting << "\n" << Describe(r);
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{c.commError ? "message: Larkspur Utility: Communication error." : kFailed})
+            << c.setting << "\n"
+            << Describe(r);
+        EXPECT_TRUE(HasLine(r, std::string("set: not stored: ") + c.reason)) << c.setting << "\n" << Describe(r);
         EXPECT_EQ(After(r, "record: "), kDefaultRecord) << c.setting;
         std::vector<int> progress = ProgressValues(r);
         if (c.workerRan) {
@@ -377,7 +390,8 @@ TEST(LarkspurScript, PrinterOverTcp) {
         if (line.rfind("set: ", 0) == 0) sets.push_back(line);
         if (line.rfind("record: ", 0) == 0) records.push_back(line.substr(8));
     }
-    ASSERT_EQ(sets, (std::vector<std::string>{"set: stored", "set: not stored"})) << Describe(r);
+    ASSERT_EQ(sets, (std::vector<std::string>{"set: stored", "set: not stored: the printer refused the settings"}))
+        << Describe(r);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(Word(records[0], kAutoCutPattern), 4u) << records[0];
     EXPECT_EQ(records[1], records[0]) << "the refused write stored nothing";
@@ -651,9 +665,9 @@ TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     // The menu exports the settings into a JSON file named on the status line.
     std::string json = dir.File("exported.json");
     tmux.Keys({"m"});
-    ASSERT_TRUE(tmux.WaitFor("Export settings to a JSON file", screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("Export the settings to a JSON file", screen)) << screen;
     tmux.Keys({"2"});
-    ASSERT_TRUE(tmux.WaitFor("Export the settings to the JSON file:", screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("Export to:", screen)) << screen;
     tmux.Keys({"C-u"});
     tmux.Keys({"-l", json});
     tmux.Keys({"Enter"});

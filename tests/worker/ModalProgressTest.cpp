@@ -75,24 +75,25 @@ TEST_F(ModalProgressTest, TheWorkersExitCodeIsReadWhenAskedFor) {
     EditSettings();
     int32_t code = 0;
     ClickSet();
-    EXPECT_FALSE(Progress().LastExitCode(&code)) << "not read unless asked for";
-    Progress().ReadExitCodes(true);
-    std::vector<int32_t> ended;
-    Progress().SetRunObserver([&](const ProgressWindow::RunEvent& event) {
-        if (event.kind == ProgressWindow::RunEvent::Kind::kEnded && event.exitCodeKnown)
-            ended.push_back(event.exitCode);
-    });
+    EXPECT_FALSE(host->Main().LastExitCode(&code)) << "not read unless asked for";
+    EXPECT_EQ(host->Main().ProgressRuns(), 1);
+    host->Main().ReadExitCodes(true);
     SelectByData(kErrorCount, 0);
     ClickSet();
+    ASSERT_TRUE(host->Main().LastExitCode(&code));
+    EXPECT_EQ(code, 1);
     Configure("write=refuse");
     SelectByData(kErrorCount, 1);
     ClickSet();
-    ASSERT_EQ(ended.size(), 2u);
-    EXPECT_EQ(ended[0], 1);
-    EXPECT_EQ(ended[1], -105) << "the engine's refusal";
-    ASSERT_TRUE(Progress().LastExitCode(&code));
-    EXPECT_EQ(code, -105);
+    ASSERT_TRUE(host->Main().LastExitCode(&code));
+    EXPECT_EQ(code, -105) << "the engine's refusal";
+    EXPECT_EQ(host->Main().ProgressRuns(), 3);
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{kSetFailed}) << "the plug-in read it too";
+    // A printer found not ready before the run: no run, nothing read.
+    Configure("status=16");
+    ClickSet();
+    EXPECT_EQ(host->Main().ProgressRuns(), 3);
+    EXPECT_EQ(host->Main().LastPrinterState(), 16);
 }
 
 }  // namespace
