@@ -109,8 +109,9 @@ void FrontEndActions::Set() {
         return;
     }
     Begin();
+    // The progress box opens with the run (TerminalFrontEnd's run observer):
+    // a printer found not ready gets no run, and no bar under its message.
     screen.SetStatus("");
-    screen.SetProgress(ProgressView{});
     screen.Draw();
     SetReport report;
     HostResult sent = session.SendSetCommand(report);

@@ -17,7 +17,7 @@ void LinePrompt::Draw(const LineEditor& editor) const {
     CellCanvas canvas = screen.Compose();
     int row = canvas.Rows() - 2;
     canvas.Fill(row, 0, canvas.Columns(), U' ');
-    int used = canvas.Put(row, 1, label, kLookBold);
+    int used = canvas.Put(row, 1, label, kLookBold) + 1;
     // Scroll the text so that the cursor stays in view.
     const std::u32string& text = editor.Text();
     const int room = std::max(1, canvas.Columns() - used - 3);

@@ -41,13 +41,19 @@ ProgressView AdvanceProgress(ProgressView view, int percent) {
 }
 
 void DrawProgressBox(CellCanvas& canvas, const ProgressView& view) {
-    int width = std::min(canvas.Columns(), 64);
+    const std::u32string stage = Utf8ToCodePoints(Tr(StageText(view.stage)));
+    // As wide as the longest stage, so the box keeps its size as they change.
+    int widest = 0;
+    for (SetStage s :
+         {SetStage::kWriting, SetStage::kRestarting, SetStage::kPolling, SetStage::kReadingBack, SetStage::kFinishing})
+        widest = std::max(widest, CellWidth(Utf8ToCodePoints(Tr(StageText(s)))));
+    int width = std::min(canvas.Columns(), std::max(50, widest + 4));
     int height = 6;
     int top = std::max(0, (canvas.Rows() - height) / 2);
     int left = std::max(0, (canvas.Columns() - width) / 2);
     for (int r = 0; r < height; ++r) canvas.Fill(top + r, left, width, U' ');
     canvas.Frame(top, left, height, width, Utf8ToCodePoints(Tr(UiText::kProgressTitle)), kLookBold);
-    canvas.Put(top + 2, left + 2, Utf8ToCodePoints(Tr(StageText(view.stage))), kLookPlain, width - 4);
+    canvas.Put(top + 2, left + 2, stage, kLookPlain, width - 4);
     int barWidth = std::max(1, width - 12);
     int filled = barWidth * std::clamp(view.bar, 0, 100) / 100;
     std::u32string bar = U"[" + std::u32string(static_cast<size_t>(filled), U'#') +

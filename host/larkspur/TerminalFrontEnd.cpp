@@ -54,7 +54,11 @@ public:
     // (a failure's box is not drawn over a bar), and what was typed meanwhile
     // is thrown away.
     void OnRun(const ProgressWindow::RunEvent& event) {
-        if (event.kind != ProgressWindow::RunEvent::Kind::kEnded) return;
+        if (event.kind == ProgressWindow::RunEvent::Kind::kStarted) {
+            screen.SetProgress(ProgressView{});
+            screen.Draw();
+            return;
+        }
         screen.SetProgress(std::nullopt);
         TerminalKey::DiscardTyped();
         page.Refresh();

@@ -3,9 +3,11 @@
 // shipped files hold every utility text in every language.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "host/larkspur/UtilityTexts.h"
+#include "platform/TextConversion.h"
 #include "tests/utility/ProcessRunner.h"
 
 namespace {
@@ -17,10 +19,21 @@ std::string Utf16le(const std::u16string& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-// The shipped English file with `section` added at its end.
-std::string EnglishWith(const std::u16string& section) {
-    return ReadFileText(kLangDir + "/0409.DAT") + Utf16le(u"\r\n" + section);
+// The shipped English file without the utility's section (which it ends
+// with), as UTF-16LE bytes with their byte-order mark.
+std::string EnglishPageTexts() {
+    const std::string bytes = ReadFileText(kLangDir + "/0409.DAT");
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    const size_t section = text.find(u"[LARKSPUR_UTILITY]");
+    if (section != std::u16string::npos) text.resize(text.rfind(u"\r\n\r\n", section) + 2);
+    return Utf16le(text);
 }
+
+// The shipped English file with `section` in place of the utility's.
+std::string EnglishWith(const std::u16string& section) { return EnglishPageTexts() + Utf16le(u"\r\n" + section); }
 
 // A file whose page texts are complete: the utility's section decides alone.
 TEST(LangcheckUtilitySection, ExplainsWhatTheUtilityTakes) {
@@ -44,7 +57,7 @@ TEST(LangcheckUtilitySection, ExplainsWhatTheUtilityTakes) {
 
     // Without the section the file is fine: the utility speaks English.
     const std::string plain = dir.File("0410.DAT");
-    WriteFileText(plain, ReadFileText(kLangDir + "/0409.DAT"));
+    WriteFileText(plain, EnglishPageTexts());
     ProcessResult english = RunProcess(LANGCHECK_PROGRAM, {plain}, "");
     EXPECT_EQ(english.exitStatus, 0) << english.out << english.err;
     EXPECT_NE(english.out.find("[LARKSPUR_UTILITY]: none; the utility shows its own texts in English"),
@@ -71,6 +84,39 @@ TEST(LangcheckUtilitySection, NamesTheFileWithSlashes) {
     ProcessResult missing = RunProcess(LANGCHECK_PROGRAM, {kLangDir, "0410"}, "");
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_NE(missing.err.find("no such file: " + kLangDir + "/0410.DAT"), std::string::npos) << missing.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Every shipped language translates every text of the utility, as langcheck
+// reports it; the English file's section says exactly what is built in, so a
+// localiser who starts from it starts from the texts the utility shows.
+TEST(ShippedUtilityTexts, EveryLanguageHasEveryText) {
+    const std::u16string dir = platform::Utf8ToUtf16(kLangDir);
+    const std::string all = std::to_string(std::size(larkspur::kUtilityTexts));
+    for (uint32_t id : {0x0407u, 0x0409u, 0x0411u}) {
+        larkspur::UtilityTexts texts = larkspur::UtilityTexts::Load(dir, id);
+        EXPECT_EQ(texts.Translated(), std::size(larkspur::kUtilityTexts)) << std::hex << id;
+        char name[8];
+        std::snprintf(name, sizeof name, "%04X", id);
+        ProcessResult r = RunProcess(LANGCHECK_PROGRAM, {kLangDir, name}, "");
+        EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("[LARKSPUR_UTILITY]: " + all + " of " + all + " utility texts"), std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("(0 problems, 0 warnings)"), std::string::npos) << r.out;
+    }
+    const larkspur::UtilityTexts english = larkspur::UtilityTexts::Load(dir, 0x0409);
+    for (const larkspur::UtilityTextInfo& info : larkspur::kUtilityTexts)
+        EXPECT_EQ(english.Get(info.id), info.english) << info.key;
+    const larkspur::UtilityTexts japanese = larkspur::UtilityTexts::Load(dir, 0x0411);
+    EXPECT_EQ(japanese.Get(larkspur::UiText::kTitle), "ブザー設定");
+    const larkspur::UtilityTexts german = larkspur::UtilityTexts::Load(dir, 0x0407);
+    EXPECT_EQ(german.Get(larkspur::UiText::kMenuQuit), "Beenden");
+    // A language without a file: English, built in.
+    EXPECT_EQ(larkspur::UtilityTexts::Load(dir, 0x0410).Get(larkspur::UiText::kMenuQuit), "Quit");
+    EXPECT_EQ(larkspur::UtilityTexts::Load(u"/nonexistent", 0x0411).Get(larkspur::UiText::kTitle), "Buzzer settings");
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/utility/ProcessRunner.h"
+#include "tests/utility/TmuxSession.h"
 
 namespace {
 
@@ -467,6 +469,48 @@ TEST(LarkspurScript, PrinterRestartedBetweenSetsAndBeforePlay) {
     EXPECT_EQ(third.find("write settings"), std::string::npos) << third;
 }
 
+// The folder of the data file goes away during a scripted run: the change
+// that cannot be saved is reported once, naming the file, and the run ends
+// with status 3 and a sentence on standard error, unless `data-file` keeps the
+// settings in another file.
+TEST(LarkspurScript, UnwritableDataFileIsNeverDroppedSilently) {
+    for (bool rescue : {false, true}) {
+        TempFolder dir;
+        const std::string folder = dir.File("gone");
+        std::filesystem::create_directories(folder);
+        const std::string data = folder + "/buzzer.dat";
+        const std::string other = dir.File("kept.dat");
+        InteractiveProcess larkspur(kProgram,
+                                    {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", data});
+        ASSERT_TRUE(larkspur.Running());
+        larkspur.Send("record");
+        ASSERT_TRUE(larkspur.WaitForLine("record: ")) << Describe(larkspur.Result());
+        std::filesystem::remove_all(folder);
+        larkspur.Send("click 1002");
+        larkspur.Send("set");
+        larkspur.Send("record");
+        larkspur.Send("tree");
+        if (rescue) larkspur.Send("data-file " + other);
+        const ProcessResult& r = larkspur.Finish();
+        std::vector<std::string> errors;
+        for (const std::string& line : r.OutLines())
+            if (line.rfind("error: ", 0) == 0) errors.push_back(line);
+        ASSERT_EQ(errors.size(), 1u) << "once per change\n" << Describe(r);
+        EXPECT_EQ(errors[0].rfind("error: the settings could not be saved in " + data + ": ", 0), 0u) << errors[0];
+        EXPECT_TRUE(HasLine(r, "set: stored")) << Describe(r);
+        if (rescue) {
+            EXPECT_TRUE(HasLine(r, "data-file " + other + ": saved")) << Describe(r);
+            EXPECT_EQ(r.exitStatus, 0) << Describe(r);
+            ProcessResult check = RunScript(other, "record\n");
+            EXPECT_EQ(Word(After(check, "record: "), kBuzzerSelect), 1u) << Describe(check);
+        } else {
+            EXPECT_EQ(r.exitStatus, 3) << Describe(r);
+            EXPECT_NE(r.err.find("larkspur: the settings could not be saved in " + data), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("they are lost"), std::string::npos) << r.err;
+        }
+    }
+}
+
 // The host context carries the options: with mode word 4 the page offers no
 // buzzer test and "Set" stores without writing to the printer.
 TEST(LarkspurScript, ModeWordReachesThePage) {
@@ -568,69 +612,17 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
 
 // --- the terminal front end under tmux --------------------------------------
 
-// Whether the screen shows a push button labelled `label`: "[", blanks, the
-// label, blanks, "]".
-bool ShowsButton(const std::string& screen, const std::string& label) {
-    for (size_t at = screen.find(label); at != std::string::npos; at = screen.find(label, at + 1)) {
-        size_t left = at, right = at + label.size();
-        while (left > 0 && screen[left - 1] == ' ') --left;
-        while (right < screen.size() && screen[right] == ' ') ++right;
-        if (left > 0 && left < at && screen[left - 1] == '[' && right > at + label.size() && right < screen.size() &&
-            screen[right] == ']')
-            return true;
-    }
-    return false;
-}
-
-class Tmux {
-public:
-    Tmux() : socket("larkspur-test-" + std::to_string(getpid())) {}
-    ~Tmux() { Run({"kill-server"}); }
-    ProcessResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-L", socket, "-f", "/dev/null"});
-        return RunProcess(TMUX_PROGRAM, args, "", 20000);
-    }
-    std::string Capture() { return Run({"capture-pane", "-p", "-t", "lark"}).out; }
-    // Polls the screen (in real time: tmux and the program are real
-    // processes) until it shows `text`.
-    bool WaitFor(const std::string& text, std::string& screen, int timeoutMs = 20000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            screen = Capture();
-            if (screen.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool WaitForExit(int timeoutMs = 20000) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Run({"has-session", "-t", "lark"}).exitStatus != 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void Keys(const std::vector<std::string>& keys) {
-        std::vector<std::string> args = {"send-keys", "-t", "lark"};
-        args.insert(args.end(), keys.begin(), keys.end());
-        Run(args);
-    }
-
-private:
-    std::string socket;
-};
-
 // Start the front end, move, change a combo box, "Set", and read the screen.
 TEST(LarkspurTerminal, ChangeAComboAndSetUnderTmux) {
     if (!FileExists(TMUX_PROGRAM)) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
     TempFolder dir;
     std::string data = dir.File("buzzer.dat");
-    Tmux tmux;
+    TmuxSession tmux;
     // Italian has no language file: the plug-in says so in a message box and
     // shows the English texts.
     std::string command = "env LANG=C.UTF-8 TERM=xterm-256color " + kProgram + " --clock virtual --lang 0410" +
                           " --lang-dir " + kLangDir + " --data " + data;
-    ProcessResult started = tmux.Run({"-u", "new-session", "-d", "-s", "lark", "-x", "110", "-y", "40", command});
+    ProcessResult started = tmux.Start(command, 110, 40);
     ASSERT_EQ(started.exitStatus, 0) << Describe(started);
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor("Displaying the screen in English.", screen)) << screen;

@@ -1,0 +1,357 @@
+// The terminal front end as a person meets it, run under tmux: the page at
+// 80 x 24 in each shipped language, a terminal that is too small, "Set"
+// against a printer-sim process on the real clock (the stages of its progress
+// box, keys typed meanwhile), failures said in plain words, and a data file
+// that can no longer be written.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/utility/ProcessRunner.h"
+#include "tests/utility/TmuxSession.h"
+
+namespace {
+
+const std::string kLangDir = LARKSPUR_LANG_DIR;
+
+bool HaveTmux() { return FileExists(TMUX_PROGRAM); }
+
+// printer-sim on a free loopback port, its requests logged to `log`.
+struct Printer {
+    Printer(const std::vector<std::string>& settings, const std::string& log) {
+        std::vector<std::string> args = {"--port", "0", "--verbose"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        process = std::make_unique<BackgroundProcess>(PRINTER_SIM_PROGRAM, args, log);
+        const std::string prefix = "listening 127.0.0.1:";
+        if (process->FirstLine().rfind(prefix, 0) == 0)
+            address = "tcp://127.0.0.1:" + process->FirstLine().substr(prefix.size());
+    }
+    std::unique_ptr<BackgroundProcess> process;
+    std::string address;  // empty when it did not start
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// What the page says in one language, for the walk over its controls.
+struct Language {
+    const char* id;
+    const char* disable;  // the radio buttons
+    const char* optional;
+    std::vector<std::pair<std::string, int>> rows;  // each label and how many controls stand on its row
+    const char* title;
+    const char* keyHint;
+    const char* menuItem;
+    const char* setDone;
+};
+
+const Language kLanguages[] = {
+    {"0409",
+     "Disable Buzzer",
+     "Optional Buzzer",
+     {{"When an error occurs:", 1},
+      {"When the automatic paper cut is driven:", 2},
+      {"When drawer 1 is driven:", 2},
+      {"When drawer 2 is driven:", 2},
+      {"Buzzer Test:", 2}},
+     "Larkspur Utility - Buzzer settings",
+     "q Quit",
+     "Leave the page (its edits are stored here)",
+     "Set: the printer took the settings, and they are stored."},
+    {"0411",
+     "ブザーを使用しない",
+     "オプションブザー",
+     {{"エラー発生時：", 1},
+      {"オートカッター動作時：", 2},
+      {"ドロワー1駆動時：", 2},
+      {"ドロワー2駆動時：", 2},
+      {"ブザーテスト：", 2}},
+     "Larkspur Utility - ブザー設定",
+     "q 終了",
+     "ページを離れる（編集内容はここに保存）",
+     "設定：プリンターが設定を受け付け、保存しました。"},
+    {"0407",
+     "Summer deaktivieren",
+     "Optionaler Summer",
+     {{"Bei einem Fehler:", 1},
+      {"Beim automatischen Papierschnitt:", 2},
+      {"Beim Öffnen der Kassenschublade 1:", 2},
+      {"Beim Öffnen der Kassenschublade 2:", 2},
+      {"Summertest:", 2}},
+     "Larkspur Utility - Summereinstellungen",
+     "q Ende",
+     "Seite verlassen (Änderungen werden hier gespeichert)",
+     "Setzen: Der Drucker hat die Einstellungen übernommen"},
+};
+
+class TerminalAt80x24 : public testing::TestWithParam<Language> {};
+
+// At 80 x 24 the whole page is there without scrolling: Tab reaches every
+// control in turn, each is drawn whole in reverse video when it has the
+// focus, with its label beside it; the utility's own texts are the
+// language's: title, keys, the line under the page, the menu, the status.
+TEST_P(TerminalAt80x24, EveryControlReachableWithItsLabel) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    const Language& lang = GetParam();
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang " + std::string(lang.id) + " --lang-dir " + kLangDir +
+                                         " --data " + dir.File("buzzer.dat")),
+                         80, 24)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor(std::string("(*) ") + lang.disable, screen)) << screen;
+    tmux.Keys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor(std::string("(*) ") + lang.optional, screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor(lang.rows.back().first, screen)) << screen;
+    EXPECT_NE(screen.find(lang.title), std::string::npos) << screen;
+    EXPECT_NE(screen.find(lang.keyHint), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("▼"), std::string::npos) << "nothing below the view\n" << screen;
+    EXPECT_EQ(screen.find("▶"), std::string::npos) << "nothing right of the view\n" << screen;
+
+    // One focus stop per control: two radio buttons and the rows' controls.
+    size_t stops = 2;
+    for (const auto& row : lang.rows) stops += static_cast<size_t>(row.second);
+    std::map<std::string, int> seenOnRow;
+    std::vector<std::string> focused;
+    std::string previous;
+    for (size_t i = 0; i <= stops; ++i) {
+        tmux.Keys({"Tab"});
+        std::vector<ReverseRun> runs;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            runs = ReverseRuns(tmux.CaptureStableWithLooks());
+            // Two lists may read alike: the row tells them apart.
+            if (runs.size() == 1 && std::to_string(runs[0].row) + runs[0].text != previous) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        ASSERT_EQ(runs.size(), 1u) << "one focused control after Tab " << i << "\n" << tmux.Capture();
+        const ReverseRun& run = runs[0];
+        previous = std::to_string(run.row) + run.text;
+        focused.push_back(run.text);
+        if (i == stops) break;
+        const bool radio = run.text.rfind("( ) ", 0) == 0 || run.text.rfind("(*) ", 0) == 0;
+        if (radio) {
+            EXPECT_TRUE(run.text.find(lang.disable) != std::string::npos ||
+                        run.text.find(lang.optional) != std::string::npos)
+                << run.text;
+            ++seenOnRow["radio"];
+            continue;
+        }
+        // A list or a button, drawn whole, with its row's label on its left.
+        EXPECT_EQ(run.text.front(), '[') << run.text;
+        EXPECT_EQ(run.text.back(), ']') << run.text;
+        bool labelled = false;
+        for (const auto& row : lang.rows) {
+            const size_t label = run.rowText.find(row.first);
+            if (label != std::string::npos && label < run.rowText.find(run.text)) {
+                ++seenOnRow[row.first];
+                labelled = true;
+            }
+        }
+        EXPECT_TRUE(labelled) << "no label beside " << run.text << " in\n" << run.rowText;
+    }
+    EXPECT_EQ(seenOnRow["radio"], 2);
+    for (const auto& row : lang.rows) EXPECT_EQ(seenOnRow[row.first], row.second) << row.first;
+    EXPECT_EQ(focused.back(), focused.front()) << "Tab goes round";
+
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor(lang.menuItem, screen)) << screen;
+    tmux.Keys({"Escape"});
+    tmux.Keys({"s"});
+    ASSERT_TRUE(tmux.WaitFor(lang.setDone, screen)) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TerminalAt80x24, testing::ValuesIn(kLanguages),
+                         [](const testing::TestParamInfo<Language>& info) {
+                             return std::string("Lang") + info.param.id;
+                         });
+
+// Japanese at 77 columns, where the drawer rows used to lose their labels to
+// a view scrolled right: both labels whole.
+TEST(LarkspurTerminal, JapaneseAt77ColumnsKeepsTheLabels) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang 0411 --lang-dir " + kLangDir + " --data " +
+                                         dir.File("buzzer.dat")),
+                         77, 24)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("(*) ブザーを使用しない", screen)) << screen;
+    tmux.Keys({"Down"});
+    tmux.Keys({"Tab"});
+    tmux.Keys({"Tab"});
+    ASSERT_TRUE(tmux.WaitFor("ドロワー2駆動時：", screen)) << screen;
+    EXPECT_NE(screen.find("ドロワー1駆動時："), std::string::npos) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+// Below the smallest usable size the screen says so (and q still quits);
+// grown again, the page is back.
+TEST(LarkspurTerminal, TooSmallSaysSo) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_EQ(
+        tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat")), 50, 12)
+            .exitStatus,
+        0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("The terminal is too small (50 x 12)", screen)) << screen;
+    EXPECT_NE(screen.find("60 x 16"), std::string::npos) << screen;
+    tmux.Run({"resize-window", "-t", "lark", "-x", "80", "-y", "24"});
+    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    tmux.Run({"resize-window", "-t", "lark", "-x", "40", "-y", "10"});
+    ASSERT_TRUE(tmux.WaitFor("The terminal is too small", screen)) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+// "Set" against a printer that takes its time, on the real clock: the
+// progress box says what is happening, stage by stage; the status line is
+// cleared when it starts; keys typed during it are thrown away (no second
+// write, no menu afterwards).
+TEST(LarkspurTerminal, SetStagesAndKeysTypedMeanwhile) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    // Still restarting at the first probe (5 s), back at the second; the
+    // first two reads fail.
+    Printer printer({"restart-ms=6500", "ready-ms=200", "read-fail=2"}, dir.File("printer.log"));
+    ASSERT_FALSE(printer.address.empty());
+    TmuxSession tmux;
+    ASSERT_EQ(tmux.Start(LarkspurCommand("--lang-dir " + kLangDir + " --data " + dir.File("b.dat") + " --printer " +
+                                         printer.address),
+                         80, 24)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    tmux.Keys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Chose \"Optional Buzzer\".", screen)) << screen;
+    tmux.Keys({"s"});
+    ASSERT_TRUE(tmux.WaitFor("The printer took the settings and restarts; waiting for it...", screen, 30000)) << screen;
+    EXPECT_EQ(screen.find("Chose \"Optional Buzzer\"."), std::string::npos) << "the status line is cleared\n" << screen;
+    tmux.Keys({"s"});
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("Asking the printer whether it is back...", screen, 30000)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("Reading the settings back from the printer...", screen, 30000)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("Set: the printer took the settings, and they are stored.", screen, 30000)) << screen;
+    EXPECT_NE(screen.find("Shown: what was last written to the printer."), std::string::npos) << screen;
+    // Had the keys been kept, a second Set or the menu would show by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    screen = tmux.Capture();
+    EXPECT_EQ(screen.find("─ Menu ─"), std::string::npos) << "no menu\n" << screen;
+    EXPECT_EQ(screen.find("Writing the settings"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Set: the printer took the settings, and they are stored."), std::string::npos) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    EXPECT_EQ(Count(ReadFileText(dir.File("printer.log")), "write settings"), 1u)
+        << ReadFileText(dir.File("printer.log"));
+}
+
+// A refused write and a printer that is not ready: the page's own box
+// appears over the page, with no progress bar under it, and once it is
+// answered the status line says why in plain words.
+TEST(LarkspurTerminal, FailedSetSaysWhy) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    static const struct {
+        const char* setting;
+        const char* why;
+    } cases[] = {
+        {"write=refuse", "Set failed: the printer refused the settings. Nothing was stored."},
+        {"status=16", "Set failed: the printer is not ready (it reports state 16). Nothing was stored."},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        Printer printer({c.setting}, dir.File("printer.log"));
+        ASSERT_FALSE(printer.address.empty());
+        // Wide enough for the reason on one line.
+        TmuxSession tmux;
+        ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat") +
+                                             " --printer " + printer.address),
+                             100, 30)
+                      .exitStatus,
+                  0);
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+        tmux.Keys({"s"});
+        ASSERT_TRUE(tmux.WaitFor("Failed to change settings.", screen)) << screen;
+        EXPECT_EQ(screen.find('%'), std::string::npos) << c.setting << ": no bar under the box\n" << screen;
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor(c.why, screen)) << c.setting << "\n" << screen;
+        tmux.Keys({"q"});
+        EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    }
+}
+
+// The folder of the data file goes away while the utility runs: the status
+// line names the file and says that the printer did take the settings; q asks
+// what to do; retrying fails again, another file keeps the settings, and the
+// program then ends normally. Quitting anyway ends with status 3.
+TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    for (bool otherFile : {true, false}) {
+        TempFolder dir;
+        const std::string folder = dir.File("gone");
+        std::filesystem::create_directories(folder);
+        const std::string data = folder + "/buzzer.dat";
+        const std::string other = dir.File("other.dat");
+        const std::string status = dir.File("status");
+        TmuxSession tmux;
+        ASSERT_EQ(
+            tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + data, status), 100, 30)
+                .exitStatus,
+            0);
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+        std::filesystem::remove_all(folder);
+        tmux.Keys({"Down"});
+        tmux.Keys({"s"});
+        ASSERT_TRUE(tmux.WaitFor("The printer took the settings, but they could not be saved in", screen)) << screen;
+        EXPECT_NE(screen.find(data), std::string::npos) << "the message names the data file\n" << screen;
+        EXPECT_NE(screen.find("Not saved in the data file!"), std::string::npos) << screen;
+        tmux.Keys({"q"});
+        ASSERT_TRUE(tmux.WaitFor("Settings not saved", screen)) << screen;
+        EXPECT_NE(screen.find("[ Retry ]"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("[ Another file... ]"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("[ Quit anyway ]"), std::string::npos) << screen;
+        tmux.Keys({"r"});  // the folder is still gone: asked again
+        ASSERT_TRUE(tmux.WaitFor("Settings not saved", screen)) << screen;
+        if (otherFile) {
+            tmux.Keys({"a"});
+            ASSERT_TRUE(tmux.WaitFor("Save the settings in:", screen)) << screen;
+            tmux.Keys({"C-u"});
+            tmux.Type(other);
+            tmux.Keys({"Enter"});
+            ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+            EXPECT_EQ(ReadFileText(status), "0\n");
+            EXPECT_TRUE(FileExists(other));
+            ProcessResult check =
+                RunProcess(LARKSPUR_PROGRAM,
+                           {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", other}, "tree\n");
+            EXPECT_NE(check.out.find("1002 Button \"Optional Buzzer\" shown enabled checked"), std::string::npos)
+                << check.out;
+        } else {
+            tmux.Keys({"q"});
+            ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+            EXPECT_EQ(ReadFileText(status), "3\n");
+        }
+    }
+}
+
+}  // namespace
