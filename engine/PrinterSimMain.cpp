@@ -22,7 +22,7 @@ void OnSignal(int) {
 
 void Usage(FILE* out) {
     std::fprintf(out,
-                 "usage: printer-sim [--port N] [SETTING ...]\n"
+                 "usage: printer-sim [--port N] [--verbose] [SETTING ...]\n"
                  "\n"
                  "Simulates the receipt printer that the buzzer settings engine talks to, on\n"
                  "127.0.0.1 only, one connection at a time. Once listening it prints\n"

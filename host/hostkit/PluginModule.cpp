@@ -5,6 +5,20 @@
 
 namespace {
 
+// Why LoadLibraryW failed, in words.
+std::string WhyNotLoaded(DWORD error) {
+    switch (error) {
+        case ERROR_MOD_NOT_FOUND:
+            return "there is no such file";
+        case ERROR_BAD_EXE_FORMAT:
+            return "it is not a module this program can load (another format, or a library it needs is missing)";
+        case ERROR_DLL_INIT_FAILED:
+            return "its start-up code failed";
+        default:
+            return "the system answered error " + std::to_string(error);
+    }
+}
+
 template <typename Fn>
 bool ResolveByName(HMODULE module, const char* name, Fn* slot, std::string* missing) {
     *slot = reinterpret_cast<Fn>(GetProcAddress(module, name));
@@ -24,8 +38,8 @@ HostResult PluginModule::Load(const std::u16string& path, std::unique_ptr<Plugin
 
     HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr)
-        return HostResult::Failure(HostError::kNotAModule, "cannot load the plug-in module " + shownPath + " (error " +
-                                                               std::to_string(GetLastError()) + ")");
+        return HostResult::Failure(HostError::kNotAModule,
+                                   "cannot load the plug-in module " + shownPath + ": " + WhyNotLoaded(GetLastError()));
 
     std::unique_ptr<PluginModule> plugin(new PluginModule());
     plugin->module_ = module;

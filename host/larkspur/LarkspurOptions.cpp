@@ -251,6 +251,13 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             value = *inlineValue;
         } else {
             if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
+            // "--data --script" means a forgotten value far more often than a
+            // file named "--script"; that file can be named with "=".
+            const std::string& next = arguments[i + 1];
+            const std::string nextName = next.substr(0, next.find('='));
+            if (FindValuedOption(nextName) || nextName == "--script" || nextName == "--help" || nextName == "-h")
+                return fail("option " + name + " needs a value, but " + next + " is an option (write " + name + "=" +
+                            next + " for a value that starts with --)");
             value = arguments[++i];
         }
         if (HostResult applied = option->apply(name, value, result.options); !applied) return fail(applied.Message());
@@ -287,7 +294,8 @@ the actions of a script read from standard input (--script).
 )",
         R"(                         (default: $XDG_DATA_HOME/larkspur/buzzer.dat, or
                          ~/.local/share/larkspur/buzzer.dat); written
-                         atomically after every change
+                         atomically after every change; FILE.lock beside it
+                         keeps a second larkspur off the same file
 )",
         R"(  --script               read actions from standard input instead of showing
                          the terminal front end
@@ -299,8 +307,11 @@ the actions of a script read from standard input (--script).
   Esc                    close an open list without choosing
   s  or F5               "Set": write the page's settings to the printer
   m  or F10              the menu: leave or show the page, export, import,
-                         read printer settings, reload, commit, quit
-  q                      quit (leaves the page first, so edits are kept)
+                         take the settings from the imported file, reload,
+                         store the page's edits, save in another data file,
+                         quit
+  q                      quit (leaves the page first, so edits are kept; asks
+                         what to do when they could not be saved)
 
 )",
     };
@@ -310,7 +321,8 @@ Loads the buzzer settings plug-in and shows its page in a window, or runs the
 actions of a script read from standard input (--script).
 )",
         R"(                         (default: %APPDATA%\larkspur\buzzer.dat); written
-                         atomically after every change
+                         atomically after every change; FILE.lock beside it
+                         keeps a second larkspur off the same file
 )",
         R"(  --script               read actions from standard input; the window shows
                          what they do meanwhile
@@ -342,8 +354,9 @@ Options:
   --lang-dir DIR         folder of the language files NNNN.DAT (default: the
                          "lang" folder beside this program)
   --lang ID              language identifier in hexadecimal (default 0409,
-                         English); without its file the page falls back to
-                         English
+                         English); the languages that ship are 0407 German,
+                         0409 English and 0411 Japanese; without its file the
+                         page and the utility fall back to English
   --data FILE            file that keeps the plug-in data between runs
 )";
     text += help.dataDefault;
@@ -381,7 +394,8 @@ happen; a bad command prints "error: ..." and the run goes on:
   select ID DATA         choose the item whose data is DATA in combo box ID
                          (the page gets its selection-change notification)
   set                    the command of the hidden "Set" button 1015, sent to
-                         the page as the host sends it
+                         the page as the host sends it; prints "set: stored",
+                         or "set: not stored: " and why
   record                 the data manager's 64-byte buzzer record in hex
   tree                   the page's windows: id, class, text, shown, enabled,
                          check or selection
@@ -390,11 +404,14 @@ happen; a bad command prints "error: ..." and the run goes on:
                          store stays bound to FILE for read-printer-settings
   printer SETTING=VALUE  a fault or timing setting of the built-in simulator
                          ("printer help" lists them)
+  data-file FILE         keep the data in FILE from now on (for example after
+                         the data file could not be written)
   answer yes|no|ok       the answer to the next message box (otherwise the
-                         box's first button)
+                         box's default button)
   help                   list these commands
 
-Exit status: 0 done, 1 the program could not start, 2 bad options.
+Exit status: 0 done, 1 the program could not start (or the plug-in closed
+it), 2 bad options, 3 the settings could not be saved in the data file.
 )";
     return text;
 }

@@ -154,6 +154,19 @@ HostResult LarkspurSession::LoadDataFile() {
     return HostResult::Success();
 }
 
+std::string LarkspurSession::LanguageFilesProblem() const {
+    const std::string dir =
+        options.languageDir.empty() ? platform::Utf16ToUtf8(Host::DefaultLanguageDirectory()) : options.languageDir;
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::u8path(dir), error))
+        return "the language folder " + dir + " does not exist (name the folder of the NNNN.DAT files with --lang-dir)";
+    if (!std::filesystem::exists(std::filesystem::u8path(dir + "/0409.DAT"), error))
+        return "the language folder " + dir +
+               " holds no 0409.DAT, the English texts the page needs when its language has no file (name the folder "
+               "that holds them with --lang-dir)";
+    return "its message said why";
+}
+
 HostResult LarkspurSession::StartPlugin() {
     if (HostResult loaded = host->LoadPlugin(); !loaded) return loaded.Within("cannot load the plug-in");
     const PluginExportTable& exports = host->Plugin()->Exports();
@@ -170,7 +183,7 @@ HostResult LarkspurSession::StartPlugin() {
     if (r != PluginResult::kOk)
         return PluginFailure("the plug-in did not start (FORMVIEWDLL_Initialize answered " + std::to_string(r) + ")");
     initialized = true;
-    if (CloseRequested()) return PluginFailure("the plug-in closed the utility (its message said why)");
+    if (CloseRequested()) return PluginFailure("the plug-in closed the utility: " + LanguageFilesProblem());
     if (firstRun) {
         r = exports.SetDefaltDataToPluginDataMgr(info.dataType);
         if (r != PluginResult::kOk)

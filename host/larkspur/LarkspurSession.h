@@ -212,6 +212,9 @@ private:
     // Every progress value of a run, from the host kit's window or a front
     // end's own dialog: noted, then told to the listener.
     void NoteProgress(int32_t percent);
+    // Why the plug-in found no language files: the folder or its 0409.DAT
+    // missing, in one sentence.
+    std::string LanguageFilesProblem() const;
     HostResult BindDocument(const std::string& file, MissingFile missing);
     // The page's control `id` of the given kind that a person could operate.
     HostResult FindUsableControl(int id, bool (*isKind)(ControlKind), const char* kindName, HWND& control) const;

@@ -77,8 +77,21 @@ TerminalGuard::TerminalGuard() {
         utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     }
     gHaveTermios = ::tcgetattr(STDIN_FILENO, &gSavedTermios) == 0;
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) {
         error = "the terminal type ($TERM) is unknown";
+        return;
+    }
+    // A terminal that cannot move the cursor ("dumb", a plain pipe shown as a
+    // terminal) would show a blank screen.
+    char* moveCursor = tigetstr(const_cast<char*>("cup"));
+    if (moveCursor == nullptr || moveCursor == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(screen);
+        if (gHaveTermios) ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTermios);
+        error =
+            "this terminal ($TERM) cannot move the cursor, so the page cannot be drawn; run larkspur in a terminal "
+            "such as xterm (TERM=xterm-256color), or use --script";
         return;
     }
     gLeaveLength = 0;

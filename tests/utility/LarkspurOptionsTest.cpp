@@ -106,6 +106,10 @@ TEST(LarkspurOptions, MistakesAreExplained) {
         {{"--port-flags", "1,x"}, "--port-flags needs two whole numbers"},
         {{"--clock", "fast"}, "--clock needs 'real' or 'virtual'"},
         {{"--script=yes"}, "--script takes no value"},
+        // A forgotten value is not taken from the next option.
+        {{"--data", "--script"}, "--data needs a value, but --script is an option (write --data=--script"},
+        {{"--lang-dir", "--lang=0411"}, "--lang-dir needs a value, but --lang=0411 is an option"},
+        {{"--module", "-h"}, "--module needs a value, but -h is an option"},
     };
     for (const auto& c : cases) {
         OptionsResult r = ParseOptions(c.args);
@@ -179,11 +183,23 @@ TEST(LarkspurOptions, HelpListsEverything) {
                              "import FILE",
                              "printer SETTING=VALUE",
                              "answer yes|no|ok",
+                             "data-file FILE",
+                             "box's default button",
+                             "FILE.lock",
+                             "0407 German",
+                             "0409 English",
+                             "0411 Japanese",
+                             "3 the settings could not be saved",
                              "message: CAPTION: TEXT",
                              "progress: N",
                              "error: ..."}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+    EXPECT_EQ(help.find("first button"), std::string::npos) << "an unanswered box gets its default button";
+    // A value that starts with -- is still possible, with "=".
+    OptionsResult named = ParseOptions({"--data=--script"});
+    EXPECT_EQ(named.outcome, Outcome::Run) << named.error;
+    EXPECT_EQ(named.options.dataPath, "--script");
 }
 
 }  // namespace

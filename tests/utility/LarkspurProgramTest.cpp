@@ -572,6 +572,16 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     ProcessResult help = RunProcess(kProgram, {"--help"}, "");
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--printer sim|tcp://HOST:PORT"), std::string::npos);
+    // Every language file that ships is named in the help.
+    for (const auto& entry : std::filesystem::directory_iterator(kLangDir)) {
+        if (entry.path().extension() != ".DAT") continue;
+        const std::string name = entry.path().stem().string();
+        EXPECT_NE(help.out.find(name + " "), std::string::npos) << name << " is not listed\n" << help.out;
+    }
+    // printer-sim's usage line names every option.
+    ProcessResult simHelp = RunProcess(PRINTER_SIM_PROGRAM, {"--help"}, "");
+    EXPECT_EQ(simHelp.OutLines().empty() ? "" : simHelp.OutLines().front(),
+              "usage: printer-sim [--port N] [--verbose] [SETTING ...]");
 }
 
 // Start-up failures are explained and leave the data alone: a damaged data
@@ -588,7 +598,15 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
 
     ProcessResult noModule = RunScript(dir.File("b.dat"), "record\n", {"--module", dir.File("nothing.so")});
     EXPECT_EQ(noModule.exitStatus, 1) << Describe(noModule);
-    EXPECT_NE(noModule.err.find("cannot load the plug-in"), std::string::npos) << noModule.err;
+    EXPECT_NE(noModule.err.find("cannot load the plug-in module " + dir.File("nothing.so") + ": there is no such file"),
+              std::string::npos)
+        << noModule.err;
+    // A file that is not a module says so in words, not as a number.
+    WriteFileText(dir.File("text.so"), "not a module");
+    ProcessResult notModule = RunScript(dir.File("b2.dat"), "record\n", {"--module", dir.File("text.so")});
+    EXPECT_EQ(notModule.exitStatus, 1) << Describe(notModule);
+    EXPECT_NE(notModule.err.find("it is not a module this program can load"), std::string::npos) << notModule.err;
+    EXPECT_EQ(notModule.err.find("(error"), std::string::npos) << notModule.err;
 
     // A data file in use by another utility (its lock held) is not touched.
     std::string shared = dir.File("shared.dat");
@@ -608,6 +626,13 @@ TEST(LarkspurOptionsProcess, StartFailuresAreExplained) {
         HasLine(noTexts, "message: Larkspur Utility: Could not find the required files.\\nClosing application."))
         << Describe(noTexts);
     EXPECT_NE(noTexts.err.find("closed the utility"), std::string::npos) << noTexts.err;
+    EXPECT_NE(noTexts.err.find("the language folder " + emptyLang.Path() + " holds no 0409.DAT"), std::string::npos)
+        << noTexts.err;
+    ProcessResult noFolder = RunScript(dir.File("d.dat"), "record\n", {"--lang-dir", dir.File("no-such-folder")});
+    EXPECT_EQ(noFolder.exitStatus, 1) << Describe(noFolder);
+    EXPECT_NE(noFolder.err.find("the language folder " + dir.File("no-such-folder") + " does not exist"),
+              std::string::npos)
+        << noFolder.err;
 }
 
 // --- the terminal front end under tmux --------------------------------------

@@ -52,6 +52,7 @@ struct Language {
     const char* keyHint;
     const char* menuItem;
     const char* setDone;
+    const char* played;
 };
 
 const Language kLanguages[] = {
@@ -66,7 +67,8 @@ const Language kLanguages[] = {
      "Larkspur Utility - Buzzer settings",
      "q Quit",
      "Leave the page (its edits are stored here)",
-     "Set: the printer took the settings, and they are stored."},
+     "Set: the printer took the settings, and they are stored.",
+     "Play: the printer sounded Pattern A."},
     {"0411",
      "ブザーを使用しない",
      "オプションブザー",
@@ -78,7 +80,8 @@ const Language kLanguages[] = {
      "Larkspur Utility - ブザー設定",
      "q 終了",
      "ページを離れる（編集内容はここに保存）",
-     "設定：プリンターが設定を受け付け、保存しました。"},
+     "設定：プリンターが設定を受け付け、保存しました。",
+     "テスト：プリンターがパターンAを鳴らしました。"},
     {"0407",
      "Summer deaktivieren",
      "Optionaler Summer",
@@ -90,7 +93,8 @@ const Language kLanguages[] = {
      "Larkspur Utility - Summereinstellungen",
      "q Ende",
      "Seite verlassen (Änderungen werden hier gespeichert)",
-     "Setzen: Der Drucker hat die Einstellungen übernommen"},
+     "Setzen: Der Drucker hat die Einstellungen übernommen",
+     "Abspielen: Der Drucker hat Muster A gespielt."},
 };
 
 class TerminalAt80x24 : public testing::TestWithParam<Language> {};
@@ -165,6 +169,11 @@ TEST_P(TerminalAt80x24, EveryControlReachableWithItsLabel) {
     for (const auto& row : lang.rows) EXPECT_EQ(seenOnRow[row.first], row.second) << row.first;
     EXPECT_EQ(focused.back(), focused.front()) << "Tab goes round";
 
+    // Back over the radio buttons to "Play", the last stop: it says what it
+    // sounded.
+    tmux.Keys({"BTab", "BTab", "BTab", "Enter"});
+    ASSERT_TRUE(tmux.WaitFor(lang.played, screen)) << screen;
+
     tmux.Keys({"m"});
     ASSERT_TRUE(tmux.WaitFor(lang.menuItem, screen)) << screen;
     tmux.Keys({"Escape"});
@@ -199,6 +208,23 @@ TEST(LarkspurTerminal, JapaneseAt77ColumnsKeepsTheLabels) {
     EXPECT_NE(screen.find("ドロワー1駆動時："), std::string::npos) << screen;
     tmux.Keys({"q"});
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+// A terminal that cannot move the cursor would show nothing: the program
+// says why and ends, before it touches the data.
+TEST(LarkspurTerminal, ATerminalThatCannotMoveTheCursorIsRefused) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    const std::string command = "sh -c 'env LANG=C.UTF-8 TERM=dumb " + std::string(LARKSPUR_PROGRAM) +
+                                " --clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat") + " 2>" +
+                                dir.File("err") + "; echo $? > " + dir.File("status") + "'";
+    ASSERT_EQ(tmux.Start(command, 80, 24).exitStatus, 0);
+    ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    EXPECT_EQ(ReadFileText(dir.File("status")), "1\n");
+    EXPECT_NE(ReadFileText(dir.File("err")).find("cannot move the cursor"), std::string::npos)
+        << ReadFileText(dir.File("err"));
+    EXPECT_FALSE(FileExists(dir.File("b.dat")));
 }
 
 // Below the smallest usable size the screen says so (and q still quits);
