@@ -243,8 +243,10 @@ void FrontEndActions::Export() {
 std::string FrontEndActions::WarningsNote() const {
     const std::vector<std::string>& warnings = session.BatchWarnings();
     if (warnings.empty()) return "";
-    return " Warning: " + warnings.front() +
-           (warnings.size() > 1 ? " (and " + std::to_string(warnings.size() - 1) + " more)" : "");
+    // The warnings' own sentences are the batch document's (English).
+    return " " + (warnings.size() > 1
+                      ? Tr(UiText::kBatchWarnings, {warnings.front(), std::to_string(warnings.size() - 1)})
+                      : Tr(UiText::kBatchWarning, {warnings.front()}));
 }
 
 void FrontEndActions::Import() {
