@@ -18,19 +18,23 @@ TEST_F(ModalProgressTest, PostedClickDuringSetChangesNothing) {
     ASSERT_TRUE(IsWindowEnabled(main));
     std::vector<BOOL> enabledDuringRun;
     std::vector<ProgressWindow::RunEvent::Kind> events;
+    // A click on "Disable Buzzer", posted as a front end posts the user's
+    // input: once as the run starts, while the worker reads the page's
+    // controls, and once more at its first report. A key for the error
+    // count's list, and a close request, which is no input and must still
+    // arrive.
+    auto postInput = [&] { PostMessageW(Control(kRadioDisable), BM_CLICK, 0, 0); };
     Progress().SetRunObserver([&](const ProgressWindow::RunEvent& event) {
         events.push_back(event.kind);
         enabledDuringRun.push_back(IsWindowEnabled(main));
+        if (event.kind == ProgressWindow::RunEvent::Kind::kStarted) postInput();
     });
     bool posted = false;
     Progress().SetListener([&](int32_t) {
         enabledDuringRun.push_back(IsWindowEnabled(main));
         if (posted) return;
         posted = true;
-        // A click on "Disable Buzzer" and a key for the error count's list,
-        // posted as a front end posts the user's input, and a close request,
-        // which is no input and must still arrive.
-        PostMessageW(Control(kRadioDisable), BM_CLICK, 0, 0);
+        postInput();
         PostMessageW(Control(kErrorCount), WM_KEYDOWN, 0x28 /* down */, 0);
         PostMessageW(main, WM_CLOSE, 0, 0);
     });
@@ -39,7 +43,7 @@ TEST_F(ModalProgressTest, PostedClickDuringSetChangesNothing) {
     ClickSet();
 
     ASSERT_TRUE(posted);
-    EXPECT_EQ(Progress().DiscardedInput(), 2);
+    EXPECT_EQ(Progress().DiscardedInput(), 3);
     EXPECT_EQ(host->Main().CloseRequests(), closesBefore + 1) << "posted messages that are not input go on";
     for (BOOL enabled : enabledDuringRun) EXPECT_FALSE(enabled) << "the main window is disabled for the whole run";
     EXPECT_EQ(events, (std::vector<ProgressWindow::RunEvent::Kind>{ProgressWindow::RunEvent::Kind::kStarted,
