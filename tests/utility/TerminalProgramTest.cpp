@@ -210,6 +210,70 @@ TEST(LarkspurTerminal, JapaneseAt77ColumnsKeepsTheLabels) {
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
 
+// At the smallest usable size the page scrolls: markers say that more of it
+// exists, and the focused control is drawn whole even at the right edge.
+TEST(LarkspurTerminal, SmallTerminalScrollsWithMarkers) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_EQ(
+        tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat")), 60, 16)
+            .exitStatus,
+        0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    tmux.Keys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("▶", screen)) << "more on the right\n" << screen;
+    // Back from the radio buttons to "Play", the last control: the view moves
+    // right to it, and says that more lies on the left.
+    tmux.Keys({"BTab", "BTab"});
+    ASSERT_TRUE(tmux.WaitFor("◀", screen)) << screen;
+    std::vector<ReverseRun> runs = ReverseRuns(tmux.CaptureStableWithLooks());
+    ASSERT_EQ(runs.size(), 1u) << tmux.Capture();
+    EXPECT_EQ(runs[0].text, "[ Play ]") << runs[0].rowText;
+    // Every row still fits, closed up: nothing above or below.
+    EXPECT_EQ(tmux.Capture().find("▲"), std::string::npos) << tmux.Capture();
+    EXPECT_EQ(tmux.Capture().find("▼"), std::string::npos) << tmux.Capture();
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+// The line under the page says whether what it shows was written to the
+// printer, as the user edits, leaves the page and sets; "Read printer
+// settings" says where it would take them from.
+TEST(LarkspurTerminal, TheScreenSaysWhetherTheSettingsWereWritten) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_EQ(
+        tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat")), 100, 30)
+            .exitStatus,
+        0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("Shown: the stored settings; the printer may hold others.", screen)) << screen;
+    tmux.Keys({"Down"});
+    ASSERT_TRUE(tmux.WaitFor("Shown: your edits, not written yet (s writes them).", screen)) << screen;
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("Leave the page (its edits are stored here)", screen)) << screen;
+    tmux.Keys({"1"});
+    ASSERT_TRUE(tmux.WaitFor("Left the page; the edits are stored here, not written to the printer.", screen))
+        << screen;
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("2 Export the settings to a JSON file...", screen)) << screen;
+    EXPECT_EQ(screen.find("code 49"), std::string::npos) << "menu items in words\n" << screen;
+    EXPECT_EQ(screen.find("menu state"), std::string::npos) << screen;
+    tmux.Keys({"1"});  // show the page again
+    ASSERT_TRUE(tmux.WaitFor("Shown: stored here, not written to the printer (s writes it).", screen)) << screen;
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("4 Read printer settings: take them from the imported file", screen)) << screen;
+    tmux.Keys({"4"});
+    ASSERT_TRUE(tmux.WaitFor("There is no imported file to take the settings from", screen)) << screen;
+    tmux.Keys({"s"});
+    ASSERT_TRUE(tmux.WaitFor("Shown: what was last written to the printer.", screen)) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
 // A terminal that cannot move the cursor would show nothing: the program
 // says why and ends, before it touches the data.
 TEST(LarkspurTerminal, ATerminalThatCannotMoveTheCursorIsRefused) {
