@@ -200,11 +200,10 @@ DWORD WINAPI ResumeThread(HANDLE hThread) {
         Fail(ERROR_ACCESS_DENIED);
         return FailedResumeAnswer();
     }
-    if (t->phase == ThreadPhase::Ended) {
-        // Nothing left to resume.
-        Fail(ERROR_ACCESS_DENIED);
-        return (DWORD)-1;
-    }
+    // As on Win32, an ended thread keeps the count it ended with: 0 when its
+    // routine returned, the count it was created with when it was terminated
+    // before it started, which resuming still brings down (without starting
+    // anything).
     DWORD previous = t->suspendCount;
     if (previous > 0) {
         --t->suspendCount;
@@ -222,6 +221,11 @@ DWORD WINAPI SuspendThread(HANDLE hThread) {
     auto t = LookupAsLocked<ThreadObject>(hThread, ObjectKind::Thread);
     if (!t) {
         Fail(ERROR_INVALID_HANDLE);
+        return (DWORD)-1;
+    }
+    if (t->phase == ThreadPhase::Ended) {
+        // Nothing left to suspend, as Win32 answers.
+        Fail(ERROR_ACCESS_DENIED);
         return (DWORD)-1;
     }
     if (t->phase != ThreadPhase::Suspended) {

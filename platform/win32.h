@@ -627,8 +627,12 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwSt
                            LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                            LPDWORD lpThreadId);
 // Answers the previous suspend count; the thread starts when it reaches 0.
-// (DWORD)-1 on failure.
+// (DWORD)-1 on failure. An ended thread answers the count it ended with (0
+// once its routine has returned) and is not started.
 DWORD WINAPI ResumeThread(HANDLE hThread);
+// Only a thread that has not started yet can be suspended here (a running
+// one: ERROR_NOT_SUPPORTED); an ended thread answers (DWORD)-1 with
+// ERROR_ACCESS_DENIED, as on Win32.
 DWORD WINAPI SuspendThread(HANDLE hThread);
 // A thread that has not started yet is ended with the given exit code. A
 // running thread cannot be stopped safely here: the call answers FALSE with

@@ -1,16 +1,21 @@
 // Message passing: same-thread and cross-thread sends, sends while the owner
 // runs a modal loop, sends in both directions at once, nested sends, posting
-// order, quitting, message boxes from any thread.
+// order, quitting, waits for messages. Written against win32.h alone, so
+// that they run on our layer and on the system's Win32 (under Wine) alike;
+// the tests of what our layer adds (its modal loop, waking a thread, the
+// message-box presenter) are at the end, for our layer only.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
+#if !defined(_WIN32)
+#include "platform/platform.h"
+#endif
 
 using namespace platform_test;
 
@@ -21,13 +26,7 @@ constexpr UINT kReport = WM_USER + 2;
 constexpr UINT kBounce = WM_USER + 3;
 constexpr UINT kSentinel = WM_USER + 4;
 
-class MessagesTest : public testsupport::LeakCheckedTest {
-protected:
-    void TearDown() override {
-        platform::SetMessageBoxPresenter(nullptr);
-        LeakCheckedTest::TearDown();
-    }
-};
+using MessagesTest = testsupport::LeakCheckedTest;
 
 // A send from the owner thread runs the procedure at once and answers its result.
 TEST_F(MessagesTest, SameThreadSendCallsProcedureDirectly) {
@@ -135,7 +134,7 @@ TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
             for (int i = 0; i < kRounds; ++i)
                 if (SendMessageW(mine, kPing, static_cast<WPARAM>(i), 0) != i * 2) ++theirFailures;
             theyAreDone = true;
-            platform::WakeThread(mainId);
+            PostThreadMessageW(mainId, WM_NULL, 0, 0);
             // Keep answering until told to quit.
             MSG msg;
             while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
@@ -148,7 +147,7 @@ TEST_F(MessagesTest, TwoThreadsSendingToEachOtherDoNotDeadlock) {
     int myFailures = 0;
     for (int i = 0; i < kRounds; ++i)
         if (SendMessageW(theirs.load(), kPing, static_cast<WPARAM>(i), 0) != i * 3) ++myFailures;
-    platform::RunModalLoop([&] { return theyAreDone.load(); });
+    PumpUntil([&] { return theyAreDone.load(); });
     EXPECT_TRUE(PostThreadMessageW(tid, WM_QUIT, 0, 0));
     PumpUntilEnded(t);
     EXPECT_EQ(myFailures, 0);
@@ -281,32 +280,6 @@ TEST_F(MessagesTest, DestroyedAndNullWindowsFailSafely) {
     DestroyWindow(again);
 }
 
-// RunModalLoop ends on WM_QUIT and hands the quit on to the outer loop.
-TEST_F(MessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
-    PostQuitMessage(9);
-    EXPECT_EQ(platform::RunModalLoop([] { return false; }), platform::kModalQuit);
-    MSG msg;
-    EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
-    EXPECT_EQ(msg.wParam, 9u);
-}
-
-// WakeThread makes a waiting modal loop look at its condition again, without
-// any message.
-TEST_F(MessagesTest, WakeThreadRechecksTheCondition) {
-    const DWORD mainId = GetCurrentThreadId();
-    std::atomic<bool> flag{false};
-    HANDLE t = StartThread([&]() -> DWORD {
-        Sleep(20);
-        flag = true;
-        platform::WakeThread(mainId);
-        return 0;
-    });
-    EXPECT_EQ(platform::RunModalLoop([&] { return flag.load(); }), platform::kModalDone);
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-    EXPECT_FALSE(platform::WakeThread(0x7FFFFFF0));
-}
-
 // MsgWaitForMultipleObjects: a handle, a message, or the timeout.
 TEST_F(MessagesTest, MsgWaitReportsHandleMessageOrTimeout) {
     HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -363,9 +336,51 @@ TEST_F(MessagesTest, MsgWaitForSentMessagesDoesNotSpinOnQueuedPosts) {
     DestroyWindow(w);
 }
 
+#if !defined(_WIN32)
+
+// ---------------------------------------------------------------------------
+// Our layer only: its modal loop, waking a thread without a message, and the
+// presenter that message boxes go to (on Windows boxes are the system's, and
+// tests/windows answers them).
+// ---------------------------------------------------------------------------
+
+class LayerMessagesTest : public testsupport::LeakCheckedTest {
+protected:
+    void TearDown() override {
+        platform::SetMessageBoxPresenter(nullptr);
+        LeakCheckedTest::TearDown();
+    }
+};
+
+// RunModalLoop ends on WM_QUIT and hands the quit on to the outer loop.
+TEST_F(LayerMessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
+    PostQuitMessage(9);
+    EXPECT_EQ(platform::RunModalLoop([] { return false; }), platform::kModalQuit);
+    MSG msg;
+    EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.wParam, 9u);
+}
+
+// WakeThread makes a waiting modal loop look at its condition again, without
+// any message.
+TEST_F(LayerMessagesTest, WakeThreadRechecksTheCondition) {
+    const DWORD mainId = GetCurrentThreadId();
+    std::atomic<bool> flag{false};
+    HANDLE t = StartThread([&]() -> DWORD {
+        Sleep(20);
+        flag = true;
+        platform::WakeThread(mainId);
+        return 0;
+    });
+    EXPECT_EQ(platform::RunModalLoop([&] { return flag.load(); }), platform::kModalDone);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    EXPECT_FALSE(platform::WakeThread(0x7FFFFFF0));
+}
+
 // A worker's message box goes to the presenter with its owner, text, caption
 // and type, blocks the worker until answered, and hands back the answer.
-TEST_F(MessagesTest, MessageBoxFromWorkerReachesPresenter) {
+TEST_F(LayerMessagesTest, MessageBoxFromWorkerReachesPresenter) {
     struct Shown {
         HWND owner;
         std::u16string text, caption;
@@ -399,7 +414,7 @@ TEST_F(MessagesTest, MessageBoxFromWorkerReachesPresenter) {
 // While a box is up, its thread keeps handling what other threads send to its
 // windows: here the presenter answers only after a worker's send to the
 // box's owner thread has been handled.
-TEST_F(MessagesTest, MessageBoxKeepsHandlingSentMessages) {
+TEST_F(LayerMessagesTest, MessageBoxKeepsHandlingSentMessages) {
     std::atomic<int> handled{0};
     HWND w = MakeWindow([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
         ++handled;
@@ -428,9 +443,11 @@ TEST_F(MessagesTest, MessageBoxKeepsHandlingSentMessages) {
 }
 
 // Without a presenter no box can be shown: MessageBoxW answers 0.
-TEST_F(MessagesTest, MessageBoxWithoutPresenterAnswersZero) {
+TEST_F(LayerMessagesTest, MessageBoxWithoutPresenterAnswersZero) {
     platform::SetMessageBoxPresenter(nullptr);
     EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OK), 0);
 }
+
+#endif  // !_WIN32
 
 }  // namespace

@@ -1,13 +1,19 @@
-// Threads, events, waits, critical sections and handle safety, with the fault
-// hooks the worker's failure paths use.
+// Threads, events, waits, critical sections and handle safety. Written
+// against win32.h alone, so that they run on our layer and on the system's
+// Win32 (under Wine) alike; the tests of what our layer adds or refuses (the
+// fault hooks the worker's failure paths use, handle generations, the
+// virtual clock, the calls it does not support) are at the end, for our
+// layer only.
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
+#if !defined(_WIN32)
+#include "platform/platform.h"
+#endif
 
 using namespace platform_test;
 
@@ -19,13 +25,7 @@ DWORD WINAPI SetFlagRoutine(LPVOID parameter) {
     return 1;
 }
 
-class ThreadsTest : public testsupport::LeakCheckedTest {
-protected:
-    void TearDown() override {
-        platform::ClearFaults();
-        LeakCheckedTest::TearDown();
-    }
-};
+using ThreadsTest = testsupport::LeakCheckedTest;
 
 // A thread created suspended does not run until resumed; ResumeThread answers
 // the previous suspend count, and the thread's id is the one announced.
@@ -57,7 +57,9 @@ TEST_F(ThreadsTest, SuspendedThreadRunsOnlyAfterResume) {
     EXPECT_TRUE(CloseHandle(t));
 }
 
-// ResumeThread on a running thread answers 0; suspend counts nest.
+// Suspend counts nest; ResumeThread answers the previous count, 0 for a
+// running thread and for one that has ended, and an ended thread cannot be
+// suspended.
 TEST_F(ThreadsTest, ResumeAnswersThePreviousCount) {
     HANDLE t = StartThread([]() -> DWORD { return 0; }, CREATE_SUSPENDED);
     EXPECT_EQ(SuspendThread(t), 1u);
@@ -65,33 +67,34 @@ TEST_F(ThreadsTest, ResumeAnswersThePreviousCount) {
     EXPECT_EQ(WaitForSingleObject(t, 30), WAIT_TIMEOUT);
     EXPECT_EQ(ResumeThread(t), 1u);
     WaitForSingleObject(t, INFINITE);
-    EXPECT_EQ(ResumeThread(t), (DWORD)-1);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(ResumeThread(t), 0u);
+    EXPECT_EQ(ResumeThread(t), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(SuspendThread(t), (DWORD)-1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    // Its priority can still be read and set.
+    EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_BELOW_NORMAL);
     CloseHandle(t);
 }
 
 // A thread terminated before it started never runs, ends with the given code
-// and signals its handle; a running thread cannot be terminated.
+// and signals its handle; it keeps its suspend count, which resuming brings
+// down without starting it.
 TEST_F(ThreadsTest, TerminateBeforeRunSetsExitCode) {
     std::atomic<bool> ran{false};
     HANDLE t = CreateThread(nullptr, 0, SetFlagRoutine, &ran, CREATE_SUSPENDED, nullptr);
     EXPECT_TRUE(TerminateThread(t, static_cast<DWORD>(-24)));
     EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(ExitCodeOf(t), static_cast<DWORD>(-24));
-    EXPECT_EQ(ResumeThread(t), (DWORD)-1);
-    EXPECT_FALSE(TerminateThread(t, 5));
+    EXPECT_EQ(ResumeThread(t), 1u);
+    EXPECT_EQ(ResumeThread(t), 0u);
+    EXPECT_EQ(SuspendThread(t), (DWORD)-1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(ExitCodeOf(t), static_cast<DWORD>(-24));
     EXPECT_FALSE(ran.load());
     CloseHandle(t);
-
-    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE running = StartThread([&]() -> DWORD { return WaitForSingleObject(stop, INFINITE); });
-    EXPECT_FALSE(TerminateThread(running, 3));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-    SetEvent(stop);
-    WaitForSingleObject(running, INFINITE);
-    EXPECT_EQ(ExitCodeOf(running), WAIT_OBJECT_0);
-    CloseHandle(running);
-    CloseHandle(stop);
 }
 
 // Manual-reset events stay set for every waiter; auto-reset ones release one.
@@ -119,45 +122,48 @@ TEST_F(ThreadsTest, ManualAndAutoResetEvents) {
     CloseHandle(t);
     CloseHandle(manual);
     CloseHandle(automatic);
-    EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"Named"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 }
 
-// Every operation on a closed handle fails with Win32's failure result, even
-// after the slot was reused by a new object; it never reaches the new one.
+// Every operation on a closed, null or made-up handle fails with Win32's
+// failure result and ERROR_INVALID_HANDLE, and a handle of one kind is not
+// another kind.
 TEST_F(ThreadsTest, ClosedHandlesFailSafely) {
     HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE t = StartThread([]() -> DWORD { return 4; });
     WaitForSingleObject(t, INFINITE);
     ASSERT_TRUE(CloseHandle(e));
     ASSERT_TRUE(CloseHandle(t));
-    HANDLE reused = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    EXPECT_NE(reused, e);
 
+    const struct {
+        const char* what;
+        bool failed;
+    } cases[] = {
+        {"SetEvent", (SetLastError(0), !SetEvent(e))},
+        {"ResetEvent", !ResetEvent(e)},
+        {"CloseHandle", !CloseHandle(e)},
+        {"WaitForSingleObject", WaitForSingleObject(e, 0) == WAIT_FAILED},
+        {"ResumeThread", ResumeThread(t) == (DWORD)-1},
+        {"TerminateThread", !TerminateThread(t, 0)},
+        {"SetThreadPriority", !SetThreadPriority(t, 0)},
+        {"GetThreadPriority", GetThreadPriority(t) == THREAD_PRIORITY_ERROR_RETURN},
+        {"SetEvent(null)", !SetEvent(nullptr)},
+        {"CloseHandle(made up)", !CloseHandle(reinterpret_cast<HANDLE>(0x7FFF0000))},
+        {"SetEvent(made up)", !SetEvent(reinterpret_cast<HANDLE>(3))},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(c.failed) << c.what;
     SetLastError(0);
     EXPECT_FALSE(SetEvent(e));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_EQ(WaitForSingleObject(reused, 0), WAIT_TIMEOUT);  // untouched by the late SetEvent
-    EXPECT_FALSE(ResetEvent(e));
-    EXPECT_FALSE(CloseHandle(e));
-    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_FAILED);
     DWORD code = 12345;
     EXPECT_FALSE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(code, 12345u);
-    EXPECT_EQ(ResumeThread(t), (DWORD)-1);
-    EXPECT_FALSE(TerminateThread(t, 0));
-    EXPECT_FALSE(SetThreadPriority(t, 0));
-    EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_ERROR_RETURN);
-    // Null and made-up values too.
-    EXPECT_FALSE(SetEvent(nullptr));
-    EXPECT_FALSE(CloseHandle(reinterpret_cast<HANDLE>(0x7FFF0000)));
-    EXPECT_FALSE(SetEvent(reinterpret_cast<HANDLE>(3)));
-    // A handle of one kind is not another kind.
     HANDLE thread = StartThread([]() -> DWORD { return 0; });
+    SetLastError(0);
     EXPECT_FALSE(SetEvent(thread));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    CloseHandle(reused);
 }
 
 // The critical section is recursive; another thread cannot enter meanwhile.
@@ -210,8 +216,80 @@ TEST_F(ThreadsTest, CriticalSectionExcludes) {
     DeleteCriticalSection(&cs);
 }
 
+// Finished threads do not leak handles or keep counting as running.
+TEST_F(ThreadsTest, NothingLeaksAfterThreadsEnd) {
+    const testsupport::PlatformCounts before = testsupport::PlatformCounts::Now();
+    for (int i = 0; i < 20; ++i) {
+        HANDLE t = StartThread([]() -> DWORD { return 0; });
+        WaitForSingleObject(t, INFINITE);
+        CloseHandle(t);
+    }
+    EXPECT_EQ(testsupport::PlatformCounts::Now().handles, before.handles);
+    for (int i = 0; i < 100 && testsupport::PlatformCounts::Now().threads != before.threads; ++i) {
+        HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        WaitForSingleObject(e, 5);
+        CloseHandle(e);
+    }
+    EXPECT_EQ(testsupport::PlatformCounts::Now().threads, before.threads);
+}
+
+#if !defined(_WIN32)
+
+// ---------------------------------------------------------------------------
+// Our layer only: what it adds to Win32 (fault hooks, handle generations, the
+// virtual clock) and what it refuses where Win32 would act.
+// ---------------------------------------------------------------------------
+
+class LayerThreadsTest : public testsupport::LeakCheckedTest {
+protected:
+    void TearDown() override {
+        platform::ClearFaults();
+        LeakCheckedTest::TearDown();
+    }
+};
+
+// A running thread cannot be stopped safely here, so TerminateThread refuses
+// (Win32 ends it wherever it is); nor can it be suspended. An ended thread
+// keeps its exit code: Win32 documents nothing for a second TerminateThread
+// (Wine answers TRUE and replaces the code), ours refuses it.
+TEST_F(LayerThreadsTest, RunningThreadsAreNeitherTerminatedNorSuspended) {
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE running = StartThread([&]() -> DWORD { return WaitForSingleObject(stop, INFINITE); });
+    EXPECT_FALSE(TerminateThread(running, 3));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(SuspendThread(running), (DWORD)-1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    SetEvent(stop);
+    WaitForSingleObject(running, INFINITE);
+    EXPECT_EQ(ExitCodeOf(running), WAIT_OBJECT_0);
+    EXPECT_FALSE(TerminateThread(running, 5));
+    EXPECT_EQ(ExitCodeOf(running), WAIT_OBJECT_0);
+    CloseHandle(running);
+    CloseHandle(stop);
+}
+
+// Events have no names here.
+TEST_F(LayerThreadsTest, NamedEventsAreRefused) {
+    EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"Named"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+}
+
+// Handles carry a generation: after its slot was reused by a new object, a
+// closed handle still fails, and never reaches the new one (on Win32 the
+// value itself comes back).
+TEST_F(LayerThreadsTest, ClosedHandlesNeverReachTheirSlotsNextObject) {
+    HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(CloseHandle(e));
+    HANDLE reused = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_NE(reused, e);
+    EXPECT_FALSE(SetEvent(e));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(WaitForSingleObject(reused, 0), WAIT_TIMEOUT);  // untouched by the late SetEvent
+    CloseHandle(reused);
+}
+
 // The fault hooks fail exactly the next call of their function.
-TEST_F(ThreadsTest, FaultHooksAreOneShot) {
+TEST_F(LayerThreadsTest, FaultHooksAreOneShot) {
     platform::FailNextCreateThread();
     std::atomic<bool> never{false};
     EXPECT_EQ(CreateThread(nullptr, 0, SetFlagRoutine, &never, CREATE_SUSPENDED, nullptr), nullptr);
@@ -247,26 +325,9 @@ TEST_F(ThreadsTest, FaultHooksAreOneShot) {
     CloseHandle(s);
 }
 
-// Finished threads do not leak handles or keep counting as running.
-TEST_F(ThreadsTest, NothingLeaksAfterThreadsEnd) {
-    size_t handlesBefore = platform::LiveHandleCount();
-    for (int i = 0; i < 20; ++i) {
-        HANDLE t = StartThread([]() -> DWORD { return 0; });
-        WaitForSingleObject(t, INFINITE);
-        CloseHandle(t);
-    }
-    EXPECT_EQ(platform::LiveHandleCount(), handlesBefore);
-    for (int i = 0; i < 100 && platform::RunningThreadCount() != 0; ++i) {
-        HANDLE e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        WaitForSingleObject(e, 5);
-        CloseHandle(e);
-    }
-    EXPECT_EQ(platform::RunningThreadCount(), 0u);
-}
-
 // The virtual clock: Sleep returns at once and moves the tick count and the
 // calendar for every thread; the calendar can be set back.
-TEST_F(ThreadsTest, VirtualClockDrivesSleepTicksAndCalendar) {
+TEST_F(LayerThreadsTest, VirtualClockDrivesSleepTicksAndCalendar) {
     platform::UseVirtualClock(5000, 1767225600);
     EXPECT_TRUE(platform::IsVirtualClock());
     EXPECT_EQ(GetTickCount(), 5000u);
@@ -300,5 +361,7 @@ TEST_F(ThreadsTest, VirtualClockDrivesSleepTicksAndCalendar) {
     Sleep(20);
     EXPECT_GE(GetTickCount() - before, 15u);
 }
+
+#endif  // !_WIN32
 
 }  // namespace

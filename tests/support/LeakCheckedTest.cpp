@@ -3,8 +3,14 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform.h"
 #include "platform/win32.h"
+#if defined(_WIN32)
+#include <tlhelp32.h>
+
+#include <string_view>
+#else
+#include "platform/platform.h"
+#endif
 
 namespace testsupport {
 
@@ -13,17 +19,87 @@ namespace {
 // The highest system colour index (the menu bar's).
 constexpr int kLastSystemColor = 30;
 
+#if defined(_WIN32)
+
+// The system keeps no count that Wine answers, so the three are taken by
+// looking: every window of this process (top-level ones and their
+// descendants), every open kernel handle, every thread.
+
+// Each thread that has a window gets input-method windows from the system,
+// which live as long as the thread: they are not the test's.
+bool IsSystemsOwnWindow(HWND window) {
+    char16_t name[32];
+    const int length = GetClassNameW(window, name, 32);
+    const std::u16string_view cls(name, length > 0 ? static_cast<size_t>(length) : 0);
+    return cls == u"IME" || cls == u"MSCTFIME UI";
+}
+
+BOOL CALLBACK CountChild(HWND window, LPARAM count) {
+    if (!IsSystemsOwnWindow(window)) ++*reinterpret_cast<size_t*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM count) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || IsSystemsOwnWindow(window)) return TRUE;
+    ++*reinterpret_cast<size_t*>(count);
+    EnumChildWindows(window, CountChild, count);
+    return TRUE;
+}
+
+size_t ProcessWindowCount() {
+    size_t count = 0;
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Handle values are multiples of 4 handed out from the lowest free one, so
+// the open handles lie in a dense run from 4: the scan stops after a long
+// stretch of values that are not open.
+size_t OpenHandleCount() {
+    constexpr ULONG_PTR kGapToStop = 4 * 256;
+    size_t count = 0;
+    ULONG_PTR lastOpen = 0;
+    for (ULONG_PTR value = 4; value - lastOpen <= kGapToStop; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            lastOpen = value;
+        }
+    }
+    return count;
+}
+
+size_t ProcessThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    size_t count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+#endif
+
 }  // namespace
 
 PlatformCounts PlatformCounts::Now() {
+#if defined(_WIN32)
+    return {ProcessWindowCount(), OpenHandleCount(), ProcessThreadCount()};
+#else
     return {platform::LiveWindowCount(), platform::LiveHandleCount(), platform::RunningThreadCount()};
+#endif
 }
 
 void ExpectCountsReturnTo(const PlatformCounts& before) {
     // Real time on purpose: the virtual clock would not let the ending thread
     // run any sooner.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (platform::RunningThreadCount() > before.threads && std::chrono::steady_clock::now() < deadline) {
+    while (PlatformCounts::Now().threads > before.threads && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const PlatformCounts now = PlatformCounts::Now();

@@ -19,7 +19,10 @@
 namespace testsupport {
 
 // The platform's live windows, open handles (kernel and drawing objects) and
-// threads started by CreateThread that have not ended.
+// threads started by CreateThread that have not ended. On Windows, where the
+// system is the platform: the process's windows (without the input-method
+// windows the system gives each thread), its open kernel handles and its
+// threads.
 struct PlatformCounts {
     size_t windows = 0;
     size_t handles = 0;

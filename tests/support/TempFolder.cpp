@@ -5,7 +5,9 @@
 #include <random>
 #include <system_error>
 
+#if !defined(_WIN32)
 #include "platform/TextConversion.h"
+#endif
 
 namespace testsupport {
 
@@ -31,7 +33,13 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path, ignored);
 }
 
-std::u16string TempFolder::Path16() const { return platform::Utf8ToUtf16(path.string()); }
+std::u16string TempFolder::Path16() const {
+#if defined(_WIN32)
+    return path.u16string();
+#else
+    return platform::Utf8ToUtf16(path.string());
+#endif
+}
 
 std::filesystem::path TempFolder::Write(std::string_view name, std::string_view bytes) const {
     const std::filesystem::path file = path / name;
