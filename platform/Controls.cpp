@@ -23,8 +23,17 @@ bool IsCheckable(DWORD type) {
            type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON;
 }
 
-// The other auto radio buttons of hwnd's group: the group runs from the
-// nearest WS_GROUP sibling at or before hwnd up to the next WS_GROUP sibling.
+bool IsRadio(DWORD type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
+
+// A combo box with an edit field (CBS_SIMPLE, CBS_DROPDOWN) keeps the field's
+// text as its window text; a drop-down list shows its selected item instead.
+bool IsDropDownList(const Window& box) { return (box.style & 0x3) == CBS_DROPDOWNLIST; }
+
+// The other auto radio buttons of hwnd's group that a click unchecks: the
+// group runs from the nearest WS_GROUP sibling at or before hwnd up to the
+// next WS_GROUP sibling, and a click passes over the members that are
+// disabled or hidden (by their own style), as Win32's walk through a group
+// does, leaving them as they are.
 std::vector<HWND> OtherAutoRadiosLocked(Window* self) {
     std::vector<HWND> result;
     Window* parent = LookupWindowLocked(self->parent);
@@ -42,7 +51,9 @@ std::vector<HWND> OtherAutoRadiosLocked(Window* self) {
         Window* w = LookupWindowLocked(siblings[i]);
         if (!w) continue;
         if (i > start && (w->style & WS_GROUP)) break;
-        if (w != self && EqualsIgnoreAsciiCase(w->cls->name, u"Button") && ButtonType(w->style) == BS_AUTORADIOBUTTON)
+        const bool reachable = (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED);
+        if (w != self && reachable && EqualsIgnoreAsciiCase(w->cls->name, u"Button") &&
+            ButtonType(w->style) == BS_AUTORADIOBUTTON)
             result.push_back(siblings[i]);
     }
     return result;
@@ -69,7 +80,6 @@ LRESULT ButtonClick(HWND hwnd) {
         Window* w = LookupWindowLocked(hwnd);
         if (!w || (w->style & WS_DISABLED)) return 0;
         type = ButtonType(w->style);
-        if (type == BS_GROUPBOX) return 0;
         switch (type) {
             case BS_AUTOCHECKBOX:
                 w->check = w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
@@ -79,6 +89,7 @@ LRESULT ButtonClick(HWND hwnd) {
                 break;
             case BS_AUTORADIOBUTTON:
                 w->check = BST_CHECKED;
+                w->style |= WS_TABSTOP;
                 others = OtherAutoRadiosLocked(w);
                 break;
             default:
@@ -161,13 +172,16 @@ LRESULT ComboDeleteString(Window& box, int index) {
     return static_cast<LRESULT>(box.items.size());
 }
 
-// -1 or a bad index clears the selection, and answers CB_ERR.
+// -1 or a bad index clears the selection, and answers CB_ERR. The edit field
+// of a box that has one shows the item chosen, or nothing.
 LRESULT ComboSetCurSel(Window& box, int index) {
     if (!IsItemIndex(box, index)) {
         box.curSel = CB_ERR;
+        if (!IsDropDownList(box)) box.text.clear();
         return CB_ERR;
     }
     box.curSel = index;
+    if (!IsDropDownList(box)) box.text = box.items[static_cast<size_t>(index)].text;
     return index;
 }
 
@@ -186,22 +200,28 @@ LRESULT ComboSelectString(Window& box, int start, const char16_t* text) {
     return found;
 }
 
-// A drop-down list shows the selected item's text.
+// A drop-down list shows the selected item's text, a box with an edit field
+// the field's.
+std::u16string ComboText(const Window& box) {
+    if (!IsDropDownList(box)) return box.text;
+    return IsItemIndex(box, box.curSel) ? box.items[static_cast<size_t>(box.curSel)].text : std::u16string();
+}
+
 LRESULT ComboGetText(const Window& box, size_t room, char16_t* buffer) {
     if (!buffer || room == 0) return 0;
-    std::u16string t =
-        IsItemIndex(box, box.curSel) ? box.items[static_cast<size_t>(box.curSel)].text : std::u16string();
+    const std::u16string t = ComboText(box);
     size_t n = std::min(room - 1, t.size());
     std::copy_n(t.data(), n, buffer);
     buffer[n] = 0;
     return static_cast<LRESULT>(n);
 }
 
-// A drop-down list has no edit field: the text must name an item.
+// A drop-down list has no edit field: WM_SETTEXT answers CB_ERR and changes
+// nothing, even for a text that names an item. A box with an edit field takes
+// the text into it; the selection stays.
 LRESULT ComboSetText(Window& box, const char16_t* text) {
-    int found = ComboFind(box.items, -1, text, TextMatch::Whole);
-    if (found == CB_ERR) return CB_ERR;
-    box.curSel = found;
+    if (IsDropDownList(box)) return CB_ERR;
+    box.text = text ? std::u16string(text) : std::u16string();
     return TRUE;
 }
 
@@ -224,6 +244,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             int state = static_cast<int>(wParam);
             if (state == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) state = BST_CHECKED;
             w->check = (state == BST_CHECKED || state == BST_INDETERMINATE) ? state : BST_UNCHECKED;
+            // The tab key enters a group of radio buttons at its checked one,
+            // so a radio button's tab stop follows its check.
+            if (IsRadio(type)) {
+                if (w->check == BST_CHECKED)
+                    w->style |= WS_TABSTOP;
+                else
+                    w->style &= ~static_cast<DWORD>(WS_TABSTOP);
+            }
             return 0;
         }
         case BM_GETSTATE: {
@@ -284,6 +312,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case CB_RESETCONTENT:
             w->items.clear();
             w->curSel = CB_ERR;
+            if (!IsDropDownList(*w)) w->text.clear();
             return CB_OKAY;
         case CB_GETITEMDATA:
             if (!IsItemIndex(*w, index)) return CB_ERR;
@@ -306,9 +335,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_GETTEXT:
             return ComboGetText(*w, static_cast<size_t>(wParam), reinterpret_cast<char16_t*>(lParam));
         case WM_GETTEXTLENGTH:
-            return IsItemIndex(*w, w->curSel)
-                       ? static_cast<LRESULT>(w->items[static_cast<size_t>(w->curSel)].text.size())
-                       : 0;
+            return static_cast<LRESULT>(ComboText(*w).size());
         case WM_SETTEXT:
             return ComboSetText(*w, text);
         case WM_PAINT:

@@ -1,8 +1,11 @@
 // Creating and destroying windows. A window is created on, and belongs to,
 // the calling thread; it hears WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE
-// before CreateWindowExW returns. Destruction runs on the owner thread:
-// WM_DESTROY, the children, WM_NCDESTROY, then the slot is freed and the
-// toolkit hears of it.
+// before CreateWindowExW returns, and a visible top-level one is activated.
+// Destruction runs on the owner thread, in Win32's order: the window is
+// hidden, WM_DESTROY goes to it and then to every descendant (parents before
+// children, all of them still there), then WM_NCDESTROY to the descendants
+// (children before parents) and to the window last; each window's slot is
+// freed, and the toolkit hears of it, right after its WM_NCDESTROY.
 #include <algorithm>
 
 #include "platform/WindowTable.h"
@@ -104,8 +107,50 @@ HWND AnnounceCreation(HWND hwnd, CREATESTRUCTW& cs) {
     CallWindowDirect(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
     CallWindowDirect(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
     if (!IsWindow(hwnd)) return nullptr;
+    // Created visible, a top-level window is shown, and showing activates it.
+    if (!cs.hwndParent && (static_cast<DWORD>(cs.style) & WS_VISIBLE)) ActivateTopLevel(hwnd);
+    if (!IsWindow(hwnd)) return nullptr;
     SetLastErrorValue(ERROR_SUCCESS);
     return hwnd;
+}
+
+}  // namespace
+
+namespace {
+
+// The WM_DESTROY half: the window, then its children's trees, in order.
+void SendDestroys(HWND hwnd) {
+    SendMessageW(hwnd, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        if (Window* w = LookupWindowLocked(hwnd)) children = w->children;
+    }
+    for (HWND c : children) {
+        {
+            std::lock_guard<std::mutex> guard(KernelLock());
+            Window* w = LookupWindowLocked(c);
+            // A child that a handler destroyed meanwhile has had its messages.
+            if (!w || w->destroying) continue;
+            w->destroying = true;
+        }
+        SendDestroys(c);
+    }
+}
+
+// The WM_NCDESTROY half: the children's trees first, then the window, each
+// freed after its message.
+void SendFinalDestroys(HWND hwnd) {
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        if (Window* w = LookupWindowLocked(hwnd)) children = w->children;
+    }
+    for (HWND c : children)
+        if (IsWindow(c)) SendFinalDestroys(c);
+    if (!IsWindow(hwnd)) return;
+    SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
+    FinishDestroy(hwnd);
 }
 
 }  // namespace
@@ -116,20 +161,15 @@ void DestroyTree(HWND hwnd) {
         Window* w = LookupWindowLocked(hwnd);
         if (!w || w->destroying) return;
         w->destroying = true;
-        // The focus leaves a window that is going away.
+        // The window is hidden first (its descendants keep their style and
+        // are no longer visible through it), and the focus leaves it.
+        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         if (ThreadState* owner = FindThreadLocked(w->ownerThread)) {
             if (owner->focus == hwnd || IsDescendantLocked(hwnd, owner->focus)) owner->focus = nullptr;
         }
     }
-    SendMessageW(hwnd, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    {
-        std::lock_guard<std::mutex> guard(KernelLock());
-        if (Window* w = LookupWindowLocked(hwnd)) children = w->children;
-    }
-    for (HWND c : children) DestroyTree(c);
-    SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
-    FinishDestroy(hwnd);
+    SendDestroys(hwnd);
+    SendFinalDestroys(hwnd);
 }
 
 void DestroyThreadWindows() {

@@ -6,6 +6,35 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 
+namespace {
+
+// The show commands that activate the window they show, as Win32's do.
+bool Activates(int nCmdShow) {
+    return nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+           nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_MINIMIZE;
+}
+
+}  // namespace
+
+namespace platform::detail {
+
+void ActivateTopLevel(HWND hwnd) {
+    ThreadState* self = CurrentThread();
+    HWND focus;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = LookupWindowLocked(hwnd);
+        if (!w || w->parent || w->ownerThread != self->id) return;
+        self->active = hwnd;
+        focus = self->focus;
+        // The focus goes to the window activated, unless it is inside it.
+        if (focus == hwnd || (focus && IsDescendantLocked(hwnd, focus))) return;
+    }
+    SetFocus(hwnd);
+}
+
+}  // namespace platform::detail
+
 using namespace platform::detail;
 
 extern "C" {
@@ -13,18 +42,30 @@ extern "C" {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     bool wasVisible;
     bool show = nCmdShow != SW_HIDE;
+    bool topLevel;
+    HWND focusTo = nullptr;
     {
         std::lock_guard<std::mutex> guard(KernelLock());
         Window* w = NeedWindowLocked(hWnd);
         if (!w) return FALSE;
         wasVisible = (w->style & WS_VISIBLE) != 0;
+        topLevel = w->parent == nullptr;
         if (show)
             w->style |= WS_VISIBLE;
         else
             w->style &= ~static_cast<DWORD>(WS_VISIBLE);
         if (show && !wasVisible) w->needsPaint = true;
+        // A child that has the focus and is hidden hands it to its parent.
+        // (A window the focus is inside keeps it there, as on Win32.)
+        if (!show && wasVisible && !topLevel) {
+            if (ThreadState* owner = FindThreadLocked(w->ownerThread))
+                if (owner->focus == hWnd) focusTo = w->parent;
+        }
     }
     if (show != wasVisible) SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if (focusTo && GetWindowThreadProcessId(hWnd, nullptr) == GetCurrentThreadId()) SetFocus(focusTo);
+    // Showing a top-level window activates it, unless the command says not to.
+    if (topLevel && Activates(nCmdShow)) ActivateTopLevel(hWnd);
     return wasVisible ? TRUE : FALSE;
 }
 

@@ -59,4 +59,9 @@ std::shared_ptr<WindowClass> FindClassLocked(const char16_t* name);
 // lock not held.
 void DestroyTree(HWND hwnd);
 
+// Makes a top-level window of the calling thread its active window and gives
+// it the focus, unless the focus is inside it already, as showing it does on
+// Win32. Lock not held.
+void ActivateTopLevel(HWND hwnd);
+
 }  // namespace platform::detail

@@ -75,7 +75,9 @@ BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
         FailInvalidWindow();
         return FALSE;
     }
-    return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
+    // The window's answer is passed on as it is: CB_ERR from a drop-down
+    // list is not FALSE, as on Win32.
+    return static_cast<BOOL>(SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)));
 }
 
 int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {

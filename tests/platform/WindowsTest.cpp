@@ -1,15 +1,23 @@
 // Windows and the built-in controls: tree, identifiers, class names, texts,
-// visibility through ancestors, enabling, focus, moving and WM_SIZE,
-// destruction order, radio groups, combo boxes and their CB_ERR answers.
+// visibility through ancestors, enabling, focus and activation, moving and
+// WM_SIZE, destruction order, radio groups, combo boxes and their CB_ERR
+// answers. Written against win32.h alone, so that they run on our layer and
+// on the system's Win32 (under Wine) alike; the tests of what our layer adds
+// (playing the user, colour requests, dialog templates as data) are at the
+// end, for our layer only.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
+#include "tests/support/WineDiffers.h"
+#if !defined(_WIN32)
+#include "platform/platform.h"
+#endif
 
 using namespace platform_test;
 
@@ -59,12 +67,34 @@ std::u16string TextOf(HWND w) {
     return std::u16string(buffer, static_cast<size_t>(n));
 }
 
+// A window's rectangle in its parent's client coordinates.
+RECT RectInParent(HWND window) {
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    POINT topLeft{rc.left, rc.top};
+    POINT bottomRight{rc.right, rc.bottom};
+    ScreenToClient(GetParent(window), &topLeft);
+    ScreenToClient(GetParent(window), &bottomRight);
+    return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+// The messages of a list that are among `wanted`, in order.
+std::vector<UINT> Only(const std::vector<UINT>& messages, std::initializer_list<UINT> wanted) {
+    std::vector<UINT> out;
+    for (UINT m : messages)
+        for (UINT w : wanted)
+            if (m == w) out.push_back(m);
+    return out;
+}
+
+// The page: a shown top-level popup (no frame, so its client area starts at
+// its window's corner).
 class WindowsTest : public testsupport::LeakCheckedTest {
 protected:
     void SetUp() override {
         LeakCheckedTest::SetUp();
-        parent = CreateWindowExW(0, RecordingClass(), u"Page", WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
+        parent = CreateWindowExW(0, RecordingClass(), u"Page", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
         SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&recorder));
     }
     void TearDown() override {
@@ -116,7 +146,11 @@ TEST_F(WindowsTest, ChildrenHaveIdsClassesTextsAndOrder) {
     EXPECT_EQ(seen, (std::vector<HWND>{a, b, c}));
     EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", WS_CHILD, 0, 0, 1, 1, parent, nullptr, nullptr, nullptr),
               nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    WINE_DIFFERS(
+        "Wine reports ERROR_CLASS_DOES_NOT_EXIST (1411) for a class nobody registered; the system's "
+        "error for a window class it cannot find is ERROR_CANNOT_FIND_WND_CLASS (1407)") {
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+    }
 }
 
 WNDPROC previousButtonProc = nullptr;
@@ -135,7 +169,7 @@ TEST_F(WindowsTest, ClassesSubclassingAndTreeQueries) {
     wc.lpszClassName = u"PlatformTestRecorder";  // taken already, ignoring case too
     EXPECT_EQ(RegisterClassW(&wc), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
-    wc.lpszClassName = u"BUTTON";
+    wc.lpszClassName = u"platformtestRECORDER";
     EXPECT_EQ(RegisterClassW(&wc), 0);
 
     HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
@@ -159,6 +193,7 @@ TEST_F(WindowsTest, ClassesSubclassingAndTreeQueries) {
     EXPECT_EQ(GetDlgItem(parent, 3), nullptr);
     EXPECT_EQ(GetDlgItem(b, 3), c);
     EXPECT_EQ(SetParent(b, c), nullptr);  // no cycles
+    EXPECT_EQ(GetParent(b), parent);
     SetWindowLongPtrW(b, GWLP_USERDATA, 1234);
     EXPECT_EQ(GetWindowLongPtrW(b, GWLP_USERDATA), 1234);
     SetWindowLongPtrW(b, GWLP_USERDATA, 0);
@@ -214,7 +249,7 @@ TEST_F(WindowsTest, MoveWindowSendsSizeOnlyOnChange) {
     GetWindowRect(inner, &rc);
     EXPECT_EQ(rc.left, 115);
     EXPECT_EQ(rc.top, 75);
-    ASSERT_TRUE(platform::GetWindowRectInParent(inner, &rc));
+    rc = RectInParent(inner);
     EXPECT_EQ(rc.left, 15);
     EXPECT_EQ(rc.right, 95);
     POINT p{115, 75};
@@ -243,8 +278,61 @@ TEST_F(WindowsTest, FocusAndActiveWindow) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// Hiding the window that has the focus moves the focus to its parent.
+TEST_F(WindowsTest, HidingTheFocusedWindowMovesTheFocusToItsParent) {
+    HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    HWND box = Child(parent, RecordingClass(), WS_VISIBLE, 2);
+    HWND inner = Child(box, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 3);
+    HWND other = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 4);
+    SetFocus(a);
+    ShowWindow(a, SW_HIDE);
+    EXPECT_EQ(GetFocus(), parent);
+    // Hiding a window the focus lies inside leaves the focus where it is.
+    SetFocus(inner);
+    ShowWindow(box, SW_HIDE);
+    EXPECT_EQ(GetFocus(), inner);
+    // So does hiding another window.
+    SetFocus(other);
+    ShowWindow(box, SW_SHOW);
+    ShowWindow(inner, SW_HIDE);
+    EXPECT_EQ(GetFocus(), other);
+}
+
+// Showing a top-level window activates it and gives it the focus, as SW_SHOW
+// says and as creating it visible does; SW_SHOWNA shows it and leaves the
+// active window and the focus alone.
+TEST_F(WindowsTest, ShowingATopLevelWindowActivatesIt) {
+    EXPECT_EQ(GetActiveWindow(), parent);  // created visible
+    EXPECT_EQ(GetFocus(), parent);
+    HWND second =
+        CreateWindowExW(0, RecordingClass(), u"Second", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND third =
+        CreateWindowExW(0, RecordingClass(), u"Third", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), parent);  // hidden ones are not activated
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    ShowWindow(third, SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(third));
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    HWND fourth = CreateWindowExW(0, RecordingClass(), u"Fourth", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    EXPECT_EQ(GetActiveWindow(), fourth);
+    EXPECT_EQ(GetFocus(), fourth);
+    // A child shown is not activated.
+    HWND child = Child(parent, RecordingClass(), 0, 5);
+    ShowWindow(child, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), fourth);
+    DestroyWindow(fourth);
+    DestroyWindow(third);
+    DestroyWindow(second);
+}
+
 // State changes tell the window: WM_SHOWWINDOW and WM_ENABLE only on a
 // change, WM_KILLFOCUS to the old focus and WM_SETFOCUS to the new one.
+// (Win32 sends more around them, window-position and painting messages
+// among them; these are the ones a window relies on.)
 TEST_F(WindowsTest, StateChangesNotifyTheWindow) {
     HWND a = Child(parent, RecordingClass(), WS_VISIBLE, 1);
     HWND b = Child(parent, RecordingClass(), WS_VISIBLE, 2);
@@ -253,18 +341,31 @@ TEST_F(WindowsTest, StateChangesNotifyTheWindow) {
     SetWindowLongPtrW(b, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&rb));
     ShowWindow(a, SW_SHOW);  // no change
     ShowWindow(a, SW_HIDE);
+    ShowWindow(a, SW_SHOW);
     EnableWindow(a, TRUE);  // no change
     EnableWindow(a, FALSE);
     EnableWindow(a, TRUE);
     SetFocus(a);
     SetFocus(b);
-    EXPECT_EQ(ra.messages, (std::vector<UINT>{WM_SHOWWINDOW, WM_ENABLE, WM_ENABLE, WM_SETFOCUS, WM_KILLFOCUS}));
-    EXPECT_EQ(ra.params[0].first, static_cast<WPARAM>(FALSE));
-    EXPECT_EQ(ra.params[1].first, static_cast<WPARAM>(FALSE));
-    EXPECT_EQ(ra.params[2].first, static_cast<WPARAM>(TRUE));
-    EXPECT_EQ(reinterpret_cast<HWND>(ra.params[4].first), b);
-    EXPECT_EQ(rb.messages, (std::vector<UINT>{WM_SETFOCUS}));
-    EXPECT_EQ(reinterpret_cast<HWND>(rb.params[0].first), a);
+    const std::initializer_list<UINT> kinds = {WM_SHOWWINDOW, WM_ENABLE, WM_SETFOCUS, WM_KILLFOCUS};
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (size_t i = 0; i < ra.messages.size(); ++i)
+        for (UINT k : kinds)
+            if (ra.messages[i] == k) seen.emplace_back(k, ra.params[i].first);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_SHOWWINDOW, FALSE},
+        {WM_SHOWWINDOW, TRUE},
+        {WM_ENABLE, FALSE},
+        {WM_ENABLE, TRUE},
+        {WM_SETFOCUS, reinterpret_cast<WPARAM>(parent)},  // the page had it, being active
+        {WM_KILLFOCUS, reinterpret_cast<WPARAM>(b)},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Only(rb.messages, kinds), (std::vector<UINT>{WM_SETFOCUS}));
+    for (size_t i = 0; i < rb.messages.size(); ++i)
+        if (rb.messages[i] == WM_SETFOCUS) {
+            EXPECT_EQ(reinterpret_cast<HWND>(rb.params[i].first), a);
+        }
     SetWindowLongPtrW(a, GWLP_USERDATA, 0);
     SetWindowLongPtrW(b, GWLP_USERDATA, 0);
 }
@@ -276,14 +377,13 @@ TEST_F(WindowsTest, DestroyOrderAndInvalidHandles) {
     Recorder r;
     SetWindowLongPtrW(inner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&r));
     HWND button = Child(inner, u"Button", BS_PUSHBUTTON, 1);
-    size_t before = platform::LiveWindowCount();
+    const size_t before = testsupport::PlatformCounts::Now().windows;
     ASSERT_TRUE(DestroyWindow(inner));
-    ASSERT_GE(r.messages.size(), 2u);
-    EXPECT_EQ(r.messages[r.messages.size() - 2], static_cast<UINT>(WM_DESTROY));
+    EXPECT_EQ(Only(r.messages, {WM_DESTROY, WM_NCDESTROY}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
     EXPECT_EQ(r.messages.back(), static_cast<UINT>(WM_NCDESTROY));
     EXPECT_FALSE(IsWindow(inner));
     EXPECT_FALSE(IsWindow(button));
-    EXPECT_EQ(platform::LiveWindowCount(), before - 2);
+    EXPECT_EQ(testsupport::PlatformCounts::Now().windows, before - 2);
     EXPECT_EQ(GetDlgItem(parent, 10), nullptr);
     // Every call on the gone windows fails quietly.
     RECT rc;
@@ -299,6 +399,56 @@ TEST_F(WindowsTest, DestroyOrderAndInvalidHandles) {
     EXPECT_EQ(GetClassNameW(button, cls, 8), 0);
     EXPECT_EQ(GetWindowLongW(button, GWL_STYLE), 0);
     EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), 0);
+}
+
+// What each window of a tree sees while it is destroyed.
+struct DestroyEvent {
+    HWND window;
+    UINT message;
+    bool styleVisible;  // WS_VISIBLE in its own style
+    bool visible;       // IsWindowVisible
+    bool hasChild;      // GetWindow(GW_CHILD) still finds one
+
+    bool operator==(const DestroyEvent&) const = default;
+};
+std::vector<DestroyEvent>* destroyLog = nullptr;
+
+LRESULT CALLBACK DestroyLoggingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (destroyLog && (message == WM_DESTROY || message == WM_NCDESTROY)) {
+        destroyLog->push_back({hwnd, message, (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) != 0,
+                               IsWindowVisible(hwnd) != FALSE, GetWindow(hwnd, GW_CHILD) != nullptr});
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PrintTo(const DestroyEvent& e, std::ostream* out) {
+    *out << (e.message == WM_DESTROY ? "WM_DESTROY" : "WM_NCDESTROY") << " to " << e.window
+         << (e.styleVisible ? " WS_VISIBLE" : "") << (e.visible ? " visible" : "") << (e.hasChild ? " with child" : "");
+}
+
+// DestroyWindow sends every WM_DESTROY, the window's first and then its
+// descendants' (all of them still there), before any WM_NCDESTROY, which
+// goes to the descendants first and to the window last. The window is
+// hidden before its WM_DESTROY; its descendants keep their style and are
+// not visible through it.
+TEST_F(WindowsTest, EveryDestroyComesBeforeAnyFinalDestroy) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DestroyLoggingProc;
+    wc.lpszClassName = u"PlatformTestDestroyLog";
+    RegisterClassW(&wc);
+    HWND p = Child(parent, u"PlatformTestDestroyLog", WS_VISIBLE, 1);
+    HWND c = Child(p, u"PlatformTestDestroyLog", WS_VISIBLE, 2);
+    HWND g = Child(c, u"PlatformTestDestroyLog", WS_VISIBLE, 3);
+    std::vector<DestroyEvent> log;
+    destroyLog = &log;
+    ASSERT_TRUE(DestroyWindow(p));
+    destroyLog = nullptr;
+    const std::vector<DestroyEvent> expected = {
+        {p, WM_DESTROY, false, false, true},   {c, WM_DESTROY, true, false, true},
+        {g, WM_DESTROY, true, false, false},   {g, WM_NCDESTROY, true, false, false},
+        {c, WM_NCDESTROY, true, false, false}, {p, WM_NCDESTROY, false, false, false},
+    };
+    EXPECT_EQ(log, expected);
 }
 
 // Auto radio buttons: a click checks the button, unchecks the rest of its
@@ -324,10 +474,10 @@ TEST_F(WindowsTest, AutoRadioGroups) {
     EXPECT_EQ(SendMessageW(r3, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(SendMessageW(s1, BM_GETCHECK, 0, 0), BST_CHECKED);  // other group untouched
     EXPECT_EQ(SendMessageW(g2, BM_GETCHECK, 0, 0), BST_CHECKED);
-    ASSERT_TRUE(platform::ClickButton(r3));
+    SendMessageW(r3, BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(SendMessageW(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(GetFocus(), r3);
+    EXPECT_EQ(GetFocus(), r3);  // a click takes the focus
     auto commands = Commands();
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_EQ(commands[0], std::make_pair(WORD{1002}, WORD{BN_CLICKED}));
@@ -338,26 +488,87 @@ TEST_F(WindowsTest, AutoRadioGroups) {
         if (recorder.messages[i] == WM_COMMAND && LOWORD(recorder.params[i].first) == 1003) {
             EXPECT_EQ(reinterpret_cast<HWND>(recorder.params[i].second), r3);
         }
-    // A disabled button ignores clicks.
+    // A disabled button ignores clicks, as it ignores the user's.
     EnableWindow(r1, FALSE);
-    EXPECT_FALSE(platform::ClickButton(r1));
-    SendMessageW(r1, BM_CLICK, 0, 0);
-    EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(Commands().size(), 3u);
+    WINE_DIFFERS(
+        "Wine's BM_CLICK to a disabled button never returns (the thread spins in it); BM_CLICK is "
+        "documented as the user's click, which a disabled button does not take") {
+        SendMessageW(r1, BM_CLICK, 0, 0);
+        EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_EQ(Commands().size(), 3u);
+    }
 }
 
-// Push buttons notify on a click and have no check state; group boxes do
-// nothing.
+// A click clears the checked buttons of its group that are enabled and
+// shown, and leaves a disabled or hidden one checked.
+//
+// The style's documentation says the click clears "all other buttons in the
+// same group"; the documented walk through a group (GetNextDlgGroupItem)
+// passes over controls that are hidden or disabled, and the system's click
+// follows that walk: the group a click clears is the group as that walk
+// sees it. That is what both implementations do here, so it is the
+// expectation, with no exception for Wine.
+TEST_F(WindowsTest, AClickLeavesDisabledAndHiddenCheckedRadiosAlone) {
+    HWND r0 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, 1);
+    HWND disabled = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE | WS_DISABLED, 2);
+    HWND hidden = Child(parent, u"Button", BS_AUTORADIOBUTTON, 3);
+    HWND shown = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 4);
+    for (HWND r : {disabled, hidden, shown}) SendMessageW(r, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(r0, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(r0, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(disabled, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(hidden, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(shown, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+// A radio button takes WS_TABSTOP when it is checked and loses it when it is
+// unchecked, so that the tab key reaches a group at its checked button;
+// BM_SETCHECK leaves the others as they are, a click unchecks them and takes
+// their tab stops with their checks.
+TEST_F(WindowsTest, CheckingARadioGivesItTheTabStop) {
+    auto tabStop = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_TABSTOP) != 0; };
+    HWND r1 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 1);
+    HWND r2 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 2);
+    HWND r3 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 3);
+    HWND plain = Child(parent, u"Button", BS_RADIOBUTTON | WS_GROUP | WS_VISIBLE, 4);
+    HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5);
+    SendMessageW(r2, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(tabStop(r1));  // untouched by another's BM_SETCHECK
+    EXPECT_TRUE(tabStop(r2));
+    EXPECT_FALSE(tabStop(r3));
+    SendMessageW(r1, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_FALSE(tabStop(r1));
+    SendMessageW(r1, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(tabStop(r1));
+    EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), BST_CHECKED);  // BM_SETCHECK unchecks nobody
+    SendMessageW(r3, BM_CLICK, 0, 0);
+    EXPECT_FALSE(tabStop(r1));
+    EXPECT_FALSE(tabStop(r2));
+    EXPECT_TRUE(tabStop(r3));
+    SendMessageW(plain, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(tabStop(plain));
+    SendMessageW(plain, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_FALSE(tabStop(plain));
+    SendMessageW(push, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_TRUE(tabStop(push));  // push buttons have no check and keep their style
+}
+
+// Push buttons notify on a click and have no check state. A group box has
+// none either, and BM_CLICK notifies for it as for every button: the message
+// is documented as sending the parent BN_CLICKED.
 TEST_F(WindowsTest, PushButtonsAndGroupBoxes) {
     HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1020);
     HWND box = Child(parent, u"Button", BS_GROUPBOX | WS_VISIBLE, 1021);
     SendMessageW(push, BM_SETCHECK, BST_CHECKED, 0);
     EXPECT_EQ(SendMessageW(push, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     SendMessageW(push, BM_CLICK, 0, 0);
     SendMessageW(box, BM_CLICK, 0, 0);
     auto commands = Commands();
-    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0], std::make_pair(WORD{1020}, WORD{BN_CLICKED}));
+    EXPECT_EQ(commands[1], std::make_pair(WORD{1021}, WORD{BN_CLICKED}));
 }
 
 // Combo boxes: the answers of every CB_ message on empty boxes, good and bad
@@ -400,7 +611,12 @@ TEST_F(WindowsTest, ComboBoxAnswers) {
     EXPECT_EQ(TextOf(combo), u"Twice");
     // A bad index clears the selection and answers CB_ERR.
     EXPECT_EQ(send(CB_SETCURSEL, 7), CB_ERR);
-    EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    WINE_DIFFERS(
+        "Wine keeps the selection when CB_SETCURSEL gets an index past the end; the documentation says "
+        "the selection is cleared") {
+        EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
+    }
+    send(CB_SETCURSEL, static_cast<WPARAM>(-1));
     EXPECT_EQ(send(CB_SETCURSEL, 2), 2);
     EXPECT_EQ(send(CB_SETCURSEL, static_cast<WPARAM>(-1)), CB_ERR);
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
@@ -415,10 +631,111 @@ TEST_F(WindowsTest, ComboBoxAnswers) {
     EXPECT_EQ(send(CB_DELETESTRING, 5), CB_ERR);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"twice")), 0);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"none")), CB_ERR);
-    EXPECT_EQ(send(CB_RESETCONTENT), CB_OKAY);
+    WINE_DIFFERS("Wine's CB_RESETCONTENT answers TRUE (1); the documentation says it always answers CB_OKAY (0)") {
+        EXPECT_EQ(send(CB_RESETCONTENT), CB_OKAY);
+    }
+    send(CB_RESETCONTENT);
     EXPECT_EQ(send(CB_GETCOUNT), 0);
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
     EXPECT_TRUE(Commands().empty());  // none of this notifies
+}
+
+// A drop-down list has no edit field: WM_SETTEXT answers CB_ERR and changes
+// nothing, not even when the text names an item (SetWindowTextW passes the
+// answer on, which is not FALSE), as the documentation of WM_SETTEXT says.
+TEST_F(WindowsTest, SettingTheTextOfADropDownListChangesNothing) {
+    HWND combo = Child(parent, u"ComboBox", CBS_DROPDOWNLIST | WS_VISIBLE, 1012);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Once"));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Twice"));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    for (const char16_t* text : {u"Twice", u"twice", u"Nothing", u""}) {
+        EXPECT_EQ(SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)), CB_ERR);
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(TextOf(combo), u"Once");
+    }
+    EXPECT_EQ(SetWindowTextW(combo, u"Twice"), CB_ERR);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(TextOf(combo), u"Once");
+    EXPECT_TRUE(Commands().empty());
+
+    // A box with an edit field takes any text into the field and keeps its
+    // selection; choosing an item puts the item's text there.
+    HWND editable = Child(parent, u"ComboBox", CBS_DROPDOWN | WS_VISIBLE, 1013);
+    SendMessageW(editable, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Once"));
+    SendMessageW(editable, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Twice"));
+    SendMessageW(editable, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(TextOf(editable), u"Twice");
+    EXPECT_EQ(SendMessageW(editable, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Free")), TRUE);
+    EXPECT_EQ(TextOf(editable), u"Free");
+    EXPECT_EQ(SendMessageW(editable, CB_GETCURSEL, 0, 0), 1);
+    SendMessageW(editable, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(TextOf(editable), u"Once");
+    SendMessageW(editable, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(TextOf(editable), u"");
+}
+
+// Painting a control asks its parent for colours with the Win32 message of
+// its kind: push buttons WM_CTLCOLORBTN, radio buttons and statics
+// WM_CTLCOLORSTATIC.
+TEST_F(WindowsTest, ControlsAskParentForColours) {
+    HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1, u"Set");
+    HWND radio = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 2, u"One");
+    HWND text = Child(parent, u"Static", WS_VISIBLE, 3, u"Label");
+    UpdateWindow(parent);
+    const struct {
+        HWND control;
+        UINT message;
+    } cases[] = {{push, WM_CTLCOLORBTN}, {radio, WM_CTLCOLORSTATIC}, {text, WM_CTLCOLORSTATIC}};
+    for (const auto& c : cases) {
+        recorder.messages.clear();
+        recorder.params.clear();
+        InvalidateRect(c.control, nullptr, TRUE);
+        UpdateWindow(c.control);
+        std::vector<UINT> requests;
+        for (size_t i = 0; i < recorder.messages.size(); ++i) {
+            const UINT m = recorder.messages[i];
+            if (m < WM_CTLCOLORMSGBOX || m > WM_CTLCOLORSTATIC) continue;
+            requests.push_back(m);
+            EXPECT_EQ(reinterpret_cast<HWND>(recorder.params[i].second), c.control);
+        }
+        ASSERT_FALSE(requests.empty()) << GetDlgCtrlID(c.control);
+        EXPECT_EQ(requests[0], c.message) << GetDlgCtrlID(c.control);
+    }
+}
+
+#if !defined(_WIN32)
+
+// ---------------------------------------------------------------------------
+// Our layer only: playing the user (front ends and tests), the colour
+// request a front end makes, and dialog templates as data (on Windows a form
+// view is made from the module's dialog resource; tests/windows covers it).
+// ---------------------------------------------------------------------------
+
+// Our layer has one class name space for the process: a built-in class's
+// name cannot be registered again. (On Win32 a module may register a local
+// class of that name, which then stands for the system's in that module.)
+TEST_F(WindowsTest, BuiltInClassNamesCannotBeRegistered) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    for (const char16_t* name : {u"BUTTON", u"combobox", u"Static"}) {
+        wc.lpszClassName = name;
+        EXPECT_EQ(RegisterClassW(&wc), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+    }
+}
+
+// ClickButton is a click as the mouse makes it: refused by a disabled button.
+TEST_F(WindowsTest, ClickButtonPlaysTheMouse) {
+    HWND r1 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_GROUP | WS_VISIBLE, 1001);
+    HWND r2 = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 1002);
+    ASSERT_TRUE(platform::ClickButton(r2));
+    EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), r2);
+    EnableWindow(r1, FALSE);
+    EXPECT_FALSE(platform::ClickButton(r1));
+    EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_EQ(Commands().size(), 1u);
+    EXPECT_EQ(Commands()[0], std::make_pair(WORD{1002}, WORD{BN_CLICKED}));
 }
 
 // Only a user's choice notifies the parent with CBN_SELCHANGE.
@@ -437,21 +754,16 @@ TEST_F(WindowsTest, UserSelectionNotifiesParent) {
     EXPECT_EQ(commands[0], std::make_pair(WORD{1011}, WORD{CBN_SELCHANGE}));
 }
 
-// Painting a control asks its parent for colours with the Win32 message of
-// its kind; the parent's default answer is a system brush.
-TEST_F(WindowsTest, ControlsAskParentForColours) {
+// The colour request a front end makes answers the brush the parent chose,
+// a system brush by default.
+TEST_F(WindowsTest, ColourRequestAnswersTheParentsBrush) {
     HWND push = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
     HWND radio = Child(parent, u"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 2);
-    HWND text = Child(parent, u"Static", WS_VISIBLE, 3);
     recorder.messages.clear();
     EXPECT_NE(platform::RequestControlColor(push), nullptr);
-    platform::RequestControlColor(radio);
-    InvalidateRect(text, nullptr, TRUE);
-    UpdateWindow(text);
-    std::vector<UINT> colourRequests;
-    for (UINT m : recorder.messages)
-        if (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC) colourRequests.push_back(m);
-    EXPECT_EQ(colourRequests, (std::vector<UINT>{WM_CTLCOLORBTN, WM_CTLCOLORSTATIC, WM_CTLCOLORSTATIC}));
+    EXPECT_NE(platform::RequestControlColor(radio), nullptr);
+    EXPECT_EQ(Only(recorder.messages, {WM_CTLCOLORBTN, WM_CTLCOLORSTATIC}),
+              (std::vector<UINT>{WM_CTLCOLORBTN, WM_CTLCOLORSTATIC}));
 }
 
 // Dialog templates become child windows; dialog units map by the template
@@ -470,7 +782,7 @@ TEST_F(WindowsTest, DialogTemplateBecomesChildren) {
     ASSERT_NE(radio, nullptr);
     EXPECT_EQ(TextOf(radio), u"None");
     RECT rc;
-    platform::GetWindowRectInParent(radio, &rc);
+    ASSERT_TRUE(platform::GetWindowRectInParent(radio, &rc));
     EXPECT_EQ(rc.left, 12);    // 8 * 6 / 4
     EXPECT_EQ(rc.top, 26);     // 16 * 13 / 8
     EXPECT_EQ(rc.right, 72);   // 48 * 6 / 4
@@ -487,5 +799,7 @@ TEST_F(WindowsTest, DialogTemplateBecomesChildren) {
     platform::DialogTemplate broken = {11, 10, 10, u"MS Shell Dlg", 8, 0, bad, 1};
     EXPECT_FALSE(platform::CreateDialogControls(parent, broken));
 }
+
+#endif  // !_WIN32
 
 }  // namespace

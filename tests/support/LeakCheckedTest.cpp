@@ -113,6 +113,24 @@ void LeakCheckedTest::SetUp() {
     // the process, made at their first use (a control's default colours, for
     // one). Made before counting, they are not taken for the first test's.
     for (int index = 0; index <= kLastSystemColor; ++index) GetSysColorBrush(index);
+#if defined(_WIN32)
+    // So are the handles the system opens for itself the first time a window
+    // is shown and a button clicked, and keeps for the process.
+    static const bool warmedUp = [] {
+        HWND window =
+            CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+        HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 0, 10, 10,
+                                      window, nullptr, nullptr, nullptr);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        UpdateWindow(window);
+        DestroyWindow(window);
+        // Whatever that left in the thread's queue is not the test's either.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return true;
+    }();
+    (void)warmedUp;
+#endif
     countsAtStart = PlatformCounts::Now();
 }
 
