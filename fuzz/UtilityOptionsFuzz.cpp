@@ -123,8 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto takesValue = [](const std::string& name) {
         return std::find(valued.begin(), valued.end(), name) != valued.end();
     };
+    // A separate value that reads as an option ("--data --help") is taken
+    // for a forgotten value and refused; only the "=" form can name it.
+    auto readsAsOption = [&takesValue](const std::string& value) {
+        const std::string name = value.substr(0, value.find('='));
+        return takesValue(name) || name == "--script" || name == "--help" || name == "-h";
+    };
     std::vector<std::string> spread;
-    bool changed = false, value = false;
+    bool changed = false, value = false, optionLikeValue = false;
     for (const auto& a : arguments) {
         const size_t eq = a.find('=');
         if (value) {
@@ -134,12 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             spread.push_back(a.substr(0, eq));
             spread.push_back(a.substr(eq + 1));
             changed = true;
+            if (readsAsOption(a.substr(eq + 1))) optionLikeValue = true;
         } else {
             spread.push_back(a);
             value = takesValue(a);
         }
     }
-    if (changed && r.outcome == OptionsResult::Outcome::Run) {
+    if (changed && r.outcome == OptionsResult::Outcome::Run && optionLikeValue) {
+        FUZZ_CHECK(ParseOptions(spread).outcome == OptionsResult::Outcome::Error,
+                   "--name VALUE with a VALUE that reads as an option is refused");
+    } else if (changed && r.outcome == OptionsResult::Outcome::Run) {
         const OptionsResult s = ParseOptions(spread);
         FUZZ_CHECK(s.outcome == OptionsResult::Outcome::Run && SameOptions(s.options, r.options),
                    "--name=VALUE and --name VALUE mean the same");
