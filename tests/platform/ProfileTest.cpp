@@ -1,21 +1,30 @@
 // The profile-section reader: every rule of its grammar in every encoding,
-// the result at and around the truncation boundary, the file cache, and
-// PathFileExistsW.
-#include <fcntl.h>
+// the result at and around the truncation boundary, the nameless section,
+// and PathFileExistsW. Written against win32.h alone, so that they run on
+// our layer and on the system's Win32 (under Wine) alike; the tests of what
+// is our own (a file without a byte-order mark read as UTF-8, where Windows
+// reads its ANSI code page; the file cache; the parser itself) are at the
+// end, for our layer only.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WineDiffers.h"
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/ProfileReader.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
-#include "platform/win32.h"
-#include "tests/support/TempFolder.h"
+#endif
 
 namespace {
 
@@ -72,6 +81,40 @@ const struct {
 
 enum class Encoding { Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
+// UTF-16 to UTF-8, for writing the sample (no malformed text in it).
+std::string ToUtf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Printable ASCII for labels.
+std::string Label(const std::u16string& text) {
+    std::string out;
+    for (char16_t c : text) out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    return out;
+}
+
 std::string Encode(const std::u16string& text, Encoding e) {
     std::string out;
     switch (e) {
@@ -79,7 +122,7 @@ std::string Encode(const std::u16string& text, Encoding e) {
             out = "\xEF\xBB\xBF";
             [[fallthrough]];
         case Encoding::Utf8:
-            return out + platform::Utf16ToUtf8(text);
+            return out + ToUtf8(text);
         case Encoding::Utf16Le:
         case Encoding::Utf16Be: {
             bool le = e == Encoding::Utf16Le;
@@ -105,7 +148,8 @@ private:
     const std::string path_ = folder.Path().string();
 };
 
-std::u16string Wide(const std::string& s) { return platform::Utf8ToUtf16(s); }
+// A path as the platform takes it.
+std::u16string Wide(const std::string& s) { return std::filesystem::path(s).u16string(); }
 
 // The full result for a section as the reader promises it: entries with their
 // NULs, then one more NUL.
@@ -130,7 +174,7 @@ TEST_P(ProfileTest, SectionsFollowTheGrammar) {
     for (const auto& s : kSections) {
         std::u16string buffer(512, u'#');
         DWORD n = GetPrivateProfileSectionW(s.section, buffer.data(), 512, file.c_str());
-        std::string label = platform::Utf16ToUtf8(s.section);
+        std::string label = Label(s.section);
         if (!s.found) {
             EXPECT_EQ(n, 0u) << label;
             EXPECT_EQ(buffer[0], u'\0') << label;
@@ -157,8 +201,12 @@ TEST_P(ProfileTest, TruncationAtAndAroundTheBoundary) {
         std::u16string buffer(L + 8, u'#');
         DWORD n = GetPrivateProfileSectionW(u"Second", buffer.data(), size, file.c_str());
         if (size < 2) {
-            EXPECT_EQ(n, 0u) << size;
-            EXPECT_EQ(buffer[0], u'#') << size;
+            WINE_DIFFERS(
+                "Wine writes a NUL into a buffer of fewer than 2 characters, even of none, and answers "
+                "nSize - 2 wrapped round; nothing may be written beyond the nSize characters given") {
+                EXPECT_EQ(n, 0u) << size;
+                EXPECT_EQ(buffer[0], u'#') << size;
+            }
         } else if (size >= L + 2) {
             EXPECT_EQ(n, L) << size;
             EXPECT_EQ(buffer.substr(0, L + 1), full) << size;
@@ -167,7 +215,18 @@ TEST_P(ProfileTest, TruncationAtAndAroundTheBoundary) {
             EXPECT_EQ(n, size - 2) << size;
             EXPECT_EQ(buffer.substr(0, size - 2), full.substr(0, size - 2)) << size;
             EXPECT_EQ(buffer[size - 2], u'\0') << size;
-            EXPECT_EQ(buffer[size - 1], u'\0') << size;
+            // A cut that falls at the start of an entry (the kept text is
+            // empty or ends with an entry's own NUL).
+            const bool cutAtEntryStart = size == 2 || full[size - 3] == u'\0';
+            if (cutAtEntryStart) {
+                WINE_DIFFERS(
+                    "Wine ends the text with one NUL, not two, when the cut falls at the start of an "
+                    "entry; the system's section reader ends a cut result with two") {
+                    EXPECT_EQ(buffer[size - 1], u'\0') << size;
+                }
+            } else {
+                EXPECT_EQ(buffer[size - 1], u'\0') << size;
+            }
             EXPECT_EQ(buffer[size], u'#') << size;
         }
     }
@@ -180,20 +239,15 @@ TEST_P(ProfileTest, TruncationAtAndAroundTheBoundary) {
     EXPECT_EQ(buffer.substr(L - 23, 23), std::u16string(u"[bracket without clos") + u'\0' + u'\0');
 }
 
+// A file without a byte-order mark is UTF-8 on our layer only; Windows reads
+// it in its ANSI code page.
+#if defined(_WIN32)
+INSTANTIATE_TEST_SUITE_P(AllEncodings, ProfileTest,
+                         ::testing::Values(Encoding::Utf8Bom, Encoding::Utf16Le, Encoding::Utf16Be));
+#else
 INSTANTIATE_TEST_SUITE_P(AllEncodings, ProfileTest,
                          ::testing::Values(Encoding::Utf8, Encoding::Utf8Bom, Encoding::Utf16Le, Encoding::Utf16Be));
-
-// Only UTF-8 has malformed sequences: each becomes one U+FFFD.
-TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
-    TempDir dir;
-    std::u16string file = Wide(dir.Write("bad.dat",
-                                         "[Bad]\nx=a\xFF"
-                                         "b\xE3\x83\ny=\xC3\xA9\n"));
-    char16_t buffer[64];
-    DWORD n = GetPrivateProfileSectionW(u"bad", buffer, 64, file.c_str());
-    std::u16string got(buffer, n);
-    EXPECT_EQ(got, std::u16string(u"x=a\uFFFDb\uFFFD") + u'\0' + u"y=\u00E9" + u'\0');
-}
+#endif
 
 // Missing and empty files have no sections; a buffer under 2 is not written;
 // backslashes separate paths too.
@@ -209,8 +263,12 @@ TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
     EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 8, nothing.c_str()), 0u);
     EXPECT_EQ(buffer[1], u'\0');
     buffer[0] = u'#';
-    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 1, nothing.c_str()), 0u);
-    EXPECT_EQ(buffer[0], u'#');
+    WINE_DIFFERS(
+        "Wine writes a NUL into a buffer of one character and answers nSize - 2 wrapped round; a "
+        "buffer under 2 characters is left alone") {
+        EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 1, nothing.c_str()), 0u);
+        EXPECT_EQ(buffer[0], u'#');
+    }
 
     std::string unix = dir.Write("lang.dat", "[A]\nx=1\n");
     std::u16string windowsStyle = Wide(unix);
@@ -222,31 +280,6 @@ TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
     EXPECT_FALSE(PathFileExistsW(nothing.c_str()));
     EXPECT_FALSE(PathFileExistsW(u""));
     EXPECT_FALSE(PathFileExistsW(nullptr));
-}
-
-// A file is parsed once and served from memory while its size and time stay;
-// a change is seen at the next read.
-TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
-    TempDir dir;
-    std::string path = dir.Write("cache.dat", "[A]\nx=1\n");
-    std::u16string file = Wide(path);
-    char16_t buffer[32];
-    uint64_t before = platform::ProfileParseCount();
-    for (int i = 0; i < 5; ++i) GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
-    EXPECT_EQ(platform::ProfileParseCount(), before + 1);
-    std::ofstream(path, std::ios::binary) << "[A]\nx=22\n";
-    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u);
-    EXPECT_EQ(std::u16string(buffer, 4), u"x=22");
-    EXPECT_EQ(platform::ProfileParseCount(), before + 2);
-    // Same size, new time.
-    std::ofstream(path, std::ios::binary) << "[A]\nx=33\n";
-    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
-    EXPECT_EQ(std::u16string(buffer, 4), u"x=33");
-    platform::FlushProfileCache();
-    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
-    EXPECT_EQ(platform::ProfileParseCount(), before + 4);
 }
 
 // The nameless section: in a file of at least one byte it always exists,
@@ -292,6 +325,63 @@ TEST(ProfileReaderTest, TheNamelessSectionComesFirstInEveryFileOfAByteOrMore) {
     EXPECT_EQ(std::u16string(buffer, 3), u"c=3");
 }
 
+// The first of repeated sections wins even when empty, and nothing is
+// merged.
+TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
+    TempDir dir;
+    const std::u16string file = Wide(dir.Write("repeated.dat", "[A]\n[B]\nb=1\n[a]\nx=2\n[b]\nb=2\n"));
+    char16_t buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 8, file.c_str()), 0u);
+    EXPECT_EQ(buffer[0], u'\0');
+    EXPECT_EQ(buffer[1], u'#');  // found and empty: one NUL
+    EXPECT_EQ(GetPrivateProfileSectionW(u"b", buffer, 8, file.c_str()), 4u);
+    EXPECT_EQ(std::u16string(buffer, 5), std::u16string(u"b=1\0\0", 5));
+}
+
+#if !defined(_WIN32)
+
+// ---------------------------------------------------------------------------
+// Our layer only: a file without a byte-order mark read as UTF-8, the file
+// cache, and the parser on text in memory.
+// ---------------------------------------------------------------------------
+
+// Only UTF-8 has malformed sequences: each becomes one U+FFFD.
+TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
+    TempDir dir;
+    std::u16string file = Wide(dir.Write("bad.dat",
+                                         "[Bad]\nx=a\xFF"
+                                         "b\xE3\x83\ny=\xC3\xA9\n"));
+    char16_t buffer[64];
+    DWORD n = GetPrivateProfileSectionW(u"bad", buffer, 64, file.c_str());
+    std::u16string got(buffer, n);
+    EXPECT_EQ(got, std::u16string(u"x=a\uFFFDb\uFFFD") + u'\0' + u"y=\u00E9" + u'\0');
+}
+
+// A file is parsed once and served from memory while its size and time stay;
+// a change is seen at the next read.
+TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
+    TempDir dir;
+    std::string path = dir.Write("cache.dat", "[A]\nx=1\n");
+    std::u16string file = Wide(path);
+    char16_t buffer[32];
+    uint64_t before = platform::ProfileParseCount();
+    for (int i = 0; i < 5; ++i) GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(platform::ProfileParseCount(), before + 1);
+    std::ofstream(path, std::ios::binary) << "[A]\nx=22\n";
+    EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u);
+    EXPECT_EQ(std::u16string(buffer, 4), u"x=22");
+    EXPECT_EQ(platform::ProfileParseCount(), before + 2);
+    // Same size, new time.
+    std::ofstream(path, std::ios::binary) << "[A]\nx=33\n";
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(std::u16string(buffer, 4), u"x=33");
+    platform::FlushProfileCache();
+    GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str());
+    EXPECT_EQ(platform::ProfileParseCount(), before + 4);
+}
+
 // A file replaced by rename with one of the same size and the same
 // modification time (as within one tick of the file system's clock) is a
 // new file: the next read gives its text, every time.
@@ -321,7 +411,7 @@ TEST(ProfileReaderTest, AFileReplacedByRenameWithinOneTickIsReadAnew) {
 
 // The parser on text in memory: the first of repeated sections wins even when
 // empty, and nothing is merged.
-TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
+TEST(ProfileReaderTest, TheParserKeepsTheFirstOfRepeatedSections) {
     auto sections = platform::ParseProfileText(u"[A]\n[B]\nb=1\n[a]\nx=2\n");
     const platform::ProfileSection* a = platform::FindProfileSection(sections, u"A");
     ASSERT_NE(a, nullptr);
@@ -331,5 +421,7 @@ TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
     EXPECT_EQ(buffer[0], u'\0');
     EXPECT_EQ(buffer[1], u'#');
 }
+
+#endif  // !_WIN32
 
 }  // namespace
