@@ -1,23 +1,49 @@
 // Module loading: lookup by name and by ordinal through the export table, a
-// "@" name, attach and detach hooks, reference counting, failures, the table
-// as the module's only dynamic symbol, and the module-exports command.
-#include <elf.h>
+// "@" name, the module's load and unload hooks, reference counting, failures.
+// Written against win32.h alone, so that they run on our layer and on the
+// system's Win32 (under Wine) alike, with the test module in its form for
+// each (TestModule.cpp here, a DLL from Win32TestModule.cpp there); the tests
+// of what is our own (the bare-name lookup beside the calling module, the
+// table as an ELF module's only dynamic symbol, module-exports on it, the
+// dialog templates a module registers) are at the end, for our layer only.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+#include "tests/support/WineDiffers.h"
+#if !defined(_WIN32)
+#include <elf.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
-#include "platform/win32.h"
+#endif
 
 namespace {
+
+// The module's own file name, as a bare name with its extension.
+#if defined(_WIN32)
+constexpr const char16_t* kModule1File = u"platform_test_module1.dll";
+#else
+constexpr const char16_t* kModule1File = u"platform_test_module1.so";
+#endif
+
+std::u16string Module1Path() { return std::filesystem::path(TEST_MODULE1_PATH).u16string(); }
+
+// Casts an export to its type (through a generic pointer: Win32's FARPROC is
+// a function type of its own).
+template <typename Fn>
+Fn As(FARPROC address) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
+}
 
 using IntFn = int(WINAPI*)();
 using AddFn = int(WINAPI*)(int, int);
@@ -27,15 +53,15 @@ using SetCounterFn = void(WINAPI*)(int*);
 TEST(ModulesTest, ExportsResolveByNameAndOrdinal) {
     HMODULE m = LoadLibraryW(u"platform_test_module1");
     ASSERT_NE(m, nullptr) << GetLastError();
-    auto byName = reinterpret_cast<IntFn>(GetProcAddress(m, "TestModule_Number"));
-    auto byOrdinal = reinterpret_cast<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(1)));
+    auto byName = As<IntFn>(GetProcAddress(m, "TestModule_Number"));
+    auto byOrdinal = As<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(1)));
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName, byOrdinal);
     EXPECT_EQ(byName(), 1);
-    auto add = reinterpret_cast<AddFn>(GetProcAddress(m, "_TestModule_Add@8"));
+    auto add = As<AddFn>(GetProcAddress(m, "_TestModule_Add@8"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(40, 2), 42);
-    auto ordinalOnly = reinterpret_cast<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(9)));
+    auto ordinalOnly = As<IntFn>(GetProcAddress(m, MAKEINTRESOURCEA(9)));
     ASSERT_NE(ordinalOnly, nullptr);
     EXPECT_EQ(ordinalOnly(), 77);
 
@@ -55,39 +81,81 @@ TEST(ModulesTest, ExportsResolveByNameAndOrdinal) {
 
 // InitInstance runs once at the first load; ExitInstance at the last release.
 TEST(ModulesTest, AttachAndDetachHooksRunOnceWithReferenceCounting) {
-    std::u16string path = platform::Utf8ToUtf16(TEST_MODULE1_PATH);
+    const std::u16string path = Module1Path();
     HMODULE a = LoadLibraryW(path.c_str());
-    HMODULE b = LoadLibraryW(u"platform_test_module1.so");
+    HMODULE b = LoadLibraryW(kModule1File);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(reinterpret_cast<IntFn>(GetProcAddress(a, "TestModule_InitCount"))(), 1);
+    EXPECT_EQ(As<IntFn>(GetProcAddress(a, "TestModule_InitCount"))(), 1);
     int exits = 0;
-    reinterpret_cast<SetCounterFn>(GetProcAddress(a, "TestModule_SetExitCounter"))(&exits);
+    As<SetCounterFn>(GetProcAddress(a, "TestModule_SetExitCounter"))(&exits);
     EXPECT_TRUE(FreeLibrary(b));
     EXPECT_EQ(exits, 0);
     char16_t name[512];
-    DWORD length = GetModuleFileNameW(a, name, 512);
-    EXPECT_EQ(std::u16string(name), platform::ModulePath(a));
-    EXPECT_EQ(length, platform::ModulePath(a).size());
+    const DWORD length = GetModuleFileNameW(a, name, 512);
+    const std::u16string full(name);
+    EXPECT_EQ(length, full.size());
+    const size_t slash = full.find_last_of(u"/\\");
+    ASSERT_NE(slash, std::u16string::npos);
+    EXPECT_EQ(full.substr(slash + 1), kModule1File);
     // Too small a buffer: truncated, terminated, the size answered.
     char16_t small[8];
     EXPECT_EQ(GetModuleFileNameW(a, small, 8), 8u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_EQ(std::u16string(small), platform::ModulePath(a).substr(0, 7));
+    EXPECT_EQ(std::u16string(small, 7), full.substr(0, 7));
+    WINE_DIFFERS(
+        "Wine leaves a truncated module file name unterminated, as Windows XP did; the documentation "
+        "says the string is truncated to nSize characters including the terminating null") {
+        EXPECT_EQ(small[7], u'\0');
+    }
     EXPECT_GT(GetModuleFileNameW(nullptr, name, 512), 0u);  // the program
-    EXPECT_EQ(platform::ModulePath(a).substr(platform::ModulePath(a).rfind(u'/') + 1), u"platform_test_module1.so");
-    EXPECT_EQ(platform::FindModuleDialogTemplate(a, 10)->count, 3u);
     EXPECT_TRUE(FreeLibrary(a));
     EXPECT_EQ(exits, 1);
     // The handle is gone with the module.
     EXPECT_FALSE(FreeLibrary(a));
     EXPECT_EQ(GetProcAddress(a, "TestModule_Number"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     // Loading again starts it afresh.
     HMODULE c = LoadLibraryW(u"platform_test_module1");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(reinterpret_cast<IntFn>(GetProcAddress(c, "TestModule_InitCount"))(), 1);
+    EXPECT_EQ(As<IntFn>(GetProcAddress(c, "TestModule_InitCount"))(), 1);
     FreeLibrary(c);
+}
+
+TEST(ModulesTest, LoadFailures) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(u"platform_no_such_module"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(LoadLibraryW(u"/nonexistent/dir\\mod.dll"), nullptr);
+    EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
+    // A module whose start fails (its InitInstance here, its entry point on
+    // Windows) does not load.
+    EXPECT_EQ(LoadLibraryW(u"platform_test_failing_module"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
+}
+
+#if !defined(_WIN32)
+
+// ---------------------------------------------------------------------------
+// Our layer only: the closed handle's error, the templates a module
+// registers, the bare-name lookup beside the calling module (Win32 looks in
+// the program's folder first), the export table as an ELF module's only
+// dynamic symbol, and module-exports on it.
+// ---------------------------------------------------------------------------
+
+// After the last release the handle names nothing: ERROR_INVALID_HANDLE. The
+// module's dialog templates are found through its handle while it is loaded.
+TEST(ModulesTest, TheHandleOfAnUnloadedModuleIsInvalid) {
+    HMODULE a = LoadLibraryW(Module1Path().c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(platform::FindModuleDialogTemplate(a, 10)->count, 3u);
+    char16_t name[512];
+    GetModuleFileNameW(a, name, 512);
+    EXPECT_EQ(std::u16string(name), platform::ModulePath(a));
+    EXPECT_TRUE(FreeLibrary(a));
+    EXPECT_EQ(GetProcAddress(a, "TestModule_Number"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(platform::FindModuleDialogTemplate(a, 10), nullptr);
 }
 
 // A bare name is looked up beside the module that asks, before the program's
@@ -120,18 +188,6 @@ TEST(ModulesTest, BareNamesAreFoundBesideTheCallingModule) {
     std::remove((dir + "/platform_test_module1.so").c_str());
     std::remove((dir + "/platform_test_module2.so").c_str());
     rmdir(dir.c_str());
-}
-
-TEST(ModulesTest, LoadFailures) {
-    SetLastError(0);
-    EXPECT_EQ(LoadLibraryW(u"platform_no_such_module"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(LoadLibraryW(u"/nonexistent/dir\\mod.so"), nullptr);
-    EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
-    // A module whose InitInstance fails does not load.
-    EXPECT_EQ(LoadLibraryW(u"platform_test_failing_module"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-    EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
 }
 
 // Reads the names of the defined symbols of an ELF file's dynamic symbol
@@ -187,5 +243,7 @@ TEST(ModulesTest, ModuleExportsListsTheTable) {
     EXPECT_EQ(exports[6].name, "_TestModule_Add@8");
     FreeLibrary(m);
 }
+
+#endif  // !_WIN32
 
 }  // namespace
