@@ -536,13 +536,19 @@ void WINAPI SetLastError(DWORD dwErrCode);
 // abort when another thread re-parents a window or runs a window's procedure
 // directly (CallWindowProcW); DestroyWindow from another thread fails with
 // ERROR_ACCESS_DENIED, as on Win32.
+// One class name space for the process: a registered or built-in class's
+// name (ignoring case) cannot be registered again, ERROR_CLASS_ALREADY_EXISTS
+// (Win32 lets each module register a local class, even one named as a
+// system class).
 ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
 // Built-in classes: "Button", "ComboBox", "Static" (names match ignoring case).
 // For a child window hMenu carries the child identifier.
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
                             int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
-// Owner thread only. Sends WM_DESTROY, destroys the children, then sends
-// WM_NCDESTROY; the handle is invalid afterwards.
+// Owner thread only. Hides the window, sends WM_DESTROY to it and then to
+// every descendant (parents first, all still there), then WM_NCDESTROY to the
+// descendants (children first) and to the window last; the handles are
+// invalid afterwards.
 BOOL WINAPI DestroyWindow(HWND hWnd);
 LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
@@ -560,11 +566,16 @@ BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lPa
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount);
 // Sends WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH (cross-thread: blocks until
-// the owner has handled it).
+// the owner has handled it). SetWindowTextW answers what WM_SETTEXT answered:
+// CB_ERR (not FALSE) from a drop-down list, which has no text to set.
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString);
 int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 int WINAPI GetWindowTextLengthW(HWND hWnd);
-// Answers nonzero when the window was shown before the call.
+// Answers nonzero when the window was shown before the call. Showing a
+// top-level window activates it and gives it the focus (not SW_SHOWNA,
+// SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE or SW_MINIMIZE), as does creating it
+// with WS_VISIBLE; hiding the child that has the focus hands the focus to its
+// parent.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 // Visible: the window and every ancestor have WS_VISIBLE.
 BOOL WINAPI IsWindowVisible(HWND hWnd);
