@@ -174,16 +174,16 @@ void FrontEndActions::Quit() {
 
 bool FrontEndActions::ConfirmQuitUnsaved() {
     while (session.HasUnsavedData()) {
-        BoxSpec spec;
-        spec.caption = Tr(UiText::kUnsavedCaption);
-        spec.text =
+        BoxSpec content;
+        content.caption = Tr(UiText::kUnsavedCaption);
+        content.text =
             Tr(UiText::kUnsavedQuestion, {session.DataPath(), session.SaveFailureReason(session.LastSaveFailure())});
-        spec.icon = MB_ICONWARNING;
-        spec.buttons = {Button(UiText::kUnsavedRetry, kAnswerRetry, L'r'),
-                        Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
-                        Button(UiText::kUnsavedQuit, kAnswerQuit, L'q')};
-        spec.escapeAnswer = kAnswerStay;
-        switch (MessageBoxView(screen, spec).Run()) {
+        content.icon = MB_ICONWARNING;
+        content.buttons = {Button(UiText::kUnsavedRetry, kAnswerRetry, L'r'),
+                           Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
+                           Button(UiText::kUnsavedQuit, kAnswerQuit, L'q')};
+        content.escapeAnswer = kAnswerStay;
+        switch (MessageBoxView(screen, content).Run()) {
             case kAnswerRetry:
                 if (HostResult saved = session.Persist(LarkspurSession::SaveAttempt::kAgain); saved) {
                     screen.SetStatus(Tr(UiText::kSavedIn, {session.DataPath()}));

@@ -56,10 +56,10 @@ wint_t Lower(wint_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
 }  // namespace
 
 BoxSpec SpecOfMessageBox(const MessageBoxRecorder::Box& box) {
-    BoxSpec spec;
-    spec.caption = platform::Utf16ToUtf8(box.caption);
-    spec.text = platform::Utf16ToUtf8(box.text);
-    spec.icon = box.type & MB_ICONMASK;
+    BoxSpec content;
+    content.caption = platform::Utf16ToUtf8(box.caption);
+    content.text = platform::Utf16ToUtf8(box.text);
+    content.icon = box.type & MB_ICONMASK;
     const std::vector<int> ids = ButtonsOf(box.type);
     for (int id : ids) {
         BoxButton button;
@@ -72,22 +72,23 @@ BoxSpec SpecOfMessageBox(const MessageBoxRecorder::Box& box) {
             wint_t own = Lower(static_cast<wint_t>(label[0]));
             if (own != button.keys.front()) button.keys.push_back(own);
         }
-        spec.buttons.push_back(std::move(button));
+        content.buttons.push_back(std::move(button));
     }
     const int def = DefaultButtonOf(box.type);
-    spec.defaultButton = static_cast<size_t>(std::find(ids.begin(), ids.end(), def) - ids.begin());
-    spec.escapeAnswer = HasButton(box.type, IDCANCEL) ? IDCANCEL : HasButton(box.type, IDNO) ? IDNO : ids.front();
-    return spec;
+    content.defaultButton = static_cast<size_t>(std::find(ids.begin(), ids.end(), def) - ids.begin());
+    content.escapeAnswer = HasButton(box.type, IDCANCEL) ? IDCANCEL : HasButton(box.type, IDNO) ? IDNO : ids.front();
+    return content;
 }
 
-MessageBoxView::MessageBoxView(const TerminalScreen& base, BoxSpec boxSpec) : screen(base), spec(std::move(boxSpec)) {
-    if (spec.buttons.empty()) spec.buttons.push_back(BoxButton{Tr(UiText::kButtonOk), IDOK, {L'o'}});
-    selected = spec.defaultButton < spec.buttons.size() ? spec.defaultButton : 0;
+MessageBoxView::MessageBoxView(const TerminalScreen& base, BoxSpec boxSpec)
+    : screen(base), content(std::move(boxSpec)) {
+    if (content.buttons.empty()) content.buttons.push_back(BoxButton{Tr(UiText::kButtonOk), IDOK, {L'o'}});
+    selected = content.defaultButton < content.buttons.size() ? content.defaultButton : 0;
 }
 
 int MessageBoxView::Run() {
     TerminalKey::DiscardTyped();
-    const size_t count = spec.buttons.size();
+    const size_t count = content.buttons.size();
     while (true) {
         CellCanvas canvas = screen.Compose();
         Draw(canvas);
@@ -96,10 +97,10 @@ int MessageBoxView::Run() {
         if (!key) continue;
         if (key->IsFunction(KEY_LEFT) || key->IsBackTab()) selected = (selected + count - 1) % count;
         if (key->IsFunction(KEY_RIGHT) || key->IsTab()) selected = (selected + 1) % count;
-        if (key->IsPress()) return spec.buttons[selected].id;
-        if (key->IsEscape()) return spec.escapeAnswer;
+        if (key->IsPress()) return content.buttons[selected].id;
+        if (key->IsEscape()) return content.escapeAnswer;
         if (std::optional<wint_t> c = key->Char()) {
-            for (const BoxButton& button : spec.buttons)
+            for (const BoxButton& button : content.buttons)
                 for (wint_t k : button.keys)
                     if (Lower(*c) == k) return button.id;
         }
@@ -109,15 +110,15 @@ int MessageBoxView::Run() {
 void MessageBoxView::Draw(CellCanvas& canvas) const {
     std::u32string buttonLine;
     std::vector<std::pair<int, int>> buttonSpans;  // column, width
-    for (size_t i = 0; i < spec.buttons.size(); ++i) {
+    for (size_t i = 0; i < content.buttons.size(); ++i) {
         if (i) buttonLine += U"   ";
-        std::u32string b = U"[ " + Utf8ToCodePoints(spec.buttons[i].label) + U" ]";
+        std::u32string b = U"[ " + Utf8ToCodePoints(content.buttons[i].label) + U" ]";
         buttonSpans.push_back({CellWidth(buttonLine), CellWidth(b)});
         buttonLine += b;
     }
     int maxWidth = std::max(20, canvas.Columns() - 6);
-    std::vector<std::u32string> lines = WrapText(IconOf(spec.icon) + Utf8ToCodePoints(spec.text), maxWidth - 4);
-    const std::u32string caption = Utf8ToCodePoints(spec.caption);
+    std::vector<std::u32string> lines = WrapText(IconOf(content.icon) + Utf8ToCodePoints(content.text), maxWidth - 4);
+    const std::u32string caption = Utf8ToCodePoints(content.caption);
     int width = std::max({CellWidth(buttonLine) + 4, CellWidth(caption) + 8, 30});
     for (const auto& l : lines) width = std::max(width, CellWidth(l) + 4);
     width = std::min(width, canvas.Columns());

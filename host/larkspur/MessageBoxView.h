@@ -44,7 +44,7 @@ BoxSpec SpecOfMessageBox(const MessageBoxRecorder::Box& box);
 
 class MessageBoxView {
 public:
-    MessageBoxView(const TerminalScreen& screen, BoxSpec spec);
+    MessageBoxView(const TerminalScreen& screen, BoxSpec content);
 
     // Shows the box over the screen until the user answers it; answers the
     // id of the button pressed, or the Esc answer.
@@ -54,7 +54,7 @@ private:
     void Draw(CellCanvas& canvas) const;
 
     const TerminalScreen& screen;
-    BoxSpec spec;
+    BoxSpec content;
     size_t selected = 0;
 };
 
