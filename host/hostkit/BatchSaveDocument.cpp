@@ -1,8 +1,6 @@
 #include "host/hostkit/BatchSaveDocument.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iomanip>
 #include <new>
 #include <ostream>
@@ -11,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include "host/hostkit/AtomicFile.h"
 #include "platform/TextConversion.h"
@@ -51,8 +47,6 @@ std::string Quoted(std::string_view text) {
     quoted += '"';
     return quoted;
 }
-
-std::string SystemError(int error) { return std::strerror(error); }
 
 // "line L, column C" of the byte at `offset`, as an editor counts them.
 std::string PlaceOf(std::string_view text, size_t offset) {
@@ -440,17 +434,18 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     // A file that is already there is replaced only when it is a document
     // this host can read: anything else may be the user's only copy of
     // something, and is left alone. A replaced file keeps its mode.
+    bool exists = false;
     mode_t fileMode = 0644;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (HostResult looked = LookAtFile(path, exists, fileMode); !looked)
+        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + looked.Message());
+    if (exists) {
         std::string existing;
         Json parsed;
         HostResult readable = ReadWholeFile(path, existing);
         if (readable) readable = ParseDocument(existing, path, parsed);
         if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
-        fileMode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));
+    } else {
+        fileMode = 0644;
     }
     return WriteFileAtomically(path, text, fileMode);
 }

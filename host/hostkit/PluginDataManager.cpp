@@ -325,23 +325,25 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     return HostResult::Success();
 }
 
-HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
+HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& file) {
+    const std::string path = Utf8Path(file);
     std::string bytes;
-    const HostResult read = ReadRegularFile(path.string(), kMaxFileBytes, bytes);
+    const HostResult read = ReadRegularFile(path, kMaxFileBytes, bytes);
     if (read.Error() == HostError::kNotFound)
-        return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
+        return HostResult::Failure(HostError::kNotFound, "no data file at " + path);
     if (!read) return HostResult::Failure(read.Error(), "cannot read the data file " + read.Message());
-    return Deserialize(std::vector<uint8_t>(bytes.begin(), bytes.end())).Within(path.string());
+    return Deserialize(std::vector<uint8_t>(bytes.begin(), bytes.end())).Within(path);
 }
 
-HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
+HostResult PluginDataManager::SaveToFile(const std::filesystem::path& file) const {
+    const std::string path = Utf8Path(file);
     // Only what a load takes back is written: a file the next start refuses
     // would lose everything in it.
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (slot.entry == nullptr) continue;
         const std::string where =
-            path.string() + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
+            path + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
         if (slot.stream == nullptr || slot.entry->stream != slot.stream.get())
             return HostResult::Failure(HostError::kUnwritable,
                                        where + " has no stream of the host's, so its data cannot be kept");
@@ -361,6 +363,5 @@ HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) cons
     }
     const std::vector<uint8_t> bytes = Serialize();
     // The data file is the user's own: readable by its owner only.
-    return WriteFileAtomically(path.string(),
-                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
 }

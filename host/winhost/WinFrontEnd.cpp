@@ -13,6 +13,8 @@
 #include "formview/HostMessages.h"
 #include "host/larkspur/LarkspurSession.h"
 #include "host/larkspur/ScriptRunner.h"
+#include "host/larkspur/TextCells.h"
+#include "host/larkspur/UtilityTexts.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"
@@ -159,6 +161,9 @@ int WindowedFrontEnd::Run(int showCommand) {
     windows = std::make_unique<HostWindows>(session, [this](FrameCommand command) { OnCommand(command); });
     Status(session.FirstRun() ? "First run: the plug-in's default settings are stored in " + session.DataPath() + "."
                               : "The settings stored in " + session.DataPath() + " are shown.");
+    if (const HostResult& why = session.CannotSaveHere(); !why)
+        Status(larkspur::Tr(larkspur::UiText::kCannotSaveCaption) + ": " + session.DataPath() + " (" +
+               larkspur::ReasonAfterPath(why.Message(), session.DataPath()) + ")");
     windows->Frame().Present(showCommand);
 
     HWND main = session.MainWindowHandle();
