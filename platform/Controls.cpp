@@ -313,7 +313,9 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             w->items.clear();
             w->curSel = CB_ERR;
             if (!IsDropDownList(*w)) w->text.clear();
-            return CB_OKAY;
+            // Always TRUE, whatever the message's page says about CB_OKAY
+            // (its later remarks correct it).
+            return TRUE;
         case CB_GETITEMDATA:
             if (!IsItemIndex(*w, index)) return CB_ERR;
             return static_cast<LRESULT>(w->items[static_cast<size_t>(index)].data);

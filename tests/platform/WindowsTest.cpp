@@ -631,10 +631,10 @@ TEST_F(WindowsTest, ComboBoxAnswers) {
     EXPECT_EQ(send(CB_DELETESTRING, 5), CB_ERR);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"twice")), 0);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"none")), CB_ERR);
-    WINE_DIFFERS("Wine's CB_RESETCONTENT answers TRUE (1); the documentation says it always answers CB_OKAY (0)") {
-        EXPECT_EQ(send(CB_RESETCONTENT), CB_OKAY);
-    }
-    send(CB_RESETCONTENT);
+    // The message's page says it answers CB_OKAY (0); the remarks of its
+    // later pages correct that as inaccurate: it always answers TRUE.
+    EXPECT_EQ(send(CB_RESETCONTENT), TRUE);
+    EXPECT_EQ(send(CB_RESETCONTENT), TRUE);  // on an empty list too
     EXPECT_EQ(send(CB_GETCOUNT), 0);
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
     EXPECT_TRUE(Commands().empty());  // none of this notifies
