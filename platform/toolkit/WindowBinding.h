@@ -27,8 +27,9 @@ bool AttachObject(HWND window, CWnd* object);
 void DetachObject(HWND window, CWnd* object);
 // The attached object, else a wrapper (a plain CWnd holding the handle) that
 // the layer owns. A caller may keep a wrapper: it stays a valid object after
-// its window is gone, on any thread, and its calls then fail. Null for an
-// invalid window.
+// its window is gone, on any thread, and its calls then fail, until the next
+// wrapper is made (for any window, on any thread), which frees the wrappers of
+// every window that is gone. Null for an invalid window.
 CWnd* ObjectOrWrapper(HWND window);
 
 // While one lives on a thread, `created` is called on that thread with each

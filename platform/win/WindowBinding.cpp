@@ -194,6 +194,15 @@ bool EqualsIgnoreAsciiCase(const char16_t* a, const char16_t* b) {
 
 namespace platform {
 
+size_t WindowWrapperCount() {
+    toolkit::HandleMap& map = toolkit::Map();
+    std::lock_guard<std::mutex> guard(map.mutex);
+    size_t count = 0;
+    for (const auto& [hwnd, entry] : map.entries)
+        if (entry.wrapper) ++count;
+    return count;
+}
+
 bool ThreadAffinityChecked() {
 #if defined(PLATFORM_CHECK_THREAD_AFFINITY) || !defined(NDEBUG)
     return true;

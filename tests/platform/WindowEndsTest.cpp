@@ -235,6 +235,32 @@ INSTANTIATE_TEST_SUITE_P(Endings, KeptWrapperTest,
                          ::testing::Values(Ending::DestroyedHere, Ending::DestroyedByItsThread,
                                            Ending::ItsCreateThreadEnds, Ending::ItsStdThreadEnds));
 
+// The wrappers of windows that are gone are freed when the next wrapper is
+// made, so a program that looks up windows that come and go holds one
+// wrapper per live window and at most the last gone one's besides.
+TEST_F(WindowEndsTest, WrappersOfWindowsThatAreGoneAreFreedByTheNextWrapper) {
+    HWND stays = MakeWindow(nullptr);
+    CWnd* staying = CWnd::FromHandle(stays);
+    ASSERT_NE(staying, nullptr);
+    const size_t held = platform::WindowWrapperCount();
+    for (int round = 0; round < 20; ++round) {
+        HWND w = MakeWindow(nullptr);
+        CWnd* wrapper = CWnd::FromHandle(w);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(CWnd::FromHandle(w), wrapper);
+        DestroyWindow(w);
+    }
+    EXPECT_EQ(platform::WindowWrapperCount(), held + 1);
+    HWND next = MakeWindow(nullptr);
+    ASSERT_NE(CWnd::FromHandle(next), nullptr);
+    EXPECT_EQ(platform::WindowWrapperCount(), held + 1);
+    // A live window's wrapper is never freed.
+    EXPECT_EQ(CWnd::FromHandle(stays), staying);
+    EXPECT_EQ(staying->GetSafeHwnd(), stays);
+    DestroyWindow(next);
+    DestroyWindow(stays);
+}
+
 // Calls through a kept wrapper on one thread while the window's own thread
 // destroys it: each call answers the window's result or fails, never both
 // out of order, and nothing freed is touched.
