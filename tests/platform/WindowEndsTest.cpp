@@ -64,7 +64,7 @@ HWND MakeLogged(EndLog* log, HWND parent = nullptr) {
     return w;
 }
 
-void PassRealTime(DWORD ms) {
+[[maybe_unused]] void PassRealTime(DWORD ms) {
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     WaitForSingleObject(never, ms);
     CloseHandle(never);
@@ -88,13 +88,24 @@ TEST_F(WindowEndsTest, WindowsOfAThreadNotMadeByCreateThreadEndWithIt) {
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
+#if !defined(_WIN32)
+    // Our layer's rule: the system removes an ending thread's windows without
+    // promising them WM_DESTROY (its documentation says they do not always
+    // receive it).
     for (EndLog* log : {&parentLog, &childLog}) {
         EXPECT_EQ(log->destroys.load(), 1);
         EXPECT_EQ(log->ncDestroys.load(), 1);
         EXPECT_EQ(log->destroyThread.load(), threadId);
         EXPECT_EQ(log->ncDestroyThread.load(), threadId);
     }
+#else
+    (void)threadId;
+#endif
 }
+
+// Our layer's own rule (the system promises an ending thread's windows no
+// messages), so Linux only.
+#if !defined(_WIN32)
 
 // A child that another thread made under this thread's window, destroyed
 // with its parent just as its own thread ends: the ending thread answers the
@@ -153,6 +164,8 @@ TEST_F(WindowEndsTest, AChildOfAnotherThreadHearsItsEndWhenItsParentGoesAsItsThr
     CloseHandle(end);
 }
 
+#endif  // !_WIN32
+
 enum class Ending { DestroyedHere, DestroyedByItsThread, ItsCreateThreadEnds, ItsStdThreadEnds };
 
 class KeptWrapperTest : public WindowEndsTest, public ::testing::WithParamInterface<Ending> {};
@@ -206,7 +219,17 @@ TEST_P(KeptWrapperTest, AKeptWrapperOutlivesItsWindowAndItsCallsFail) {
             break;
     }
     ASSERT_NE(kept, nullptr);
+    // The system removes an ending thread's windows without promising them
+    // their last messages; our layer sends them.
+    const bool destroyed = GetParam() == Ending::DestroyedHere || GetParam() == Ending::DestroyedByItsThread;
+#if defined(_WIN32)
+    if (destroyed) {
+        EXPECT_EQ(log.ncDestroys.load(), 1);
+    }
+#else
+    (void)destroyed;
     EXPECT_EQ(log.ncDestroys.load(), 1);
+#endif
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(CWnd::FromHandle(w), nullptr);
     // The wrapper is still an object, holding its old handle.
