@@ -113,8 +113,6 @@ HINSTANCE ToolkitWindowInstance() { return nullptr; }
 
 void RequireOwnerThread(HWND window, const char* call) { detail::RequireOwnerThread(window, call); }
 
-bool EqualsIgnoreAsciiCase(const char16_t* a, const char16_t* b) { return detail::EqualsIgnoreAsciiCase(a, b); }
-
 }  // namespace platform::toolkit
 
 namespace platform {

@@ -56,8 +56,6 @@ HINSTANCE ToolkitWindowInstance();
 // (checked builds only, see platform::ThreadAffinityChecked).
 void RequireOwnerThread(HWND window, const char* call);
 
-bool EqualsIgnoreAsciiCase(const char16_t* a, const char16_t* b);
-
 // Runs `make`, which creates a window on the calling thread, so that the
 // first window it creates is `object`'s from that window's first message on
 // (attached and subclassed). Answers what `make` answered. (CWnd.cpp)
