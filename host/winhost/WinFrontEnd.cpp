@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
-#include "host/larkspur/LarkspurSession.h"
-#include "host/larkspur/ScriptRunner.h"
-#include "host/larkspur/TextCells.h"
-#include "host/larkspur/UtilityTexts.h"
+#include "host/script/ScriptRunner.h"
+#include "host/session/LarkspurSession.h"
+#include "host/session/TextCells.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"
