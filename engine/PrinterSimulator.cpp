@@ -74,8 +74,7 @@ PrinterSimulator::PrinterSimulator() {
 
 const char* PrinterSimulator::SettingsHelp() {
     return "  write=refuse|accept      refuse (or accept) settings writes\n"
-           "  write-result=N           answer settings writes with the printer's own result N (2 or more)\n"
-           "                           and take nothing; 1 takes them again (default)\n"
+           "  write-result=N           answer settings writes with result N (2 or more), taking nothing\n"
            "  read-fail=N              fail the next N settings reads\n"
            "  readback=differ          report other settings than stored (bytes 0-15)\n"
            "  readback=differ-tail     echo bytes 16-35 of a read changed\n"
