@@ -7,7 +7,6 @@
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
 #include "plugin/PluginData.h"
@@ -66,7 +65,7 @@ CCommonFormView::BusyScope::BusyScope(CCommonFormView& page) : page_(page) { ++p
 
 CCommonFormView::BusyScope::~BusyScope() {
     if (--page_.busyDepth > 0) return;
-    CFormViewCtrl* controller = page_.viewCtrl;
+    IPageController* controller = page_.viewCtrl;
     if (page_.destroyedWhileBusy) delete &page_;
     if (controller) controller->ContinueFinalize();
 }
@@ -103,7 +102,7 @@ int32_t CCommonFormView::WritePluginDataOfType(uint32_t type, void* record, uint
 
 int32_t CCommonFormView::WriteOwnPluginData(void* record, uint32_t size) {
     if (!viewCtrl) return -1;
-    return WritePluginDataOfType(viewCtrl->pluginDataType, record, size);
+    return WritePluginDataOfType(viewCtrl->GetPluginDataType(), record, size);
 }
 
 int32_t CCommonFormView::ReadPluginDataOfType(uint32_t type, void* buffer, uint32_t maxSize) {
@@ -113,7 +112,7 @@ int32_t CCommonFormView::ReadPluginDataOfType(uint32_t type, void* buffer, uint3
 
 int32_t CCommonFormView::ReadOwnPluginData(void* buffer, uint32_t maxSize) {
     if (!viewCtrl) return -1;
-    return ReadPluginDataOfType(viewCtrl->pluginDataType, buffer, maxSize);
+    return ReadPluginDataOfType(viewCtrl->GetPluginDataType(), buffer, maxSize);
 }
 
 void CCommonFormView::CloseApplication() {
@@ -123,10 +122,11 @@ void CCommonFormView::CloseApplication() {
 
 // --- context ------------------------------------------------------------------
 
-HostContext* CCommonFormView::GetHostContext() const { return viewCtrl ? viewCtrl->hostContext : nullptr; }
+HostContext* CCommonFormView::GetHostContext() const { return viewCtrl ? viewCtrl->GetHostContext() : nullptr; }
 
 HWND CCommonFormView::GetMainWindow() const {
-    return viewCtrl && viewCtrl->mainWnd ? viewCtrl->mainWnd->GetSafeHwnd() : nullptr;
+    CWnd* mainWnd = viewCtrl ? viewCtrl->GetMainWnd() : nullptr;
+    return mainWnd ? mainWnd->GetSafeHwnd() : nullptr;
 }
 
 PrinterPort* CCommonFormView::GetPrinterPort() const {

@@ -29,9 +29,9 @@
 #include "formview/CommTiming.h"
 #include "formview/EngineTypes.h"
 #include "formview/HostMessages.h"
+#include "formview/IPageController.h"
 #include "langres/CLangResInfoMgr.h"
 
-class CFormViewCtrl;
 struct HostContext;
 class PrinterPort;
 
@@ -137,9 +137,9 @@ public:
 
     // Fields, in this order (the controller and the worker reach them).
     CEngineCommCtrl commCtrl;
-    CLangResInfoMgr pageTexts;  // "QUORLBUZZERSTG_DLL"
-    CFormViewCtrl* viewCtrl = nullptr;
-    CLangResInfoMgr appTexts;  // "QUORL_APP"
+    CLangResInfoMgr pageTexts;            // "QUORLBUZZERSTG_DLL"
+    IPageController* viewCtrl = nullptr;  // the controller (plugin/CFormViewCtrl)
+    CLangResInfoMgr appTexts;             // "QUORL_APP"
     int32_t windowId = kHostPageWindowId;
     int32_t englishNoticeShown = 0;
 

@@ -5,7 +5,10 @@
 // index of the active one, and the plug-in's common texts ("PLUGIN_COMMON").
 // It creates the pages and their windows, shows, hides and focuses the active
 // page when the host changes its menu state, routes the host's function codes
-// and tears everything down. CBUZZERSTGViewCtrl derives from it.
+// and tears everything down. CBUZZERSTGViewCtrl derives from it. Its pages
+// reach it through IPageController (formview/), whose five operations follow
+// the destructor in the table of virtual operations, ahead of the numbered
+// ones below, which keep their order.
 //
 // Ownership: the controller creates the page objects; once a page's window
 // exists the window owns the page (destroying the window deletes it). A page
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "formview/EngineTypes.h"
+#include "formview/IPageController.h"
 #include "langres/CLangResInfoMgr.h"
 #include "plugin/PluginData.h"
 
@@ -37,13 +41,13 @@ struct HostContext;
 // for the page windows.
 inline constexpr uint32_t kPageWindowExtraStyle = 0x00000400;
 
-class CFormViewCtrl {
+class CFormViewCtrl : public IPageController {
 public:
     CFormViewCtrl();
     // Finalises: removes the pages when still initialised. A derived
     // controller closes its engine in its own destructor, before this one
     // runs (its CloseEngine is no longer reached from here).
-    virtual ~CFormViewCtrl();  // 1
+    ~CFormViewCtrl() override;  // 1
 
     CFormViewCtrl(const CFormViewCtrl&) = delete;
     CFormViewCtrl& operator=(const CFormViewCtrl&) = delete;
@@ -96,7 +100,7 @@ public:
     // Closes the engine and destroys the pages of a Finalize that waited, once
     // no page of it is busy any more; nothing otherwise. A page calls it when
     // its outermost busy operation ends.
-    void ContinueFinalize();
+    void ContinueFinalize() override;
     // Menu-state type 1: 0 left, -5 the user chose to stay.
     int32_t LeavePage(CCommonFormView* page);
     // Menu-state type 2: 1 shown, 0 the page window has no parent.
@@ -112,9 +116,13 @@ public:
     // The page at activeIndex, or null (no page, index -1, a null entry, an
     // index outside the list).
     CCommonFormView* GetActivePage() const;
-    // Called by a page that is being deleted: every entry that points to it
-    // becomes null. Safe with a page the controller does not list.
-    void ForgetPage(const CCommonFormView* page);
+    // What a page reads of the controller (IPageController): hostContext,
+    // mainWnd and pluginDataType; ForgetPage makes every entry that points to
+    // the page null.
+    HostContext* GetHostContext() const override { return hostContext; }
+    CWnd* GetMainWnd() const override { return mainWnd; }
+    uint32_t GetPluginDataType() const override { return pluginDataType; }
+    void ForgetPage(const CCommonFormView* page) override;
 
     // Fields, in this order.
     CWnd* containerWnd = nullptr;
