@@ -278,9 +278,12 @@ size_t WindowWrapperCount();
 // Whether this build aborts when a call that needs a window's owner thread
 // comes from another thread (see CWnd.h and SetParent in win32.h).
 bool ThreadAffinityChecked();
+#if !defined(_WIN32)
 // Whether this build aborts when a critical section that was never
-// initialised or has been deleted is entered, tried, left or deleted.
+// initialised or has been deleted is entered, tried, left or deleted (our
+// lower floor's own check; the system's critical sections have none).
 bool CriticalSectionsChecked();
+#endif  // !_WIN32
 
 #if !defined(_WIN32)
 // ---------------------------------------------------------------------------
