@@ -542,8 +542,7 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
                 if (readable)
                     readable = HostResult::Failure(HostError::kMalformed, path + ": not a document this host reads");
             }
-            if (!readable)
-                return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
+            if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
         }
         fileMode = info.st_mode & 07777;
     } else if (errno != ENOENT) {

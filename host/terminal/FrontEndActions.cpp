@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "host/session/DataFilePath.h"
-#include "host/terminal/LinePrompt.h"
-#include "host/terminal/MessageBoxView.h"
 #include "host/session/SetOutcome.h"
 #include "host/session/TextCells.h"
+#include "host/terminal/LinePrompt.h"
+#include "host/terminal/MessageBoxView.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"

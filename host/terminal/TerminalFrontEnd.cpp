@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "host/hostkit/BoundWindow.h"
-#include "host/terminal/FrontEndActions.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/MessageBoxButtons.h"
+#include "host/session/UtilityTexts.h"
+#include "host/terminal/FrontEndActions.h"
 #include "host/terminal/MessageBoxView.h"
 #include "host/terminal/PageNavigator.h"
 #include "host/terminal/TerminalGuard.h"
 #include "host/terminal/TerminalKey.h"
 #include "host/terminal/TerminalMenu.h"
 #include "host/terminal/TerminalScreen.h"
-#include "host/session/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "plugin/PluginExports.h"
 
