@@ -31,9 +31,9 @@ protected:
 
 TEST_F(PageOnUser32, ChildrenMatchTheTemplateControlByControl) {
     TempFolder folder;
-    folder.Write(u"0409.DAT", kNoCaptionsFile);
+    folder.Write("0409.DAT", kNoCaptionsFile);
     HostOptions options;
-    options.languageDir = folder.Path();
+    options.languageDir = folder.Path16();
     Start(options, /*show=*/false);
 
     EXPECT_EQ(GetDlgCtrlID(page), 10);
