@@ -52,7 +52,22 @@ void CCommonFormView::LeaveController() {
 
 void CCommonFormView::PostNcDestroy() {
     LeaveController();
+    if (busyDepth > 0) {
+        // An operation further down this thread's stack (and perhaps its
+        // worker) still uses the page; the outermost one deletes it.
+        destroyedWhileBusy = true;
+        return;
+    }
     CFormView::PostNcDestroy();  // deletes this page
+}
+
+CCommonFormView::BusyScope::BusyScope(CCommonFormView& page) : page_(page) { ++page_.busyDepth; }
+
+CCommonFormView::BusyScope::~BusyScope() {
+    if (--page_.busyDepth > 0) return;
+    IPageController* controller = page_.viewCtrl;
+    if (page_.destroyedWhileBusy) delete &page_;
+    if (controller) controller->ContinueFinalize();
 }
 
 // --- hooks with their base behaviour ----------------------------------------

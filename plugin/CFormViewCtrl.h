@@ -6,7 +6,7 @@
 // It creates the pages and their windows, shows, hides and focuses the active
 // page when the host changes its menu state, routes the host's function codes
 // and tears everything down. CBUZZERSTGViewCtrl derives from it. Its pages
-// reach it through IPageController (formview/), whose four operations follow
+// reach it through IPageController (formview/), whose five operations follow
 // the destructor in the table of virtual operations, ahead of the numbered
 // ones below, which keep their order.
 //
@@ -91,8 +91,16 @@ public:
     // null context). Does not store the context.
     int32_t InitializeEngine(HostContext* context);
     // 0; -2 before a successful Initialize. Closes the engine, destroys the
-    // page windows and empties the list; the flags stay set.
+    // page windows and empties the list; the flags stay set. Called while a
+    // page is busy (a "Set" runs, from the messages its progress dialog
+    // handles), the list is emptied at once and the rest waits until that
+    // page's operation has returned (ContinueFinalize): the worker and the
+    // frames below the caller still use the engine and the page.
     int32_t Finalize();
+    // Closes the engine and destroys the pages of a Finalize that waited, once
+    // no page of it is busy any more; nothing otherwise. A page calls it when
+    // its outermost busy operation ends.
+    void ContinueFinalize() override;
     // Menu-state type 1: 0 left, -5 the user chose to stay.
     int32_t LeavePage(CCommonFormView* page);
     // Menu-state type 2: 1 shown, 0 the page window has no parent.
@@ -133,4 +141,9 @@ public:
 protected:
     // Disables and hides the page's window.
     static void HidePage(CCommonFormView* page);
+
+private:
+    // The pages a Finalize took out of `pages` and has not destroyed yet.
+    std::vector<CCommonFormView*> finalizingPages;
+    bool finalizePending = false;
 };
