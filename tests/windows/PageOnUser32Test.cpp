@@ -4,7 +4,7 @@
 // with their notifications, as a user's mouse would drive them.
 #include "tests/windows/WineHost.h"
 
-#include "tests/page/ExpectedTemplate.h"
+#include "tests/support/ExpectedTemplate.h"
 #include "tests/windows/WineDiffers.h"
 
 namespace windows_test {
