@@ -408,8 +408,7 @@ TEST(LarkspurFiles, RefusedDataFilesLeaveNoLockFile) {
         if (path == "/dev/null" && HasLockFile(path)) fs::remove("/dev/null.lock");  // made by a faulty run
     }
     EXPECT_EQ(ReadFileText(dir.File("notes.txt")), "my notes, not settings\n");
-    // The refusal did not take the lock file of a good data file that was
-    // already there: a lock file from an earlier run stays.
+    // A data file that is taken keeps its lock file beside it, as before.
     const std::string good = dir.File("buzzer.dat");
     ExpectCleanExit(RunScript(good, "record\n"));
     ASSERT_TRUE(HasLockFile(good));
