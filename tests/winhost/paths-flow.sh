@@ -4,8 +4,9 @@
 #
 # The utility's files inside a folder whose name holds German and Japanese
 # characters and blanks ("Daten für Geschäft 日本語"): its data file, a batch
-# document exported into it and imported back, and its language folder (the
-# German page must show). Then the data file under a second name (a hard
+# document exported into it and imported back (which data-file refuses to
+# replace), and its language folder (the German page must show); a text file
+# and a folder given as the data file are refused without a lock file left. Then the data file under a second name (a hard
 # link) held by one run of the program: every other way to the same file is
 # turned away while it runs (the first name, a path through "..", doubled
 # slashes; on Windows also backslashes, another case, and the short 8.3 name
@@ -55,7 +56,7 @@ json="$folder/Einstellungen 設定.json"
 
 # The whole flow in the folder: the German page from its language folder, a
 # "Set" saved into the data file, an export and the import of it.
-printf '%s\n' "click 1002" "set" "export $json" "import $json" "tree" |
+printf '%s\n' "click 1002" "set" "export $json" "import $json" "data-file $json" "tree" |
     timeout 150 "${program[@]}" --script --lang 0407 --lang-dir "$folder/Sprachen" --data "$data" \
         > first.out 2> first.err
 status=$?
@@ -65,7 +66,21 @@ for line in "click 1002: done" "set: stored" "export $json: 1" "import $json: 1"
 done
 grep -qF '1002 Button "Optionaler Summer" shown enabled checked' first.out ||
     fail "the page is not the German one from $folder/Sprachen"
+grep -qF "error: not replaced: $json is not a data file of this utility" first.out ||
+    fail "data-file did not refuse the export $json"
 [ -s "$data" ] || fail "no data file $data"
+
+# A file that is not a data file, and a folder, are refused at start and
+# leave no lock file beside them.
+echo "my notes" > "$folder/Notizen.txt"
+for refused in "$folder/Notizen.txt" "$folder/Sprachen"; do
+    echo record | timeout 150 "${program[@]}" --script --lang-dir "$folder/Sprachen" --data "$refused" \
+        > refused.out 2> refused.err
+    status=$?
+    [ "$status" -eq 1 ] || fail "a run on $refused exited with status $status instead of refusing it"
+    [ ! -e "$refused.lock" ] || fail "the refused $refused left $refused.lock behind"
+done
+[ "$(cat "$folder/Notizen.txt")" = "my notes" ] || fail "the refused $folder/Notizen.txt was changed"
 grep -qF '"Select": "Valid"' "$json" || fail "the export $json does not hold the settings"
 
 # The same file under a second name, held by a run that waits for its script.
