@@ -408,8 +408,7 @@ TEST(LarkspurFiles, RefusedDataFilesLeaveNoLockFile) {
         if (path == "/dev/null" && HasLockFile(path)) fs::remove("/dev/null.lock");  // made by a faulty run
     }
     EXPECT_EQ(ReadFileText(dir.File("notes.txt")), "my notes, not settings\n");
-    // The refusal did not take the lock file of a good data file that was
-    // already there: a lock file from an earlier run stays.
+    // A data file that is taken keeps its lock file beside it, as before.
     const std::string good = dir.File("buzzer.dat");
     ExpectCleanExit(RunScript(good, "record\n"));
     ASSERT_TRUE(HasLockFile(good));
@@ -530,4 +529,24 @@ TEST(LarkspurFiles, AReadOnlyDataFolderStartsAndOffersAnotherFile) {
     EXPECT_EQ(lost.OutLines()[0].rfind("error: the settings cannot be saved in " + nowhere + ": ", 0), 0u)
         << Describe(lost);
     EXPECT_TRUE(Has(lost.err, "the settings could not be saved in " + nowhere)) << Describe(lost);
+}
+
+// scripts/demo keeps its settings in a data file of its own in the build
+// folder and says which; the utility data of the person who runs it (the
+// default data file under HOME) is not touched.
+TEST(LarkspurFiles, TheDemoUsesItsOwnDataFileAndSaysWhich) {
+    TempFolder dir;
+    fs::create_directories(dir.File("home"));
+    fs::create_directories(dir.File("build"));
+    // The demo's build folder: this build's programs, the demo's file beside them.
+    fs::create_directory_symlink(fs::path(kProgram).parent_path(), dir.File("build/bin"));
+    const std::string command = "unset XDG_DATA_HOME; HOME='" + dir.File("home") + "' DEMO_NO_BUILD=1 DEMO_BUILD='" +
+                                dir.File("build") + "' exec bash '" + DEMO_SCRIPT + "' --script --clock virtual";
+    ProcessResult r = RunProcess("/bin/sh", {"-c", command}, "click 1002\nset\nrecord\n", 30000);
+    ExpectCleanExit(r);
+    const std::string data = dir.File("build/demo/buzzer.dat");
+    EXPECT_TRUE(Has(r.out, "scripts/demo: the settings are kept in " + data)) << Describe(r);
+    EXPECT_TRUE(FileExists(data)) << Describe(r);
+    EXPECT_FALSE(fs::exists(dir.File("home/.local/share/larkspur"))) << Describe(r);
+    EXPECT_TRUE(fs::is_empty(dir.File("home")));
 }
