@@ -14,15 +14,10 @@
 #pragma once
 
 #include "host/larkspur/CellCanvas.h"
+#include "host/larkspur/SetStage.h"
 #include "host/larkspur/UtilityTexts.h"
 
 namespace larkspur {
-
-enum class SetStage { kWriting, kRestarting, kPolling, kReadingBack, kFinishing };
-
-// The stage a progress value of "Set" belongs to.
-SetStage StageOfProgress(int percent);
-UiText StageText(SetStage stage);
 
 // What the box shows: the bar's value and the stage.
 struct ProgressView {
