@@ -44,6 +44,19 @@ std::u16string PrinterInWords(const larkspur::LarkspurOptions& options, const la
     return platform::Utf8ToUtf16(texts.Get(larkspur::UiText::kPrinterBuiltIn));
 }
 
+FileDialogWords FileDialogTexts(const larkspur::UtilityTexts& texts, bool forSaving) {
+    using larkspur::UiText;
+    FileDialogWords words;
+    words.title = platform::Utf8ToUtf16(texts.Get(forSaving ? UiText::kWinExportTitle : UiText::kWinImportTitle));
+    for (const std::u16string& part :
+         {platform::Utf8ToUtf16(texts.Get(UiText::kWinFilterJson)), std::u16string(u"*.json"),
+          platform::Utf8ToUtf16(texts.Get(UiText::kWinFilterAll)), std::u16string(u"*.*")}) {
+        words.filter += part;
+        words.filter += u'\0';
+    }
+    return words;
+}
+
 HostWindows::HostWindows(larkspur::LarkspurSession& hostSession, const larkspur::UtilityTexts& texts,
                          WinFrame::CommandHandler handler)
     : session(hostSession) {

@@ -31,6 +31,14 @@ larkspur::UtilityTexts WindowTexts(const larkspur::LarkspurOptions& options);
 // The printer the session talks to, in words, for the status bar.
 std::u16string PrinterInWords(const larkspur::LarkspurOptions& options, const larkspur::UtilityTexts& texts);
 
+// The title and the filter (name and pattern pairs, each ended by a NUL) of
+// the file dialog of an export (`forSaving`) or an import.
+struct FileDialogWords {
+    std::u16string title;
+    std::u16string filter;
+};
+FileDialogWords FileDialogTexts(const larkspur::UtilityTexts& texts, bool forSaving);
+
 class HostWindows {
 public:
     HostWindows(larkspur::LarkspurSession& session, const larkspur::UtilityTexts& texts,

@@ -207,24 +207,15 @@ std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
     std::vector<char16_t> name(MAX_PATH * 4, u'\0');
     const std::u16string suggested = Wide(lastFile);
     suggested.copy(name.data(), name.size() - 1);
-    // Pairs of a name and a pattern, each ended by a NUL, and a NUL at the end.
-    std::u16string filter = Wide(texts.Get(UiText::kWinFilterJson));
-    filter += u'\0';
-    filter += u"*.json";
-    filter += u'\0';
-    filter += Wide(texts.Get(UiText::kWinFilterAll));
-    filter += u'\0';
-    filter += u"*.*";
-    filter += u'\0';
-    const std::u16string title = Wide(texts.Get(forSaving ? UiText::kWinExportTitle : UiText::kWinImportTitle));
+    const FileDialogWords words = FileDialogTexts(texts, forSaving);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = session.MainWindowHandle();
-    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFilter = words.filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = u"json";
-    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrTitle = words.title.c_str();
     dialog.Flags =
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
