@@ -58,12 +58,4 @@ BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate) {
     return TRUE;
 }
 
-const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id) {
-    if (!state) return nullptr;
-    for (const ModuleResourceList* r = state->resources; r; r = r->next)
-        for (size_t i = 0; i < r->count; ++i)
-            if (r->dialogs[i] && r->dialogs[i]->id == id) return r->dialogs[i];
-    return nullptr;
-}
-
 }  // namespace platform

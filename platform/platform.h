@@ -271,6 +271,10 @@ size_t LiveWindowCount();
 size_t LiveHandleCount();
 size_t RunningThreadCount();
 #endif  // !_WIN32
+// Number of wrappers CWnd::FromHandle made that the toolkit holds: those of
+// live windows, and those of windows that are gone and that the next wrapper
+// made frees (tests check that they are freed). On both builds.
+size_t WindowWrapperCount();
 // Whether this build aborts when a call that needs a window's owner thread
 // comes from another thread (see CWnd.h and SetParent in win32.h).
 bool ThreadAffinityChecked();

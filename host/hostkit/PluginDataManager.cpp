@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include <zlib.h>
+
 #include "host/hostkit/AtomicFile.h"
 #include "plugin/PluginData.h"
 
@@ -65,12 +67,16 @@ int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
     // the data file may be.
     if (position_ > kMaxBytes || count > kMaxBytes - position_) return -1;
     const uint64_t end = position_ + count;
+    const bool grows = end > bytes_.size();
     try {
-        if (end > bytes_.size()) bytes_.resize(static_cast<size_t>(end));
+        if (grows) bytes_.resize(static_cast<size_t>(end));
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (count != 0) std::memcpy(bytes_.data() + position_, buffer, count);
+    if (count != 0) {
+        if (grows || std::memcmp(bytes_.data() + position_, buffer, count) != 0) ++changes_;
+        std::memcpy(bytes_.data() + position_, buffer, count);
+    }
     position_ = end;
     return 0;
 }
@@ -78,6 +84,7 @@ int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
 void MemoryPluginDataStream::SetBytes(std::vector<uint8_t> bytes) {
     bytes_ = std::move(bytes);
     position_ = 0;
+    ++changes_;
 }
 
 // ---------------------------------------------------------------------------
@@ -92,13 +99,17 @@ constexpr uint64_t kMaxEntryBytes = MemoryPluginDataStream::kMaxBytes;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
 
+// The CRC-32 of zlib, IEEE polynomial, as the file has always carried it. Fed
+// in pieces because zlib takes a 32-bit length.
 uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size != 0) {
+        const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, data, piece);
+        data += piece;
+        size -= piece;
     }
-    return ~crc;
+    return static_cast<uint32_t>(crc);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -155,6 +166,7 @@ PluginDataManager::PluginDataManager() = default;
 PluginDataManager::~PluginDataManager() = default;
 
 void PluginDataManager::RefreshView() {
+    ++changes_;
     pointers_.clear();
     for (const Slot& slot : slots_) pointers_.push_back(slot.entry.get());
     view_.count = static_cast<int32_t>(pointers_.size());
@@ -214,6 +226,25 @@ std::vector<uint8_t> PluginDataManager::Data(uint32_t dataType) const {
 void PluginDataManager::Clear() {
     slots_.clear();
     RefreshView();
+}
+
+PluginDataManager::ChangeStamp PluginDataManager::Stamp() const {
+    ChangeStamp stamp;
+    stamp.changes = changes_;
+    stamp.entries.reserve(slots_.size() * 4);
+    for (const Slot& slot : slots_) {
+        if (slot.entry == nullptr) {
+            stamp.entries.push_back(UINT64_MAX);
+            continue;
+        }
+        // The same decision as Serialize's: only our own stream is saved.
+        const bool withStream = slot.stream != nullptr && slot.entry->stream == slot.stream.get();
+        stamp.entries.push_back(uint64_t{slot.entry->dataType} << 32 | slot.entry->dataSize);
+        stamp.entries.push_back(uint64_t{slot.entry->hostWords[0]} << 32 | slot.entry->hostWords[1]);
+        stamp.entries.push_back(withStream ? 1 : 0);
+        stamp.entries.push_back(slot.stream != nullptr ? slot.stream->ChangeCount() : 0);
+    }
+    return stamp;
 }
 
 std::vector<uint8_t> PluginDataManager::Serialize() const {
@@ -359,7 +390,19 @@ HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) cons
                 HostError::kUnwritable,
                 where + " holds more than the " + std::to_string(kMaxEntryBytes) + " bytes an entry may hold");
     }
+    if (slots_.size() > kMaxEntries)
+        return HostResult::Failure(HostError::kUnwritable, path.string() +
+                                                               ": not written: " + std::to_string(slots_.size()) +
+                                                               " entries, more than the " +
+                                                               std::to_string(kMaxEntries) + " a data file may hold");
     const std::vector<uint8_t> bytes = Serialize();
+    // Loading takes at most kMaxFileBytes; a larger file would be refused at
+    // the next start with all it holds.
+    if (bytes.size() > kMaxFileBytes)
+        return HostResult::Failure(HostError::kUnwritable, path.string() + ": not written: the data file would take " +
+                                                               std::to_string(bytes.size()) + " bytes, more than the " +
+                                                               std::to_string(kMaxFileBytes) +
+                                                               " bytes a data file may take");
     // The data file is the user's own: readable by its owner only.
     return WriteFileAtomically(path.string(),
                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);

@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-#include "host/larkspur/LarkspurOptions.h"
-#include "host/larkspur/LarkspurSession.h"
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/LarkspurOptions.h"
+#include "host/session/LarkspurSession.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/WinFrame.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host/larkspur/SetStage.h"
+#include "host/session/SetStage.h"
 #include "host/winhost/GuiParts.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 // a progress-bar control (comctl32's msctls_progress32) that follows the
 // plug-in's reports. Its caption and stage words are the utility's texts in
 // the language it is given; the stage of a value is the one every face shows
-// (host/larkspur/SetStage.h).
+// (host/session/SetStage.h).
 //   UWM_CREATE_PROGRESS -> Create(): makes the dialog (hidden) and answers its
 //                          handle; the plug-in sends its reports there.
 //   UWM_RUN_PROGRESS    -> Run(block, parameter): shows the dialog and, with
@@ -33,7 +33,7 @@
 
 #include "formview/HostMessages.h"
 #include "host/hostkit/MainWindow.h"
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 
 namespace winhost {
 

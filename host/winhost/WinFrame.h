@@ -38,7 +38,7 @@
 
 #include "platform/win32.h"
 
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/GuiParts.h"
 
 namespace winhost {

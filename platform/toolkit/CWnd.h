@@ -10,7 +10,10 @@
 // - CWnd::FromHandle answers the attached object or a wrapper that the layer
 //   owns. A wrapper may be kept: it outlives its window, however and on
 //   whichever thread the window is destroyed, and its calls then fail as
-//   calls on a destroyed window do.
+//   calls on a destroyed window do, until the next wrapper is made: that
+//   frees the wrappers of the windows that are gone (so a program that makes
+//   wrappers for windows that come and go holds no more of them than it has
+//   windows).
 // - Thread affinity: a CWnd is used on the thread that owns its window. The
 //   exceptions are the calls that only send messages or read the window
 //   (GetCheck, GetCurSel, SendMessage, SetWindowText, GetWindowText,

@@ -63,12 +63,4 @@ std::u16string ModulePath(HMODULE module) {
     }
 }
 
-const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id) {
-    if (!state) return nullptr;
-    for (const ModuleResourceList* r = state->resources; r; r = r->next)
-        for (size_t i = 0; i < r->count; ++i)
-            if (r->dialogs[i] && r->dialogs[i]->id == id) return r->dialogs[i];
-    return nullptr;
-}
-
 }  // namespace platform

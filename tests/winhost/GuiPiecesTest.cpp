@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"

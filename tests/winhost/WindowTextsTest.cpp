@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
-#include "host/larkspur/LarkspurOptions.h"
-#include "host/larkspur/LarkspurSession.h"
+#include "host/session/LarkspurOptions.h"
+#include "host/session/LarkspurSession.h"
 #include "host/winhost/HostWindows.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
