@@ -65,7 +65,7 @@ CCommonFormView::BusyScope::BusyScope(CCommonFormView& page) : page_(page) { ++p
 
 CCommonFormView::BusyScope::~BusyScope() {
     if (--page_.busyDepth > 0) return;
-    CFormViewCtrl* controller = page_.viewCtrl;
+    IPageController* controller = page_.viewCtrl;
     if (page_.destroyedWhileBusy) delete &page_;
     if (controller) controller->ContinueFinalize();
 }

@@ -16,7 +16,7 @@ class CWnd;
 struct HostContext;
 
 // The destructor comes first, so that in a controller's table of virtual
-// operations it keeps the first place, ahead of these four and of the
+// operations it keeps the first place, ahead of these five and of the
 // controller's own.
 class IPageController {
 protected:
@@ -34,4 +34,7 @@ public:
     // Called by a page that is being deleted: the controller must no longer
     // reach it. Safe with a page the controller does not list.
     virtual void ForgetPage(const CCommonFormView* page) = 0;
+    // Called by a page when its outermost busy operation ends: a Finalize
+    // that had to wait for it goes on.
+    virtual void ContinueFinalize() = 0;
 };

@@ -100,7 +100,7 @@ public:
     // Closes the engine and destroys the pages of a Finalize that waited, once
     // no page of it is busy any more; nothing otherwise. A page calls it when
     // its outermost busy operation ends.
-    void ContinueFinalize();
+    void ContinueFinalize() override;
     // Menu-state type 1: 0 left, -5 the user chose to stay.
     int32_t LeavePage(CCommonFormView* page);
     // Menu-state type 2: 1 shown, 0 the page window has no parent.
