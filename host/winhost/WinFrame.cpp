@@ -245,21 +245,31 @@ void WinFrame::UpdateScrolling() {
     updatingScroll = true;
     const int contentWidth = pageWidth + 2 * kMargin;
     const int contentHeight = kMargin + pageHeight + kButtonGap;
-    // A bar that appears takes room from the other direction: the second
-    // pass sees the room the first left.
-    for (int pass = 0; pass < 2; ++pass) {
-        RECT view{};
-        GetClientRect(viewport, &view);
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_RANGE | SIF_PAGE;
-        info.nMax = contentWidth - 1;
-        info.nPage = static_cast<UINT>(std::max<LONG>(0, view.right));
-        SetScrollInfo(viewport, SB_HORZ, &info, TRUE);
-        info.nMax = contentHeight - 1;
-        info.nPage = static_cast<UINT>(std::max<LONG>(0, view.bottom));
-        SetScrollInfo(viewport, SB_VERT, &info, TRUE);
+    // Which bars the page needs is decided on the viewport's whole size: a
+    // bar takes room from the other direction, so one may need the other,
+    // but bars that are there do not keep themselves.
+    RECT whole{};
+    GetWindowRect(viewport, &whole);
+    int width = whole.right - whole.left;
+    int height = whole.bottom - whole.top;
+    bool horizontal = contentWidth > width;
+    bool vertical = contentHeight > height;
+    if (horizontal) height -= GetSystemMetrics(SM_CYHSCROLL);
+    if (!vertical && contentHeight > height) vertical = true;
+    if (vertical) width -= GetSystemMetrics(SM_CXVSCROLL);
+    if (!horizontal && contentWidth > width) {
+        horizontal = true;
+        height -= GetSystemMetrics(SM_CYHSCROLL);
     }
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMax = contentWidth - 1;
+    info.nPage = static_cast<UINT>(horizontal ? std::max(0, width) : contentWidth);
+    SetScrollInfo(viewport, SB_HORZ, &info, TRUE);
+    info.nMax = contentHeight - 1;
+    info.nPage = static_cast<UINT>(vertical ? std::max(0, height) : contentHeight);
+    SetScrollInfo(viewport, SB_VERT, &info, TRUE);
     updatingScroll = false;
     ScrollTo(scroll.x, scroll.y);
 }

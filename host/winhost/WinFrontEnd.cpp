@@ -15,6 +15,7 @@
 #include "host/session/LarkspurSession.h"
 #include "host/winhost/HostWindows.h"
 #include "host/winhost/ScriptInput.h"
+#include "host/winhost/VirtualClock.h"
 #include "host/winhost/WinFrame.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
@@ -48,9 +49,26 @@ void ReportStartFailure(const std::string& message, bool windowed) {
     if (windowed) MessageBoxW(nullptr, Wide(message).c_str(), kUtilityName, MB_OK | MB_ICONERROR);
 }
 
+// --clock virtual: the loaded plug-in's and engine's waits end at once, as
+// the terminal utility's do on its platform layer. Null for the real clock.
+std::unique_ptr<VirtualClock> StartClock(const LarkspurOptions& options) {
+    if (options.clock != larkspur::ClockKind::Virtual) return nullptr;
+    std::u16string plugin = u"QUORLBUZZERSTG.dll";
+    if (!options.modulePath.empty()) {
+        const std::u16string path = Wide(options.modulePath);
+        const size_t slash = path.find_last_of(u"\\/");
+        plugin = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    }
+    return std::make_unique<VirtualClock>(GetModuleHandleW(plugin.c_str()),
+                                          GetModuleHandleW(u"BuzzerSettingEngine.dll"),
+                                          GetModuleHandleW(u"platform.dll"));
+}
+
 // The end of a run whose settings could not be kept, as the terminal utility
-// ends it: a sentence on standard error and status 3.
-int EndOfRun(LarkspurSession& session, int status) {
+// ends it: a sentence on standard error and status 3. The clock goes first:
+// the modules it patched are unloaded.
+int EndOfRun(LarkspurSession& session, std::unique_ptr<VirtualClock>& clock, int status) {
+    clock.reset();
     HostResult saved = session.Shutdown();
     if (saved) return status;
     if (HasStandardHandle(STD_ERROR_HANDLE))
@@ -117,6 +135,7 @@ int WindowedFrontEnd::Run(int showCommand) {
         ReportStartFailure(started.Message(), true);
         return larkspur::kExitStartFailed;
     }
+    std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
     Status(session.FirstRun() ? texts.Format(UiText::kFirstRun, {session.DataPath()})
                               : texts.Format(UiText::kStoredShown, {session.DataPath()}));
@@ -142,7 +161,7 @@ int WindowedFrontEnd::Run(int showCommand) {
         }
     }
     windows.reset();
-    return EndOfRun(session, status);
+    return EndOfRun(session, clock, status);
 }
 
 void WindowedFrontEnd::OnCommand(FrameCommand command) {
@@ -375,6 +394,7 @@ int RunScripted(const LarkspurOptions& options) {
         ReportStartFailure(started.Message(), false);
         return larkspur::kExitStartFailed;
     }
+    std::unique_ptr<VirtualClock> clock = StartClock(options);
     ScriptInput input;
     int status = 0;
     {
@@ -389,7 +409,7 @@ int RunScripted(const LarkspurOptions& options) {
         windows.Frame().Present(SW_SHOWNORMAL);
         status = runner.Run(input.Stream());
     }
-    return EndOfRun(session, status);
+    return EndOfRun(session, clock, status);
 }
 
 }  // namespace winhost

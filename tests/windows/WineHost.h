@@ -27,9 +27,11 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
-#include "tests/windows/VirtualClock.h"
+#include "host/winhost/VirtualClock.h"
 
 namespace windows_test {
+
+using winhost::VirtualClock;
 
 inline constexpr uint32_t kBuzzerType = 0x1000A;
 inline constexpr int kRadioDisable = 1001;
