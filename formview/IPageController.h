@@ -1,7 +1,8 @@
 // IPageController: what a page asks of the view controller that created its
 // window, and nothing more: the HostContext and main window the host handed
 // over, the plug-in's own data type, and a way to leave the controller's page
-// list. The page base is written against this, so formview/ needs nothing of
+// list, and a call when a page's last busy operation has returned, so that a
+// Finalize that came meanwhile can finish. The page base is written against this, so formview/ needs nothing of
 // the controller that implements it (plugin/CFormViewCtrl).
 //
 // Threads: the three answers are read on the user-interface thread and by the
@@ -34,7 +35,8 @@ public:
     // Called by a page that is being deleted: the controller must no longer
     // reach it. Safe with a page the controller does not list.
     virtual void ForgetPage(const CCommonFormView* page) = 0;
-    // Called by a page when its outermost busy operation ends: a Finalize
-    // that had to wait for it goes on.
+    // Called on the user-interface thread when the outermost busy operation
+    // of a page has returned (the page may have been deleted just before):
+    // whatever a Finalize left waiting for it is done now.
     virtual void ContinueFinalize() = 0;
 };

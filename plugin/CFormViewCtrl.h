@@ -6,7 +6,7 @@
 // It creates the pages and their windows, shows, hides and focuses the active
 // page when the host changes its menu state, routes the host's function codes
 // and tears everything down. CBUZZERSTGViewCtrl derives from it. Its pages
-// reach it through IPageController (formview/), whose four operations follow
+// reach it through IPageController (formview/), whose five operations follow
 // the destructor in the table of virtual operations, ahead of the numbered
 // ones below, which keep their order.
 //

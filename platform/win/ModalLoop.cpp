@@ -1,3 +1,5 @@
+// Windows form; the Linux form is ModalLoop.cpp.
+//
 // The modal loop of platform.h on the system's message queue: the calling
 // thread waits in MsgWaitForMultipleObjects for a message or one of the given
 // handles, handles what arrived, and checks its condition again.
