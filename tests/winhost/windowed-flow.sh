@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# windowed-flow.sh --work DIR --expect FILE [--data FILE] [--status N]
-#                  [--stderr TEXT] [--printer-sim PROGRAM SETTING...]
+# windowed-flow.sh --work DIR --expect FILE [--data FILE] [--lang ID]
+#                  [--status N] [--stderr TEXT] [--printer-sim PROGRAM SETTING...]
 #                  --program COMMAND... --driver COMMAND... -- ACTION...
 #
 # The Windows host in its windowed mode, played from another process by
 # winhost_driver (menu commands, clicks, answers to the real message boxes):
 # starts PROGRAM (with --data FILE, buzzer.dat unless given, in a new folder
-# DIR, and with --printer-sim a printer-sim process with the given settings
+# DIR, in the language ID when given, and with --printer-sim a printer-sim process with the given settings
 # on a free loopback port, reached over TCP), runs the driver's ACTIONs, and
 # checks that the driver printed exactly the lines of FILE, that the program ended with status N (0 unless
 # given) and that its standard error holds TEXT when given. Exit status 0
@@ -19,13 +19,14 @@
 set -uo pipefail
 
 work="" expect="" sim="" settings=() program=() driver=() actions=()
-data=buzzer.dat want_status=0 want_stderr=""
+data=buzzer.dat want_status=0 want_stderr="" language=()
 target=""
 while [ $# -gt 0 ]; do
     case "$target:$1" in
         *:--work) work=$2; shift 2 ;;
         *:--expect) expect=$2; shift 2 ;;
         *:--data) data=$2; shift 2 ;;
+        *:--lang) language=(--lang "$2"); shift 2 ;;
         *:--status) want_status=$2; shift 2 ;;
         *:--stderr) want_stderr=$2; shift 2 ;;
         *:--printer-sim) sim=$2; target=settings; shift 2 ;;
@@ -63,7 +64,7 @@ if [ -n "$sim" ]; then
 fi
 
 mkdir -p "$(dirname "$data")"
-timeout 150 "${program[@]}" --data "$data" "${printer[@]}" > program.out 2> program.err &
+timeout 150 "${program[@]}" --data "$data" "${language[@]}" "${printer[@]}" > program.out 2> program.err &
 program_pid=$!
 # The driver's runs, one for each stretch between two remove-data-folder.
 driver_status=0
