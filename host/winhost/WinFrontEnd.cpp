@@ -13,6 +13,8 @@
 #include "formview/HostMessages.h"
 #include "host/script/ScriptRunner.h"
 #include "host/session/LarkspurSession.h"
+#include "host/session/TextCells.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/HostWindows.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/VirtualClock.h"
@@ -139,6 +141,9 @@ int WindowedFrontEnd::Run(int showCommand) {
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
     Status(session.FirstRun() ? texts.Format(UiText::kFirstRun, {session.DataPath()})
                               : texts.Format(UiText::kStoredShown, {session.DataPath()}));
+    if (const HostResult& why = session.CannotSaveHere(); !why)
+        Status(texts.Get(UiText::kCannotSaveCaption) + ": " + session.DataPath() + " (" +
+               larkspur::ReasonAfterPath(why.Message(), session.DataPath()) + ")");
     windows->Frame().Present(showCommand);
 
     HWND main = session.MainWindowHandle();
