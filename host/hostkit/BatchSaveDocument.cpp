@@ -22,7 +22,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr size_t kMaxDocumentBytes = BatchSaveDocument::kMaxDocumentBytes;
 constexpr int kMaxDepth = BatchSaveDocument::kMaxDepth;
 constexpr size_t kMaxMembers = BatchSaveDocument::kMaxMembers;
 constexpr size_t kMaxValues = BatchSaveDocument::kMaxValues;
@@ -261,8 +260,8 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
 }
 
 // Reads a whole document file; kUnreadable names the file and the reason.
-HostResult ReadWholeFile(const std::string& path, std::string& text) {
-    HostResult read = ReadRegularFile(path, kMaxDocumentBytes, text);
+HostResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text) {
+    HostResult read = ReadRegularFile(path, maxBytes, text);
     // A missing file is unreadable here: the callers have looked for it.
     if (read.Error() == HostError::kNotFound) return HostResult::Failure(HostError::kUnreadable, read.Message());
     return read;
@@ -299,6 +298,8 @@ private:
 }  // namespace
 
 BatchSaveDocument::BatchSaveDocument() : root(Json::object()) {}
+
+BatchSaveDocument::BatchSaveDocument(size_t maxDocumentBytes) : root(Json::object()), maxBytes(maxDocumentBytes) {}
 
 HostResult BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
                                        std::string_view notTextNote, const Json** found) const {
@@ -419,12 +420,12 @@ HostResult BatchSaveDocument::LoadText(std::string_view text, std::string_view s
 
 HostResult BatchSaveDocument::LoadFile(const std::string& path) {
     std::string text;
-    if (HostResult read = ReadWholeFile(path, text); !read) return read;
+    if (HostResult read = ReadWholeFile(path, maxBytes, text); !read) return read;
     return LoadText(text, path);
 }
 
 HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
-    BoundedText rendered(kMaxDocumentBytes);
+    BoundedText rendered(maxBytes);
     try {
         std::ostream out(&rendered);
         out << std::setw(2) << root << '\n';
@@ -433,7 +434,7 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     }
     if (rendered.exceeded)
         return HostResult::Failure(HostError::kUnwritable, path + ": not written: the document would be larger than " +
-                                                               std::to_string(kMaxDocumentBytes) +
+                                                               std::to_string(maxBytes) +
                                                                " bytes, more than a document may have to be read");
     const std::string& text = rendered.text;
 
@@ -445,7 +446,7 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     if (::stat(path.c_str(), &info) == 0) {
         std::string existing;
         Json parsed;
-        HostResult readable = ReadWholeFile(path, existing);
+        HostResult readable = ReadWholeFile(path, maxBytes, existing);
         if (readable) readable = ParseDocument(existing, path, parsed);
         if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
         fileMode = info.st_mode & 07777;
