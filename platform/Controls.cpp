@@ -1,3 +1,7 @@
+// Linux only: our own lower floor. On Windows the system's controls are
+//
+// these, and win/UserActions.cpp plays the user on them.
+//
 // The built-in control classes: "Button" (push buttons, check boxes, radio
 // buttons, group boxes), "ComboBox" (the drop-down list kind) and "Static".
 //

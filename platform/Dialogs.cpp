@@ -1,3 +1,5 @@
+// Linux only: on Windows the form view is made from the module's dialog resource (win/CFormViewCreate.cpp).
+//
 // Dialog templates: base units, dialog-unit mapping, and turning a template
 // into child windows.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Linux only: on Windows the C runtime has wcstol and paths are native.
+//
 // Text helpers: wcstol for UTF-16 text with Win32's 32-bit long, and paths in
 // the native form.
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The keyboard focus and the active window, kept per thread as on Win32: a
 // thread's focus is one of its own windows or none.
 #include "platform/WindowTable.h"

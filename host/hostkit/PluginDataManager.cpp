@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <span>
 #include <string>
 
 #include <zlib.h>
@@ -99,17 +100,43 @@ constexpr uint64_t kMaxEntryBytes = MemoryPluginDataStream::kMaxBytes;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
 
-// The CRC-32 of zlib, IEEE polynomial, as the file has always carried it. Fed
-// in pieces because zlib takes a 32-bit length.
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+// The CRC-32 of zlib, IEEE polynomial, as the file has always carried it:
+// the checksum `crc` of what came before, continued over data. Fed in pieces
+// because zlib takes a 32-bit length.
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    uLong value = crc;
     while (size != 0) {
         const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-        crc = crc32(crc, data, piece);
+        value = crc32(value, data, piece);
         data += piece;
         size -= piece;
     }
-    return static_cast<uint32_t>(crc);
+    return static_cast<uint32_t>(value);
+}
+
+// The checksum of two pieces one after the other, from theirs (the second
+// one's length at most an entry's bytes).
+uint32_t Crc32Joined(uint32_t first, uint32_t second, size_t secondSize) {
+    return static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondSize)));
+}
+
+// An entry's bytes inside a data file, and their checksum.
+struct CheckedBytes {
+    size_t offset;
+    uint32_t crc;
+};
+
+// The checksum of the bytes of pieces that lie in `data` in order, each
+// checksum known, and of the bytes between them.
+uint32_t Crc32Around(const uint8_t* data, size_t size, const std::vector<std::pair<CheckedBytes, size_t>>& pieces) {
+    uint32_t crc = 0;
+    size_t done = 0;
+    for (const auto& [piece, length] : pieces) {
+        crc = Crc32(data + done, piece.offset - done, crc);
+        crc = Crc32Joined(crc, piece.crc, length);
+        done = piece.offset + length;
+    }
+    return Crc32(data + done, size - done, crc);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -138,6 +165,7 @@ public:
         pos_ += n;
         return true;
     }
+    void Skip(size_t n) { pos_ += std::min(n, size_ - pos_); }
     size_t Position() const { return pos_; }
     size_t Remaining() const { return size_ - pos_; }
 
@@ -146,6 +174,31 @@ private:
     size_t size_;
     size_t pos_ = 0;
 };
+
+// The checksums of the entries' bytes in the body of a data file (all but its
+// last four bytes), found in one pass over it as far as the entries can be
+// told apart; the checksum of the whole is put together from them.
+std::vector<std::pair<CheckedBytes, size_t>> ChecksumEntries(const uint8_t* data, size_t size) {
+    std::vector<std::pair<CheckedBytes, size_t>> pieces;
+    Reader in(data, size);
+    std::vector<uint8_t> skip;
+    uint32_t version = 0, count = 0;
+    if (!in.Bytes(kMagic.size(), &skip) || !in.U32(&version) || !in.U32(&count)) return pieces;
+    for (uint32_t i = 0; i < count && in.Remaining() != 0; ++i) {
+        uint8_t kind = 0;
+        uint32_t fields[4];
+        uint32_t byteCount = 0;
+        in.U8(&kind);
+        if (kind == kNullElement) continue;
+        if (kind != kWithoutStream && kind != kWithStream) break;
+        if (!in.U32(&fields[0]) || !in.U32(&fields[1]) || !in.U32(&fields[2]) || !in.U32(&fields[3])) break;
+        if (kind == kWithoutStream) continue;
+        if (!in.U32(&byteCount) || byteCount > in.Remaining()) break;
+        pieces.push_back({{in.Position(), Crc32(data + in.Position(), byteCount)}, byteCount});
+        in.Skip(byteCount);
+    }
+    return pieces;
+}
 
 HostResult Malformed(std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); }
 
@@ -157,6 +210,16 @@ std::string Hex(uint32_t value) {
 }
 
 }  // namespace
+
+uint32_t MemoryPluginDataStream::Crc32() const {
+    if (crcChanges_ != changes_) KnowCrc32(::Crc32(bytes_.data(), bytes_.size()));
+    return crc_;
+}
+
+void MemoryPluginDataStream::KnowCrc32(uint32_t crc) const {
+    crc_ = crc;
+    crcChanges_ = changes_;
+}
 
 // ---------------------------------------------------------------------------
 // PluginDataManager
@@ -248,7 +311,19 @@ PluginDataManager::ChangeStamp PluginDataManager::Stamp() const {
 }
 
 std::vector<uint8_t> PluginDataManager::Serialize() const {
-    std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
+    // Sized once: a data file at its limit is 16 MiB, and growing by steps
+    // would copy it again and again.
+    size_t size = kMagic.size() + 4 + 4 + 4;
+    for (const Slot& slot : slots_) {
+        size += 1;
+        if (slot.entry == nullptr) continue;
+        size += 16;
+        if (slot.stream != nullptr && slot.entry->stream == slot.stream.get()) size += 4 + slot.stream->Bytes().size();
+    }
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    std::vector<std::pair<CheckedBytes, size_t>> streams;
+    out.assign(kMagic.begin(), kMagic.end());
     PutU32(out, kFileVersion);
     PutU32(out, static_cast<uint32_t>(slots_.size()));
     for (const Slot& slot : slots_) {
@@ -267,14 +342,20 @@ std::vector<uint8_t> PluginDataManager::Serialize() const {
         if (withStream) {
             const std::vector<uint8_t>& bytes = slot.stream->Bytes();
             PutU32(out, static_cast<uint32_t>(bytes.size()));
+            streams.push_back({{out.size(), slot.stream->Crc32()}, bytes.size()});
             out.insert(out.end(), bytes.begin(), bytes.end());
         }
     }
-    PutU32(out, Crc32(out.data(), out.size()));
+    PutU32(out, Crc32Around(out.data(), out.size(), streams));
     return out;
 }
 
 HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
+    return Deserialize(bytes.data(), bytes.size());
+}
+
+HostResult PluginDataManager::Deserialize(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
     const size_t minimum = kMagic.size() + 4 + 4 + 4;
     if (bytes.size() < minimum)
         return Malformed("the file is too short to be a data file (" + std::to_string(bytes.size()) + " bytes)");
@@ -285,7 +366,10 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     Reader tail(bytes.data() + body, 4);
     uint32_t storedCrc = 0;
     tail.U32(&storedCrc);
-    if (Crc32(bytes.data(), body) != storedCrc) return Malformed("the file is damaged (checksum mismatch)");
+    const std::vector<std::pair<CheckedBytes, size_t>> entryBytes = ChecksumEntries(bytes.data(), body);
+    if (Crc32Around(bytes.data(), body, entryBytes) != storedCrc)
+        return Malformed("the file is damaged (checksum mismatch)");
+    auto nextChecked = entryBytes.begin();
 
     Reader in(bytes.data(), body);
     std::vector<uint8_t> skip;
@@ -342,8 +426,12 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
             return Malformed(where + ": a record of " + std::to_string(dataSize) + " bytes, shorter than the " +
                              std::to_string(kPluginDataHeaderSize) + " bytes of a record's header");
         std::vector<uint8_t> data;
+        const size_t offset = in.Position();
         in.Bytes(byteCount, &data);
         slot.stream = std::make_unique<MemoryPluginDataStream>(std::move(data));
+        while (nextChecked != entryBytes.end() && nextChecked->first.offset < offset) ++nextChecked;
+        if (nextChecked != entryBytes.end() && nextChecked->first.offset == offset && nextChecked->second == byteCount)
+            slot.stream->KnowCrc32(nextChecked->first.crc);
         slot.entry->stream = slot.stream.get();
         loaded.push_back(std::move(slot));
     }
@@ -356,23 +444,25 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     return HostResult::Success();
 }
 
-HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
+HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& file) {
+    const std::string path = Utf8Path(file);
     std::string bytes;
-    const HostResult read = ReadRegularFile(path.string(), kMaxFileBytes, bytes);
+    const HostResult read = ReadRegularFile(path, kMaxFileBytes, bytes);
     if (read.Error() == HostError::kNotFound)
-        return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
+        return HostResult::Failure(HostError::kNotFound, "no data file at " + path);
     if (!read) return HostResult::Failure(read.Error(), "cannot read the data file " + read.Message());
-    return Deserialize(std::vector<uint8_t>(bytes.begin(), bytes.end())).Within(path.string());
+    return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).Within(path);
 }
 
-HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
+HostResult PluginDataManager::SaveToFile(const std::filesystem::path& file) const {
+    const std::string path = Utf8Path(file);
     // Only what a load takes back is written: a file the next start refuses
     // would lose everything in it.
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (slot.entry == nullptr) continue;
         const std::string where =
-            path.string() + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
+            path + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
         if (slot.stream == nullptr || slot.entry->stream != slot.stream.get())
             return HostResult::Failure(HostError::kUnwritable,
                                        where + " has no stream of the host's, so its data cannot be kept");
@@ -391,19 +481,17 @@ HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) cons
                 where + " holds more than the " + std::to_string(kMaxEntryBytes) + " bytes an entry may hold");
     }
     if (slots_.size() > kMaxEntries)
-        return HostResult::Failure(HostError::kUnwritable, path.string() +
-                                                               ": not written: " + std::to_string(slots_.size()) +
+        return HostResult::Failure(HostError::kUnwritable, path + ": not written: " + std::to_string(slots_.size()) +
                                                                " entries, more than the " +
                                                                std::to_string(kMaxEntries) + " a data file may hold");
     const std::vector<uint8_t> bytes = Serialize();
     // Loading takes at most kMaxFileBytes; a larger file would be refused at
     // the next start with all it holds.
     if (bytes.size() > kMaxFileBytes)
-        return HostResult::Failure(HostError::kUnwritable, path.string() + ": not written: the data file would take " +
+        return HostResult::Failure(HostError::kUnwritable, path + ": not written: the data file would take " +
                                                                std::to_string(bytes.size()) + " bytes, more than the " +
                                                                std::to_string(kMaxFileBytes) +
                                                                " bytes a data file may take");
     // The data file is the user's own: readable by its owner only.
-    return WriteFileAtomically(path.string(),
-                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
 }

@@ -72,10 +72,20 @@ public:
     uint32_t ReadCount() const { return reads_; }
     uint32_t WriteCount() const { return writes_; }
     uint64_t ChangeCount() const { return changes_; }
+    // The CRC-32 of Bytes(), kept until they change: the data file's checksum
+    // is put together from its entries', so that a save reads only the bytes
+    // that changed since the last load or save.
+    uint32_t Crc32() const;
 
 private:
+    friend class PluginDataManager;
+    // The CRC-32 of the bytes as they are now, found while they were read.
+    void KnowCrc32(uint32_t crc) const;
+
     std::vector<uint8_t> bytes_;
     uint64_t changes_ = 0;
+    mutable uint32_t crc_ = 0;
+    mutable uint64_t crcChanges_ = UINT64_MAX;  // ChangeCount() when crc_ was found
     uint64_t position_ = 0;
     uint32_t seeks_ = 0;
     uint32_t reads_ = 0;
@@ -124,6 +134,7 @@ public:
     // is unchanged: kNotFound (no file at the path), kMalformed (not a data
     // file of this format, or damaged), kUnreadable (also not a regular file,
     // or larger than kMaxFileBytes).
+    // (A path made from a UTF-8 name takes PathFromUtf8, AtomicFile.h.)
     HostResult LoadFromFile(const std::filesystem::path& path);
     // Writes the entries atomically (temporary file, flush, rename):
     // kUnwritable on failure, also for an entry without its memory stream
@@ -158,6 +169,7 @@ private:
         std::unique_ptr<MemoryPluginDataStream> stream;
     };
     void RefreshView();
+    HostResult Deserialize(const uint8_t* data, size_t size);
 
     std::vector<Slot> slots_;
     uint64_t changes_ = 0;  // entries added, removed or replaced

@@ -1,3 +1,4 @@
+// DDX_Control and DDX_Radio: binding controls to members and radio groups to an index; both forms.
 #include "platform/toolkit/CDataExchange.h"
 
 #include "platform/AsciiCase.h"

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <string>
+#include "platform/PlatformApi.h"
 
 #include "platform/toolkit/CCmdTarget.h"
 #include "platform/toolkit/MessageMap.h"
@@ -35,7 +36,7 @@
 
 class CDataExchange;
 
-class CWnd : public CCmdTarget {
+class PLATFORM_API CWnd : public CCmdTarget {
 public:
     CWnd() = default;
     ~CWnd() override;
@@ -113,7 +114,7 @@ protected:
     const AFX_MSGMAP* GetMessageMap() const override;
 
 private:
-    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend PLATFORM_API LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndAccess;
     BOOL ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
@@ -121,4 +122,4 @@ private:
 };
 
 // The window procedure of every window whose messages reach a CWnd.
-LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

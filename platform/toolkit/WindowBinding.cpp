@@ -1,3 +1,5 @@
+// Linux form; the Windows form is win/WindowBinding.cpp.
+//
 // The toolkit's binding on our own window layer: the objects live in the
 // layer's window table, which calls back when it creates a window and when it
 // frees one.

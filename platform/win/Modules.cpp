@@ -1,3 +1,5 @@
+// Windows form; the Linux form is Modules.cpp.
+//
 // The module queries of platform.h on the system's loader: a module's export
 // table is read from its image, as the loader itself reads it.
 #include <map>

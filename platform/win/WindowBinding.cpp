@@ -1,3 +1,5 @@
+// Windows form; the Linux form is toolkit/WindowBinding.cpp.
+//
 // The toolkit's binding on the system's window manager. The system keeps no
 // toolkit objects and tells a bystander nothing when a window dies, so:
 // - a handle map (guarded by one mutex) holds each window's attached object

@@ -640,6 +640,24 @@ TEST(PluginDataFile, ChecksumIsTheFilesCrc32) {
         manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, data);
         EXPECT_EQ(manager.Serialize(), DataFileBuilder(1).WithStream(0x1000A, static_cast<uint32_t>(n), data).Sealed());
     }
+
+    // The checksums of a loaded file's entries are kept; one entry changed
+    // afterwards, by a write or by new bytes, gives the file's checksum anew.
+    std::vector<uint8_t> first(300), second(5000);
+    for (uint8_t& b : first) b = next();
+    for (uint8_t& b : second) b = next();
+    PluginDataManager manager;
+    ASSERT_TRUE(manager.Deserialize(
+        DataFileBuilder(3).WithStream(0x10003, 64, first).Null().WithStream(0x1000A, 64, second).Sealed()));
+    const uint8_t changed[3] = {9, 8, 7};
+    manager.Stream(2)->Seek(100, 0);
+    manager.Stream(2)->Write(changed, 3);
+    std::copy(changed, changed + 3, second.begin() + 100);
+    EXPECT_EQ(manager.Serialize(),
+              DataFileBuilder(3).WithStream(0x10003, 64, first).Null().WithStream(0x1000A, 64, second).Sealed());
+    manager.Stream(0)->SetBytes(second);
+    EXPECT_EQ(manager.Serialize(),
+              DataFileBuilder(3).WithStream(0x10003, 64, second).Null().WithStream(0x1000A, 64, second).Sealed());
 }
 
 // The stamp changes whenever the file the manager would write changes, and
