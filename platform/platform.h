@@ -166,6 +166,11 @@ struct ModuleState {
     void* currentApp;               // the module's CWinApp, set by its constructor
     HMODULE module;                 // set at attach; null in a program
     ModuleResourceList* resources;  // dialog templates registered by the module
+    // Set by the Windows entry point when the process ends with the module
+    // still loaded (its detach comes with lpReserved set): the static
+    // destructors that the C runtime runs next may then do nothing that
+    // needs other threads, other modules or even a sound heap.
+    bool processEnding;
 };
 
 // A block of dialog templates that a module registers at static
@@ -313,7 +318,7 @@ PLATFORM_API uint64_t ProfileParseCount();
 #else
 #define PLATFORM_MODULE_LOCAL __attribute__((visibility("hidden")))
 #endif
-PLATFORM_MODULE_LOCAL inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr};
+PLATFORM_MODULE_LOCAL inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr, false};
 
 // ---------------------------------------------------------------------------
 // Macros a module puts next to the functions it exports:
