@@ -420,10 +420,10 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
         EXPECT_NE(screen.find("[ Retry ]"), std::string::npos) << screen;
         EXPECT_NE(screen.find("[ Another file... ]"), std::string::npos) << screen;
         EXPECT_NE(screen.find("[ Quit anyway ]"), std::string::npos) << screen;
-        tmux.Keys({"r"});  // the folder is still gone: asked again
+        tmux.Keys({"r", "Enter"});  // the folder is still gone: asked again
         ASSERT_TRUE(tmux.WaitFor("Settings not saved", screen)) << screen;
         if (otherFile) {
-            tmux.Keys({"a"});
+            tmux.Keys({"a", "Enter"});
             ASSERT_TRUE(tmux.WaitFor("Save the settings in:", screen)) << screen;
             tmux.Keys({"C-u"});
             tmux.Type(other);
@@ -437,7 +437,7 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
             EXPECT_NE(check.out.find("1002 Button \"Optional Buzzer\" shown enabled checked"), std::string::npos)
                 << check.out;
         } else {
-            tmux.Keys({"q"});
+            tmux.Keys({"q", "Enter"});
             ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
             EXPECT_EQ(ReadFileText(status), "3\n");
         }
