@@ -28,9 +28,7 @@ int ContentWidth(const WindowInfo& w) {
         case ControlKind::PushButton:
             return std::max(4 + TextWidth(w.text), 6);  // "[ " text " ]"
         case ControlKind::ComboBox: {
-            int widest = 1;
-            for (const ComboItem& item : w.items) widest = std::max(widest, TextWidth(item.text));
-            return std::max(widest + 4, 5);  // "[" text " v]"
+            return std::max(w.items.Widest(&TextWidth) + 4, 5);  // "[" text " v]"
         }
         case ControlKind::StaticText:
         case ControlKind::Other:
