@@ -1,4 +1,4 @@
-// The utility's scripted lines (host/larkspur/ScriptCommand.h) from
+// The utility's scripted lines (host/script/ScriptCommand.h) from
 // arbitrary text, one line per input.
 //
 // Checked: blank and '#' lines are skipped; every other line is a command or
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "host/larkspur/LarkspurOptions.h"
-#include "host/larkspur/ScriptCommand.h"
+#include "host/session/LarkspurOptions.h"
+#include "host/script/ScriptCommand.h"
 
 using namespace larkspur;
 

@@ -1,4 +1,4 @@
-// The utility's command line (host/larkspur/LarkspurOptions.h) from
+// The utility's command line (host/session/LarkspurOptions.h) from
 // arbitrary arguments (the input's NUL-separated pieces, as a command line
 // cannot hold a NUL).
 //
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 
 using namespace larkspur;
 

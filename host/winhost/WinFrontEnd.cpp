@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
-#include "host/larkspur/LarkspurSession.h"
-#include "host/larkspur/ScriptRunner.h"
+#include "host/session/LarkspurSession.h"
+#include "host/script/ScriptRunner.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"

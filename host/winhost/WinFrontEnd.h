@@ -1,5 +1,5 @@
 // WinFrontEnd: the Windows host program around the utility's session. The
-// session (host/larkspur/LarkspurSession.h) is the same one the terminal
+// session (host/session/LarkspurSession.h) is the same one the terminal
 // utility drives: the host kit's main window, container and printer port, the
 // data file, the plug-in loaded by path. Here its main window becomes a frame
 // (WinFrame: menu, status bar, a "Set" button) and "Set" shows a real modal
@@ -12,7 +12,7 @@
 //             with the system's file dialogs.
 //   scripted  (--script) the actions of the terminal utility's scripted mode,
 //             read from standard input and carried out by the same runner
-//             (host/larkspur/ScriptRunner.h), with the same result lines on
+//             (host/script/ScriptRunner.h), with the same result lines on
 //             standard output; message boxes are answered by the runner. The
 //             window shows meanwhile and stays alive between lines; the
 //             frame offers only File > Exit, which ends the script.
@@ -20,7 +20,7 @@
 // Threads: the calling thread becomes the user-interface thread.
 #pragma once
 
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 
 namespace winhost {
 

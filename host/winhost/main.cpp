@@ -9,7 +9,7 @@
 #include <string>
 
 #include "formview/HostMessages.h"
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 #include "host/winhost/CommandLine.h"
 #include "host/winhost/WinFrontEnd.h"
 #include "platform/TextConversion.h"

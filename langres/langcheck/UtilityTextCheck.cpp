@@ -2,7 +2,7 @@
 // page's checks: it asks the utility's text table what it takes.
 #include <string>
 
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 #include "langres/langcheck/LangCheckReport.h"
 #include "platform/TextConversion.h"
 

@@ -6,12 +6,12 @@
 #include <curses.h>
 
 #include "engine/EngineResult.h"
-#include "host/larkspur/DataFilePath.h"
-#include "host/larkspur/LinePrompt.h"
-#include "host/larkspur/PageLayout.h"
-#include "host/larkspur/ProgressBox.h"
-#include "host/larkspur/SetOutcome.h"
-#include "host/larkspur/TextCells.h"
+#include "host/session/DataFilePath.h"
+#include "host/session/SetOutcome.h"
+#include "host/session/TextCells.h"
+#include "host/terminal/LinePrompt.h"
+#include "host/terminal/PageLayout.h"
+#include "host/terminal/ProgressBox.h"
 #include "resources/BuzzerPageIds.h"
 #include "resources/BuzzerPageTemplate.h"
 

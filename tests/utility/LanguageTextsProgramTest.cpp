@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "tests/utility/ProcessRunner.h"
 

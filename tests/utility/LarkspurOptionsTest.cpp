@@ -1,6 +1,6 @@
 // The utility's command line: every option, its defaults, and the errors a
 // person gets for a mistyped one.
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 
 #include <gtest/gtest.h>
 

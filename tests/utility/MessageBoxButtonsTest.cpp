@@ -1,6 +1,6 @@
 // The buttons each kind of message box offers, the default among them, and
 // their names, as both front ends present them.
-#include "host/larkspur/MessageBoxButtons.h"
+#include "host/session/MessageBoxButtons.h"
 
 #include <gtest/gtest.h>
 

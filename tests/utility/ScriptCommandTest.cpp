@@ -1,6 +1,6 @@
 // The scripted mode's command lines: each command with good and bad
 // arguments, and the lines that print nothing.
-#include "host/larkspur/ScriptCommand.h"
+#include "host/script/ScriptCommand.h"
 
 #include <gtest/gtest.h>
 

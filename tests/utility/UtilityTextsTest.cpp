@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "host/larkspur/UtilityTexts.h"
+#include "host/session/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "tests/support/TempFolder.h"
 

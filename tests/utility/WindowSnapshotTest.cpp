@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/larkspur/WindowSnapshot.h"
+#include "host/session/WindowSnapshot.h"
 #include "platform/win32.h"
 #include "tests/support/LeakCheckedTest.h"
 

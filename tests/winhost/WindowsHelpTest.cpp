@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 
 namespace {
 

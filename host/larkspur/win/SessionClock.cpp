@@ -1,9 +1,0 @@
-// The Windows form of SessionClock: the system's clock, which every module
-// of the process reads directly; there is no virtual one to choose.
-#include "host/larkspur/SessionClock.h"
-
-namespace larkspur {
-
-bool SelectClock(ClockKind kind) { return kind == ClockKind::Real; }
-
-}  // namespace larkspur

@@ -1,0 +1,419 @@
+#include "host/session/LarkspurOptions.h"
+
+#include <cctype>
+#include <limits>
+
+#include "host/hostkit/HostResult.h"
+#include "plugin/HostContext.h"
+#include "plugin/PluginExports.h"
+#include "resources/BuzzerPageIds.h"
+
+namespace larkspur {
+
+namespace {
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+bool StartsWithHexPrefix(const std::string& text, size_t at) {
+    return text.size() > at + 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+}
+
+// "tcp://HOST:PORT". The host may be a name, an IPv4 address or an IPv6
+// address in brackets.
+HostResult ParseTcpTarget(const std::string& text, std::string& host, uint16_t& port) {
+    auto bad = [](const char* why) { return HostResult::Failure(HostError::kBadArgument, why); };
+    static const std::string scheme = "tcp://";
+    std::string rest = text.substr(scheme.size());
+    size_t colon;
+    if (!rest.empty() && rest[0] == '[') {
+        size_t close = rest.find(']');
+        if (close == std::string::npos) return bad("the IPv6 address has no closing ']'");
+        host = rest.substr(1, close - 1);
+        colon = close + 1;
+        if (colon >= rest.size() || rest[colon] != ':') return bad("the port is missing (tcp://HOST:PORT)");
+    } else {
+        colon = rest.rfind(':');
+        if (colon == std::string::npos) return bad("the port is missing (tcp://HOST:PORT)");
+        host = rest.substr(0, colon);
+    }
+    if (host.empty()) return bad("the host name is missing (tcp://HOST:PORT)");
+    std::string portText = rest.substr(colon + 1);
+    const char* kBadPort = "the port must be a number from 1 to 65535";
+    if (portText.empty() || portText.size() > 5) return bad(kBadPort);
+    unsigned value = 0;
+    for (char c : portText) {
+        if (c < '0' || c > '9') return bad(kBadPort);
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535) return bad(kBadPort);
+    port = static_cast<uint16_t>(value);
+    return HostResult::Success();
+}
+
+HostResult BadOption(std::string message) { return HostResult::Failure(HostError::kBadArgument, std::move(message)); }
+
+HostResult NeedsText(const std::string& name, const std::string& value, const char* what, std::string& field) {
+    if (value.empty()) return BadOption("option " + name + " needs " + what);
+    field = value;
+    return HostResult::Success();
+}
+
+HostResult SetModule(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a path", o.modulePath);
+}
+
+HostResult SetLanguageDir(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a folder", o.languageDir);
+}
+
+HostResult SetDataPath(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a file path", o.dataPath);
+}
+
+HostResult SetLanguage(const std::string&, const std::string& value, LarkspurOptions& o) {
+    auto id = ParseHex32(value);
+    if (!id || *id == 0 || *id > 0xFFFF)
+        return BadOption(
+            "option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), not '" + value +
+            "'");
+    o.languageId = *id;
+    return HostResult::Success();
+}
+
+HostResult SetPrinter(const std::string&, const std::string& value, LarkspurOptions& o) {
+    if (value == "sim") {
+        o.printer = PrinterKind::Simulator;
+        return HostResult::Success();
+    }
+    if (value.rfind("tcp://", 0) != 0)
+        return BadOption("option --printer needs 'sim' or 'tcp://HOST:PORT', not '" + value + "'");
+    if (HostResult target = ParseTcpTarget(value, o.tcpHost, o.tcpPort); !target)
+        return target.Within("option --printer '" + value + "'");
+    o.printer = PrinterKind::Tcp;
+    return HostResult::Success();
+}
+
+HostResult SetWholeNumber(const std::string& name, const std::string& value, int32_t& field) {
+    auto n = ParseInt32(value);
+    if (!n) return BadOption("option " + name + " needs a whole number, not '" + value + "'");
+    field = *n;
+    return HostResult::Success();
+}
+
+HostResult SetInterfaceKind(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetWholeNumber(name, value, o.interfaceKind);
+}
+
+HostResult SetModeWord(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetWholeNumber(name, value, o.modeWord);
+}
+
+HostResult SetInterfaceName(const std::string&, const std::string& value, LarkspurOptions& o) {
+    o.interfaceName = value;
+    return HostResult::Success();
+}
+
+HostResult SetPortFlags(const std::string&, const std::string& value, LarkspurOptions& o) {
+    size_t comma = value.find(',');
+    std::optional<int32_t> a, b;
+    if (comma != std::string::npos) {
+        a = ParseInt32(value.substr(0, comma));
+        b = ParseInt32(value.substr(comma + 1));
+    }
+    if (!a || !b)
+        return BadOption("option --port-flags needs two whole numbers A,B (for example 1,3), not '" + value + "'");
+    o.portFlagA = *a;
+    o.portFlagB = *b;
+    return HostResult::Success();
+}
+
+HostResult SetClock(const std::string&, const std::string& value, LarkspurOptions& o) {
+    if (value == "real") {
+        o.clock = ClockKind::Real;
+    } else if (value == "virtual") {
+        o.clock = ClockKind::Virtual;
+    } else {
+        return BadOption("option --clock needs 'real' or 'virtual', not '" + value + "'");
+    }
+    return HostResult::Success();
+}
+
+// The options that take a value, and what each does with it.
+struct ValuedOption {
+    const char* name;
+    HostResult (*apply)(const std::string& name, const std::string& value, LarkspurOptions& options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--module", &SetModule},
+    {"--lang-dir", &SetLanguageDir},
+    {"--lang", &SetLanguage},
+    {"--data", &SetDataPath},
+    {"--printer", &SetPrinter},
+    {"--interface-kind", &SetInterfaceKind},
+    {"--interface-name", &SetInterfaceName},
+    {"--mode-word", &SetModeWord},
+    {"--port-flags", &SetPortFlags},
+    {"--clock", &SetClock},
+};
+
+const ValuedOption* FindValuedOption(const std::string& name) {
+    for (const ValuedOption& option : kValuedOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseInt32(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size()) return std::nullopt;
+    int64_t value = 0;
+    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                   : static_cast<int64_t>(std::numeric_limits<int32_t>::max());
+    if (StartsWithHexPrefix(text, i)) {
+        i += 2;
+        if (i >= text.size()) return std::nullopt;
+        for (; i < text.size(); ++i) {
+            if (!IsHexDigit(text[i])) return std::nullopt;
+            value = value * 16 + HexValue(text[i]);
+            if (value > limit) return std::nullopt;
+        }
+    } else {
+        for (; i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+            if (value > limit) return std::nullopt;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::optional<uint32_t> ParseHex32(const std::string& text) {
+    size_t i = StartsWithHexPrefix(text, 0) ? 2 : 0;
+    if (i >= text.size() || text.size() - i > 8) return std::nullopt;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsHexDigit(text[i])) return std::nullopt;
+        value = value * 16 + static_cast<uint32_t>(HexValue(text[i]));
+    }
+    return value;
+}
+
+OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
+    OptionsResult result;
+    auto fail = [&result](std::string message) {
+        result.outcome = OptionsResult::Outcome::Error;
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (name.rfind("--", 0) == 0) {
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        }
+
+        if (name == "--help" || name == "-h") {
+            if (inlineValue) return fail("option " + name + " takes no value");
+            result.outcome = OptionsResult::Outcome::Help;
+            return result;
+        }
+        if (name == "--script") {
+            if (inlineValue) return fail("option --script takes no value");
+            result.options.mode = RunMode::Script;
+            continue;
+        }
+
+        const ValuedOption* option = FindValuedOption(name);
+        if (!option) {
+            if (name.rfind("-", 0) == 0) return fail("unknown option " + name);
+            return fail("unexpected argument '" + name + "' (every setting is given as an option)");
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 >= arguments.size()) return fail("option " + name + " needs a value");
+            // "--data --script" means a forgotten value far more often than a
+            // file named "--script"; that file can be named with "=".
+            const std::string& next = arguments[i + 1];
+            const std::string nextName = next.substr(0, next.find('='));
+            if (FindValuedOption(nextName) || nextName == "--script" || nextName == "--help" || nextName == "-h")
+                return fail("option " + name + " needs a value, but " + next + " is an option (write " + name + "=" +
+                            next + " for a value that starts with --)");
+            value = arguments[++i];
+        }
+        if (HostResult applied = option->apply(name, value, result.options); !applied) return fail(applied.Message());
+    }
+    return result;
+}
+
+// The help text names the numbers a person types or sees; they are the
+// plug-in's, and the build stops here if the plug-in changes one of them.
+static_assert(kLanguageIdEnglish == 0x0409, "--lang's default in HelpText");
+static_assert(kModeWordStoreOnly == 4, "--mode-word in HelpText");
+static_assert(MenuState::kLeave == 1 && MenuState::kShow == 2 && MenuState::kFocus == 3, "menu N in HelpText");
+static_assert(FunctionCode::kOnBatchExport == 16 && FunctionCode::kBatchExport == 32 &&
+                  FunctionCode::kBatchImport == 48 && FunctionCode::kReload == 49 && FunctionCode::kBatchCommit == 50,
+              "call CODE ARG, export and import in HelpText");
+static_assert(IDC_BUTTON_SET == 1015, "set in HelpText");
+
+namespace {
+
+// The parts of --help that differ between the terminal utility and the
+// program with a window of its own.
+struct ProgramHelp {
+    const char* usage;
+    const char* dataDefault;
+    const char* scriptMode;
+    const char* controls;
+};
+
+const ProgramHelp& HelpFor(UtilityProgram program) {
+    static const ProgramHelp kTerminal = {
+        R"(Usage: larkspur [OPTION]...
+Loads the buzzer settings plug-in and shows its page in the terminal, or runs
+the actions of a script read from standard input (--script).
+)",
+        R"(                         (default: $XDG_DATA_HOME/larkspur/buzzer.dat, or
+                         ~/.local/share/larkspur/buzzer.dat); written
+                         atomically after every change; FILE.lock beside it
+                         keeps a second larkspur off the same file
+)",
+        R"(  --script               read actions from standard input instead of showing
+                         the terminal front end
+)",
+        R"(Keys of the terminal front end:
+  Tab, Shift-Tab         move between the controls
+  Space, Enter           press a button, choose a radio button, open a list
+  Up, Down               move within the radio buttons or an open list
+  Esc                    close an open list without choosing
+  s  or F5               "Set": write the page's settings to the printer
+  m  or F10              the menu: leave or show the page, export, import,
+                         take the settings from the imported file, reload,
+                         store the page's edits, save in another data file,
+                         quit
+  q                      quit (leaves the page first, so edits are kept; asks
+                         what to do when they could not be saved)
+
+)",
+    };
+    static const ProgramHelp kWindows = {
+        R"(Usage: larkspur [OPTION]...
+Loads the buzzer settings plug-in and shows its page in a window, or runs the
+actions of a script read from standard input (--script).
+)",
+        R"(                         (default: %APPDATA%\larkspur\buzzer.dat); written
+                         atomically after every change; FILE.lock beside it
+                         keeps a second larkspur off the same file
+)",
+        R"(  --script               read actions from standard input; the window shows
+                         what they do meanwhile
+)",
+        R"(The window:
+  File > Export settings... (Ctrl+E), Import settings... (Ctrl+I): to and
+                         from a JSON file chosen in the file dialog
+  Printer > Set (F5) or the Set button: write the page's settings to the
+                         printer, with a progress dialog
+  Printer > Read printer settings: the settings of the last imported file
+  Page > Leave the page, Show the page, Reload the page, Commit the edits
+  File > Exit, Alt+F4 or the close button: quit (leaves the page first, so
+                         edits are kept)
+
+)",
+    };
+    return program == UtilityProgram::kWindows ? kWindows : kTerminal;
+}
+
+}  // namespace
+
+std::string HelpText(UtilityProgram program) {
+    const ProgramHelp& help = HelpFor(program);
+    std::string text = help.usage;
+    text += R"(
+Options:
+  --module PATH          the plug-in module to load (default: QUORLBUZZERSTG
+                         beside this program)
+  --lang-dir DIR         folder of the language files NNNN.DAT (default: the
+                         "lang" folder beside this program)
+  --lang ID              language identifier in hexadecimal (default 0409,
+                         English); the languages that ship are 0407 German,
+                         0409 English and 0411 Japanese; without its file the
+                         page and the utility fall back to English
+  --data FILE            file that keeps the plug-in data between runs
+)";
+    text += help.dataDefault;
+    text += R"(  --printer sim|tcp://HOST:PORT
+                         the printer: the built-in simulator (default), or a
+                         printer or printer-sim that speaks the engine's
+                         protocol over TCP
+  --interface-kind N     kind of printer interface the host reports (default 1)
+  --interface-name TEXT  name of the printer interface (default "USB"); kind 4
+                         with a name containing "Wi-Fi" or "NX-W" selects the
+                         long waits of a wireless printer
+  --mode-word N          the host's mode word (default 0); 4 makes "Set" store
+                         the settings without writing them to the printer
+  --port-flags A,B       the two port flags (default 0,0); 1,3 makes the page
+                         reopen the port around each printer operation
+  --clock real|virtual   real time (default), or a virtual clock under which
+                         every wait ends at once (for automation)
+)";
+    text += help.scriptMode;
+    text += R"(  -h, --help             show this help and exit
+
+)";
+    text += help.controls;
+    text += R"(Scripted commands (--script), one a line; empty lines and lines starting
+with # are skipped. Each command prints one result line; message boxes
+print "message: CAPTION: TEXT" and progress prints "progress: N" as they
+happen; a bad command prints "error: ..." and the run goes on:
+  menu N                 FORMVIEWDLL_ChangeMenuState(N): 1 leave, 2 show,
+                         3 focus
+  call CODE ARG          FORMVIEWDLL_CallFunction(CODE, ARG): 16 or 32
+                         export, 48 import, 49 reload, 50 commit
+  read-printer-settings  FORMVIEWDLL_ReadPrinterSettings
+  click ID               click radio button or push button ID (the page gets
+                         its notification)
+  select ID DATA         choose the item whose data is DATA in combo box ID
+                         (the page gets its selection-change notification)
+  set                    the command of the hidden "Set" button 1015, sent to
+                         the page as the host sends it; prints "set: stored",
+                         or "set: not stored: " and why
+  record                 the data manager's 64-byte buzzer record in hex
+  tree                   the page's windows: id, class, text, shown, enabled,
+                         check or selection
+  export FILE            batch export (code 32) into the JSON file FILE
+  import FILE            batch import (code 48) from the JSON file FILE; the
+                         store stays bound to FILE for read-printer-settings
+  printer SETTING=VALUE  a fault or timing setting of the built-in simulator
+                         ("printer help" lists them)
+  data-file FILE         keep the data in FILE from now on (for example after
+                         the data file could not be written)
+  answer yes|no|ok       the answer to the next message box (otherwise the
+                         box's default button)
+  help                   list these commands
+
+Exit status: 0 done, 1 the program could not start (or the plug-in closed
+it), 2 bad options, 3 the settings could not be saved in the data file.
+)";
+    return text;
+}
+
+}  // namespace larkspur

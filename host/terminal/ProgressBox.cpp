@@ -1,0 +1,66 @@
+#include "host/terminal/ProgressBox.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "host/session/TextCells.h"
+
+namespace larkspur {
+
+SetStage StageOfProgress(int percent) {
+    if (percent >= 100) return SetStage::kFinishing;
+    if (percent >= 60) return SetStage::kReadingBack;
+    if (percent >= 50) return SetStage::kPolling;
+    if (percent >= 40) return SetStage::kRestarting;
+    return SetStage::kWriting;
+}
+
+UiText StageText(SetStage stage) {
+    switch (stage) {
+        case SetStage::kWriting:
+            return UiText::kStageWriting;
+        case SetStage::kRestarting:
+            return UiText::kStageRestarting;
+        case SetStage::kPolling:
+            return UiText::kStagePolling;
+        case SetStage::kReadingBack:
+            return UiText::kStageReadingBack;
+        case SetStage::kFinishing:
+            return UiText::kStageFinishing;
+    }
+    return UiText::kStageWriting;
+}
+
+ProgressView AdvanceProgress(ProgressView view, int percent) {
+    percent = std::clamp(percent, 0, 100);
+    view.stage = StageOfProgress(percent);
+    // The last report comes after success and failure alike.
+    if (view.stage != SetStage::kFinishing) view.bar = percent;
+    return view;
+}
+
+void DrawProgressBox(CellCanvas& canvas, const ProgressView& view) {
+    const std::u32string stage = Utf8ToCodePoints(Tr(StageText(view.stage)));
+    // As wide as the longest stage, so the box keeps its size as they change.
+    int widest = 0;
+    for (SetStage s :
+         {SetStage::kWriting, SetStage::kRestarting, SetStage::kPolling, SetStage::kReadingBack, SetStage::kFinishing})
+        widest = std::max(widest, CellWidth(Utf8ToCodePoints(Tr(StageText(s)))));
+    int width = std::min(canvas.Columns(), std::max(50, widest + 4));
+    int height = 6;
+    int top = std::max(0, (canvas.Rows() - height) / 2);
+    int left = std::max(0, (canvas.Columns() - width) / 2);
+    for (int r = 0; r < height; ++r) canvas.Fill(top + r, left, width, U' ');
+    canvas.Frame(top, left, height, width, Utf8ToCodePoints(Tr(UiText::kProgressTitle)), kLookBold);
+    canvas.Put(top + 2, left + 2, stage, kLookPlain, width - 4);
+    int barWidth = std::max(1, width - 12);
+    int filled = barWidth * std::clamp(view.bar, 0, 100) / 100;
+    std::u32string bar = U"[" + std::u32string(static_cast<size_t>(filled), U'#') +
+                         std::u32string(static_cast<size_t>(barWidth - filled), U' ') + U"]";
+    char text[16];
+    std::snprintf(text, sizeof text, " %3d %%", view.bar);
+    canvas.Put(top + 3, left + 2, bar + std::u32string(text, text + std::char_traits<char>::length(text)));
+}
+
+}  // namespace larkspur
