@@ -64,19 +64,17 @@ bool Same(const ComboItem& a, const ComboItem& b) { return a.data == b.data && a
 class ComboItemCache {
 public:
     static ComboItems Items(HWND combo, int selection);
-    // Forgets the boxes not seen since the last call (windows gone, or
-    // another page's).
-    static void ForgetUnseen();
+    // Forgets the boxes that are no longer windows.
+    static void ForgetGone();
 
 private:
-    // Items read again per snapshot besides the chosen one: a list of a
-    // page's size is checked whole each time.
-    static constexpr size_t kChecksPerSnapshot = 64;
+    // Items read again per snapshot besides the chosen one: the page's own
+    // lists (a few items each) are checked whole each time.
+    static constexpr size_t kChecksPerSnapshot = 16;
 
     struct Entry {
         ComboItems items;
         size_t nextCheck = 0;
-        bool seen = true;
     };
     static thread_local std::vector<std::pair<HWND, Entry>> entries;
 };
@@ -91,7 +89,7 @@ ComboItems ComboItemCache::Items(HWND combo, int selection) {
         std::vector<ComboItem> read;
         read.reserve(count);
         for (size_t i = 0; i < count; ++i) read.push_back(ReadItem(combo, static_cast<int>(i)));
-        Entry fresh{ComboItems(std::move(read)), 0, true};
+        Entry fresh{ComboItems(std::move(read)), 0};
         if (found == entries.end()) {
             entries.emplace_back(combo, std::move(fresh));
             return entries.back().second.items;
@@ -100,7 +98,6 @@ ComboItems ComboItemCache::Items(HWND combo, int selection) {
         return found->second.items;
     }
     Entry& entry = found->second;
-    entry.seen = true;
     if (count == 0) return entry.items;
     // The chosen item, then the next few in turn.
     std::vector<size_t> checks;
@@ -123,9 +120,8 @@ ComboItems ComboItemCache::Items(HWND combo, int selection) {
     return entry.items;
 }
 
-void ComboItemCache::ForgetUnseen() {
-    std::erase_if(entries, [](const auto& e) { return !e.second.seen; });
-    for (auto& e : entries) e.second.seen = false;
+void ComboItemCache::ForgetGone() {
+    std::erase_if(entries, [](const auto& e) { return !IsWindow(e.first); });
 }
 
 namespace {
@@ -257,7 +253,7 @@ std::vector<WindowInfo> SnapshotWindows(HWND page) {
     windows.push_back(Describe(page, page, pageRect));
     EnumState state{page, pageRect, &windows};
     EnumChildWindows(page, &CollectChild, reinterpret_cast<LPARAM>(&state));
-    ComboItemCache::ForgetUnseen();
+    ComboItemCache::ForgetGone();
     return windows;
 }
 

@@ -87,7 +87,7 @@ TEST_F(WindowSnapshotTest, ChangesAreSeen) {
     SendMessageW(combo, CB_DELETESTRING, 4000, 0);
     SendMessageW(combo, CB_INSERTSTRING, 4000, reinterpret_cast<LPARAM>(u"Far down"));
     bool seen = false;
-    for (int redraw = 0; redraw < kItems / 64 + 2 && !seen; ++redraw)
+    for (int redraw = 0; redraw < kItems / 16 + 2 && !seen; ++redraw)
         seen = ComboIn(SnapshotWindows(page)).items[4000].text == u"Far down";
     EXPECT_TRUE(seen);
     // The snapshot taken before keeps what it was given.
