@@ -28,9 +28,13 @@ std::filesystem::path BenchDir() {
     return std::filesystem::temp_directory_path() / ("langcheck-bench-" + std::to_string(getpid()));
 }
 
+// One read of the whole file, of the size it has.
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<size_t>(std::filesystem::file_size(path)), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 // The shipped English file with `sections` sections of another plug-in after
