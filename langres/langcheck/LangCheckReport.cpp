@@ -25,6 +25,12 @@ namespace {
 
 std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
+// The longest combo list a person can still choose from; the page's own
+// lists hold two to five values.
+constexpr size_t kMostUsableItems = 64;
+// Repeated item data named one by one in a box; more are counted.
+constexpr size_t kRepeatsNamed = 5;
+
 // A text as it will show, quoted, with its line breaks and tabs visible.
 std::string Quoted(std::u16string_view text) {
     std::string shown = "\"";
@@ -597,18 +603,28 @@ void LangCheckReport::CheckComboItems(const CLangResInfoMgr& holder) {
 
 void LangCheckReport::CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items) {
     const std::string box = "combo box " + std::to_string(combo.id);
+    // A list far longer than the values it offers is no use to the person
+    // choosing from it, and the page holds and draws every item.
+    if (items.size() > kMostUsableItems)
+        Warning(ComboLabel(combo) + " gets " + std::to_string(items.size()) + " items, for " +
+                std::to_string(combo.values.size()) + " values: nobody can choose from a list that long (more than " +
+                std::to_string(kMostUsableItems) + "), and the page holds every item");
     std::set<int32_t> seen;
+    size_t repeats = 0;
     for (const CComboBoxResInfo* item : items) {
         if (item->itemData == -1)
             Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " has no valid item data (-1)");
         else if (!OffersCode(combo, item->itemData) && !(BuzzerComboTakesZero(combo) && item->itemData == 0))
             Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " carries " + Hex(item->itemData) +
                     ", a code the page cannot use");
-        if (!seen.insert(item->itemData).second)
+        // The first few repeats are named; a long list's are counted.
+        if (!seen.insert(item->itemData).second && ++repeats <= kRepeatsNamed)
             Warning(box + ": item data " + Hex(item->itemData) + " appears more than once; the page selects the first");
         if (const std::string why = UnshowableText(LangSectionKind::ComboItems, *item); !why.empty())
             Problem(ComboLabel(combo) + ": the item with data " + Hex(item->itemData) + why);
     }
+    if (repeats > kRepeatsNamed)
+        Warning(box + ": " + std::to_string(repeats - kRepeatsNamed) + " more items repeat an item data");
 }
 
 void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
@@ -625,8 +641,11 @@ void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
         }
         if (found == itemsById.end()) continue;
         std::string offered;
-        for (const CComboBoxResInfo* item : found->second)
-            offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
+        const size_t shown = std::min(found->second.size(), kMostUsableItems);
+        for (size_t i = 0; i < shown; ++i)
+            offered +=
+                (offered.empty() ? "" : ", ") + Quoted(found->second[i]->text) + "=" + Hex(found->second[i]->itemData);
+        if (shown < found->second.size()) offered += ", ... (" + std::to_string(found->second.size()) + " items)";
         Info(ComboLabel(combo) + ": " + offered);
     }
 }
