@@ -56,6 +56,9 @@ public:
     void Reload();
     void Commit();
     void ChooseDataFile();
+    // When the data file's folder takes no file (found at start), says so and
+    // offers another data file.
+    void OfferDataFileAtStart();
     // Who asks the program to end: the user (a key, the menu), or a signal
     // or a terminal that went away, when nobody is there to answer a
     // question.

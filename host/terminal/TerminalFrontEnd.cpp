@@ -71,6 +71,12 @@ public:
 
     void SetStatus(std::string text) { screen.SetStatus(std::move(text)); }
 
+    void OfferDataFileAtStart() {
+        page.Refresh();
+        screen.Draw();
+        actions.OfferDataFileAtStart();
+    }
+
     int Loop() {
         page.Refresh();
         screen.Draw();
@@ -210,6 +216,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         }
         front.SetStatus(session.FirstRun() ? Tr(UiText::kFirstRun, {session.DataPath()})
                                            : Tr(UiText::kStoredShown, {session.DataPath()}));
+        front.OfferDataFileAtStart();
         status = front.Loop();
         session.SetProgressListener({});
         session.SetRunObserver({});
