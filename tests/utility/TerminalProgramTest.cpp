@@ -569,7 +569,7 @@ TEST(LarkspurTerminal, AFolderThatTakesNoFileOffersAnotherFileAtStart) {
         EXPECT_NE(screen.find(data), std::string::npos) << screen;
         EXPECT_NE(screen.find(c.otherFile), std::string::npos) << screen;
         EXPECT_NE(screen.find(c.goOn), std::string::npos) << screen;
-        tmux.Keys({"a"});
+        tmux.Keys({"a", "Enter"});  // the key chooses the button, Enter presses it
         ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
         tmux.Keys({"C-u"});
         tmux.Type(json);
