@@ -447,6 +447,31 @@ TEST(ScriptInput, HandlesMessagesWhileWaitingForALine) {
     writer.join();
 }
 
+// A writer that sends far more than the script has read (one endless line,
+// say) waits in its pipe: the reader thread keeps only a bounded amount
+// ahead, so the writer is still writing while nothing is read, and finishes
+// once the stream takes the bytes.
+TEST(ScriptInput, ReadsOnlyABoundedAmountAhead) {
+    PipeAsInput pipe;
+    ScriptInput input;
+    std::atomic<bool> written{false};
+    const std::string bulk(8 * 1024 * 1024, 'x');
+    std::thread writer([&] {
+        pipe.Write(bulk);
+        pipe.Write("\n");
+        written = true;
+        pipe.CloseWriter();
+    });
+    // Time for a reader without a bound to drain the pipe entirely.
+    for (int i = 0; i < 50 && !written; ++i) Sleep(10);
+    EXPECT_FALSE(written.load()) << "the reader took every byte while nobody read the stream";
+    size_t taken = 0;
+    for (int c; (c = input.Stream().get()) != std::char_traits<char>::eof();) ++taken;
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(taken, bulk.size() + 1);
+}
+
 // The input to stop from a timer of the waiting thread, as the frame's Exit
 // does when the person closes the window while the script waits.
 ScriptInput* inputToStop = nullptr;
