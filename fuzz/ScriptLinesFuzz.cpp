@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "host/session/LarkspurOptions.h"
 #include "host/script/ScriptCommand.h"
+#include "host/session/LarkspurOptions.h"
 
 using namespace larkspur;
 

@@ -1,8 +1,6 @@
 #include "host/hostkit/BatchSaveDocument.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iomanip>
 #include <new>
 #include <optional>
@@ -12,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include "host/hostkit/AtomicFile.h"
 #include "platform/TextConversion.h"
@@ -52,8 +49,6 @@ std::string Quoted(std::string_view text) {
     quoted += '"';
     return quoted;
 }
-
-std::string SystemError(int error) { return std::strerror(error); }
 
 // "line L, column C" of the byte at `offset`, as an editor counts them.
 std::string PlaceOf(std::string_view text, size_t offset) {
@@ -527,9 +522,11 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     // A file that is already there is replaced only when it is a document
     // this host can read: anything else may be the user's only copy of
     // something, and is left alone. A replaced file keeps its mode.
+    bool exists = false;
     mode_t fileMode = 0644;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (HostResult looked = LookAtFile(path, exists, fileMode); !looked)
+        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + looked.Message());
+    if (exists) {
         // The file this document was read from, unchanged since (same file,
         // size and times), is known to be readable; any other is checked,
         // without building what it holds, and explained only when refused.
@@ -542,12 +539,10 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
                 if (readable)
                     readable = HostResult::Failure(HostError::kMalformed, path + ": not a document this host reads");
             }
-            if (!readable)
-                return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
+            if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
         }
-        fileMode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));
+    } else {
+        fileMode = 0644;
     }
     return WriteFileAtomically(path, text, fileMode);
 }

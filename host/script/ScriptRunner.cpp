@@ -223,6 +223,9 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 }
 
 int ScriptRunner::Run(std::istream& in) {
+    if (const HostResult& why = session.CannotSaveHere(); !why)
+        Emit("error: the settings cannot be saved in " + session.DataPath() + ": " +
+             ReasonAfterPath(why.Message(), session.DataPath()) + "; keep them in another file with data-file FILE");
     std::string line;
     while (std::getline(in, line)) {
         Execute(ParseScriptCommand(line));

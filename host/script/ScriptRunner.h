@@ -32,8 +32,8 @@
 #include <mutex>
 #include <string>
 
-#include "host/session/LarkspurSession.h"
 #include "host/script/ScriptCommand.h"
+#include "host/session/LarkspurSession.h"
 
 namespace larkspur {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "host/session/DataFilePath.h"
-#include "host/terminal/LinePrompt.h"
-#include "host/terminal/MessageBoxView.h"
 #include "host/session/SetOutcome.h"
 #include "host/session/TextCells.h"
+#include "host/terminal/LinePrompt.h"
+#include "host/terminal/MessageBoxView.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
@@ -211,9 +211,27 @@ void FrontEndActions::ChooseDataFile() {
     if (file.empty()) return;
     if (HostResult changed = session.ChangeDataFile(file); changed) {
         screen.SetStatus(Tr(UiText::kSavedIn, {file}));
+    } else if (changed.Error() == HostError::kTargetRefused) {
+        screen.SetStatus(Tr(UiText::kNotADataFile, {file}));
     } else {
         screen.SetStatus(Tr(UiText::kNotSaved, {file, ReasonAfterPath(changed.Message(), file)}));
     }
+    UpdateShownState();
+}
+
+void FrontEndActions::OfferDataFileAtStart() {
+    const HostResult& why = session.CannotSaveHere();
+    if (why) return;
+    const std::string reason = ReasonAfterPath(why.Message(), session.DataPath());
+    screen.SetStatus(Tr(UiText::kNotSaved, {session.DataPath(), reason}));
+    BoxSpec content;
+    content.caption = Tr(UiText::kCannotSaveCaption);
+    content.text = Tr(UiText::kCannotSaveQuestion, {session.DataPath(), reason});
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
+                       Button(UiText::kCannotSaveContinue, kAnswerStay, L'c')};
+    content.escapeAnswer = kAnswerStay;
+    if (MessageBoxView(screen, content).Run() == kAnswerOtherFile) ChooseDataFile();
     UpdateShownState();
 }
 

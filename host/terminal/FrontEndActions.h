@@ -56,6 +56,9 @@ public:
     void Reload();
     void Commit();
     void ChooseDataFile();
+    // When the data file's folder takes no file (found at start), says so and
+    // offers another data file.
+    void OfferDataFileAtStart();
     // Leaves a shown page first, so its edits are stored, then ends the
     // program, unless the user chose to stay on the page, or the data could
     // not be saved and the user chose not to quit yet.

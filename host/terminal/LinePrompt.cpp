@@ -4,9 +4,9 @@
 
 #include <curses.h>
 
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalKey.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "host/session/MessageBoxButtons.h"
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalKey.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {

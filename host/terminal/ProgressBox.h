@@ -13,8 +13,8 @@
 // No state; any thread.
 #pragma once
 
-#include "host/terminal/CellCanvas.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/CellCanvas.h"
 
 namespace larkspur {
 

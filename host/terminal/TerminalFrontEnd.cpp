@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "host/hostkit/BoundWindow.h"
-#include "host/terminal/FrontEndActions.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/MessageBoxButtons.h"
+#include "host/session/UtilityTexts.h"
+#include "host/terminal/FrontEndActions.h"
 #include "host/terminal/MessageBoxView.h"
 #include "host/terminal/PageNavigator.h"
 #include "host/terminal/TerminalGuard.h"
 #include "host/terminal/TerminalKey.h"
 #include "host/terminal/TerminalMenu.h"
 #include "host/terminal/TerminalScreen.h"
-#include "host/session/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "plugin/PluginExports.h"
 
@@ -70,6 +70,12 @@ public:
     bool QuitUnsaved() const { return actions.QuitUnsaved(); }
 
     void SetStatus(std::string text) { screen.SetStatus(std::move(text)); }
+
+    void OfferDataFileAtStart() {
+        page.Refresh();
+        screen.Draw();
+        actions.OfferDataFileAtStart();
+    }
 
     int Loop() {
         page.Refresh();
@@ -210,6 +216,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         }
         front.SetStatus(session.FirstRun() ? Tr(UiText::kFirstRun, {session.DataPath()})
                                            : Tr(UiText::kStoredShown, {session.DataPath()}));
+        front.OfferDataFileAtStart();
         status = front.Loop();
         session.SetProgressListener({});
         session.SetRunObserver({});

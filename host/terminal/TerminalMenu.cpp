@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "host/terminal/TerminalGuard.h"
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalGuard.h"
+#include "host/terminal/TerminalKey.h"
 
 namespace larkspur {
 

@@ -5,8 +5,8 @@
 #include <curses.h>
 
 #include "formview/HostMessages.h"
-#include "host/terminal/PageLayout.h"
 #include "host/session/TextCells.h"
+#include "host/terminal/PageLayout.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
-#include "host/session/LarkspurSession.h"
 #include "host/script/ScriptRunner.h"
+#include "host/session/LarkspurSession.h"
+#include "host/session/TextCells.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"
@@ -159,6 +161,9 @@ int WindowedFrontEnd::Run(int showCommand) {
     windows = std::make_unique<HostWindows>(session, [this](FrameCommand command) { OnCommand(command); });
     Status(session.FirstRun() ? "First run: the plug-in's default settings are stored in " + session.DataPath() + "."
                               : "The settings stored in " + session.DataPath() + " are shown.");
+    if (const HostResult& why = session.CannotSaveHere(); !why)
+        Status(larkspur::Tr(larkspur::UiText::kCannotSaveCaption) + ": " + session.DataPath() + " (" +
+               larkspur::ReasonAfterPath(why.Message(), session.DataPath()) + ")");
     windows->Frame().Present(showCommand);
 
     HWND main = session.MainWindowHandle();

@@ -7,11 +7,11 @@
 
 #include "engine/EngineResult.h"
 #include "host/session/DataFilePath.h"
+#include "host/session/SetOutcome.h"
+#include "host/session/TextCells.h"
 #include "host/terminal/LinePrompt.h"
 #include "host/terminal/PageLayout.h"
 #include "host/terminal/ProgressBox.h"
-#include "host/session/SetOutcome.h"
-#include "host/session/TextCells.h"
 #include "resources/BuzzerPageIds.h"
 #include "resources/BuzzerPageTemplate.h"
 

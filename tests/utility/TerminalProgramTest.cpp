@@ -445,3 +445,81 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The digit the menu shows before `label`, for the key that chooses it.
+std::string MenuKeyOf(const std::string& screen, const std::string& label) {
+    const size_t at = screen.find(label);
+    return at == std::string::npos || at < 2 ? std::string() : screen.substr(at - 2, 1);
+}
+
+}  // namespace
+
+// A data folder that cannot take a file: the utility starts with the stored
+// settings, says in its box that they cannot be saved there and offers
+// another file; a file there that is not a data file (an export) is refused
+// in words and left alone, and a new file keeps the settings, so the program
+// ends normally. In English and German.
+TEST(LarkspurTerminal, AFolderThatTakesNoFileOffersAnotherFileAtStart) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    static const struct {
+        const char* lang;
+        const char* caption;
+        const char* otherFile;
+        const char* goOn;
+        const char* prompt;
+        const char* refused;
+        const char* savedIn;
+        const char* menuItem;
+    } cases[] = {
+        {"0409", "Settings cannot be saved here", "[ Another file... ]", "[ Continue ]",
+         "Save the settings in:", "is not a data file of this utility, so it was not replaced.",
+         "The settings are saved in", "Save the settings in another data file..."},
+        {"0407", "Einstellungen können hier nicht gespeichert werden", "[ Andere Datei... ]", "[ Weiter ]",
+         "Speichern in:", "ist keine Datendatei dieses Programms und wurde daher nicht ersetzt.",
+         "Die Einstellungen sind in", "Einstellungen in einer anderen Datendatei speichern..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TempFolder dir;
+        const std::string data = "/proc/larkspur-no-such-folder/buzzer.dat";
+        const std::string json = dir.File("export.json");
+        WriteFileText(json, "{\"Setting\": {}}\n");
+        const std::string other = dir.File("kept.dat");
+        const std::string status = dir.File("status");
+        TmuxSession tmux;
+        ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang " + std::string(c.lang) + " --lang-dir " +
+                                                 kLangDir + " --data " + data,
+                                             status),
+                             120, 36)
+                      .exitStatus,
+                  0);
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor(c.caption, screen)) << screen;
+        EXPECT_NE(screen.find(data), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.otherFile), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.goOn), std::string::npos) << screen;
+        tmux.Keys({"a"});
+        ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
+        tmux.Keys({"C-u"});
+        tmux.Type(json);
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor(c.refused, screen)) << screen;
+        EXPECT_EQ(ReadFileText(json), "{\"Setting\": {}}\n");
+        tmux.Keys({"m"});
+        ASSERT_TRUE(tmux.WaitFor(c.menuItem, screen)) << screen;
+        const std::string key = MenuKeyOf(screen, c.menuItem);
+        ASSERT_FALSE(key.empty()) << screen;
+        tmux.Keys({key});
+        ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
+        tmux.Keys({"C-u"});
+        tmux.Type(other);
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor(c.savedIn, screen)) << screen;
+        tmux.Keys({"q"});
+        ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+        EXPECT_EQ(ReadFileText(status), "0\n");
+        EXPECT_TRUE(FileExists(other));
+    }
+}
