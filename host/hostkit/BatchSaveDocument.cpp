@@ -20,7 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr size_t kMaxDocumentBytes = BatchSaveDocument::kMaxDocumentBytes;
 constexpr int kMaxDepth = BatchSaveDocument::kMaxDepth;
 constexpr size_t kMaxMembers = BatchSaveDocument::kMaxMembers;
 constexpr size_t kMaxValues = BatchSaveDocument::kMaxValues;
@@ -320,8 +319,8 @@ bool IsReadableDocument(std::string_view text) {
 }
 
 // Reads a whole document file; kUnreadable names the file and the reason.
-HostResult ReadWholeFile(const std::string& path, std::string& text) {
-    HostResult read = ReadRegularFile(path, kMaxDocumentBytes, text);
+HostResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text) {
+    HostResult read = ReadRegularFile(path, maxBytes, text);
     // A missing file is unreadable here: the callers have looked for it.
     if (read.Error() == HostError::kNotFound) return HostResult::Failure(HostError::kUnreadable, read.Message());
     return read;
@@ -358,6 +357,8 @@ private:
 }  // namespace
 
 BatchSaveDocument::BatchSaveDocument() : root(Json::object()) {}
+
+BatchSaveDocument::BatchSaveDocument(size_t maxDocumentBytes) : root(Json::object()), maxBytes(maxDocumentBytes) {}
 
 HostResult BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
                                        std::string_view notTextNote, const Json** found) const {
@@ -496,7 +497,7 @@ HostResult BatchSaveDocument::LoadFile(const std::string& path) {
     // while it was read.
     const std::optional<FileIdentity> before = IdentityOf(path);
     std::string text;
-    if (HostResult read = ReadWholeFile(path, text); !read) return read;
+    if (HostResult read = ReadWholeFile(path, maxBytes, text); !read) return read;
     HostResult loaded = LoadText(text, path);
     if (loaded) {
         const std::optional<FileIdentity> after = IdentityOf(path);
@@ -506,7 +507,7 @@ HostResult BatchSaveDocument::LoadFile(const std::string& path) {
 }
 
 HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
-    BoundedText rendered(kMaxDocumentBytes);
+    BoundedText rendered(maxBytes);
     try {
         std::ostream out(&rendered);
         out << std::setw(2) << root << '\n';
@@ -515,7 +516,7 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     }
     if (rendered.exceeded)
         return HostResult::Failure(HostError::kUnwritable, path + ": not written: the document would be larger than " +
-                                                               std::to_string(kMaxDocumentBytes) +
+                                                               std::to_string(maxBytes) +
                                                                " bytes, more than a document may have to be read");
     const std::string& text = rendered.text;
 
@@ -532,7 +533,7 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
         // without building what it holds, and explained only when refused.
         if (!loadedFile || IdentityOf(path) != loadedFile) {
             std::string existing;
-            HostResult readable = ReadWholeFile(path, existing);
+            HostResult readable = ReadWholeFile(path, maxBytes, existing);
             if (readable && !IsReadableDocument(existing)) {
                 Json parsed;
                 readable = ParseDocument(existing, path, parsed);

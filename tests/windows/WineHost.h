@@ -31,9 +31,11 @@
 #include "host/hostkit/ProgressWindow.h"
 #include "tests/support/PageHostTest.h"
 #include "tests/support/TempFolder.h"
-#include "tests/windows/VirtualClock.h"
+#include "host/winhost/VirtualClock.h"
 
 namespace windows_test {
+
+using winhost::VirtualClock;
 
 // The page's vocabulary: its controls, texts and record words.
 using namespace testsupport::page;
