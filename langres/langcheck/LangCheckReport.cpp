@@ -1,3 +1,5 @@
+// langcheck's checks of one language file (encoding, section names, messages,
+// captions, combo items and their codes) and the report it writes for them.
 #include "langres/langcheck/LangCheckReport.h"
 
 #include <sys/stat.h>

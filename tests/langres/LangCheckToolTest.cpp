@@ -11,10 +11,12 @@
 
 #include <chrono>
 
-#include "langres/langcheck/LangCheckReport.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
+
+// The largest language file langcheck reads, 16 MiB, written out.
+constexpr size_t kLangcheckLimit = 16u << 20;
 
 struct ToolRun {
     int status = -1;
@@ -364,14 +366,14 @@ TEST(Langcheck, RawModeTakesTheNamelessSectionAndAMissingFile) {
 // without being read.
 TEST(Langcheck, FilesThatAreNoLanguageFileAreRefusedUnread) {
     TempLangDir dir;
-    const auto huge = dir.WriteBytes("0409.DAT", "\xFF\xFE" + std::string(kMaxLangFileBytes, 'x'));
+    const auto huge = dir.WriteBytes("0409.DAT", "\xFF\xFE" + std::string(kLangcheckLimit, 'x'));
     const auto start = std::chrono::steady_clock::now();
     ToolRun run = Langcheck(Quote(huge));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("is not checked"), std::string::npos) << run.output;
     run = Langcheck("--section S --size 10 " + Quote(huge));
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find("larger than the " + std::to_string(kMaxLangFileBytes)), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("larger than the " + std::to_string(kLangcheckLimit)), std::string::npos) << run.output;
 
     const auto pipe = dir.Path() / "0411.DAT";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
