@@ -99,6 +99,8 @@ inline constexpr int kModalQuit = 0;  // WM_QUIT arrived; it was posted again fo
 // handles is signalled. Never busy-waits: a signalled auto-reset event wakes
 // the loop once and its signal is taken; a manual-reset event or a thread
 // wakes it once each time it becomes signalled, not again while it stays so.
+// (On Windows a manual-reset event reset and set again between two looks of
+// the loop is not seen as a new signal: the system gives no way to tell.)
 PLATFORM_API int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles = nullptr,
                               DWORD handleCount = 0);
 // Makes the given thread re-check the condition of its modal loop (and return

@@ -1,3 +1,6 @@
+// The Linux form of the message-box recorder, on our platform's presenter
+// hook; the Windows form, which answers the system's real boxes, is
+// win/MessageBoxRecorder.cpp.
 #include "host/hostkit/MessageBoxRecorder.h"
 
 #include "platform/platform.h"

@@ -9,6 +9,7 @@
 #include "host/hostkit/BatchSaveJsonMgr.h"
 #include "host/hostkit/BatchSaveReport.h"
 #include "host/hostkit/HostPrinterPort.h"
+#include "host/hostkit/LineEscape.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
@@ -169,6 +170,13 @@ HostResult LarkspurSession::LoadDataFile() {
 std::string LarkspurSession::LanguageFilesProblem() const {
     const std::string dir =
         options.languageDir.empty() ? platform::Utf16ToUtf8(Host::DefaultLanguageDirectory()) : options.languageDir;
+    // The plug-in takes the folder as UTF-16 text: a name of other bytes
+    // reaches it changed, and it finds nothing there.
+    if (const std::string_view part = FirstNonUtf8Part(dir); !part.empty())
+        return "the name of the language folder " + ShowName(dir) + " is not UTF-8 text" +
+               (part.size() < dir.size() ? " (" + ShowName(part) + " is not)" : std::string()) +
+               ", so the plug-in, which takes folder names as UTF-16 text, cannot open the files in it (give the "
+               "folder a UTF-8 name, or name another with --lang-dir)";
     std::error_code error;
     if (!std::filesystem::is_directory(PathFromUtf8(dir), error))
         return "the language folder " + dir + " does not exist (name the folder of the NNNN.DAT files with --lang-dir)";

@@ -163,12 +163,20 @@ void FrontEndActions::LeavePage(AfterLeaving after) {
     if (after == AfterLeaving::kQuit) quitting = true;
 }
 
-void FrontEndActions::Quit() {
+void FrontEndActions::Quit(QuitRequest request) {
+    const bool forced = request == QuitRequest::kForced;
     if (session.PageShown()) {
         LeavePage(AfterLeaving::kQuit);
-        if (!quitting) return;  // the user stays on the page
+        if (!quitting && !forced) return;  // the user stays on the page
     }
     SaveData();
+    if (forced) {
+        // Nobody can answer the question about unsaved data: the program
+        // ends with the status that says they are lost.
+        quitting = true;
+        quitUnsaved = session.HasUnsavedData();
+        return;
+    }
     quitting = !session.HasUnsavedData() || ConfirmQuitUnsaved();
 }
 

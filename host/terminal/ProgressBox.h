@@ -13,16 +13,11 @@
 // No state; any thread.
 #pragma once
 
+#include "host/session/SetStage.h"
 #include "host/session/UtilityTexts.h"
 #include "host/terminal/CellCanvas.h"
 
 namespace larkspur {
-
-enum class SetStage { kWriting, kRestarting, kPolling, kReadingBack, kFinishing };
-
-// The stage a progress value of "Set" belongs to.
-SetStage StageOfProgress(int percent);
-UiText StageText(SetStage stage);
 
 // What the box shows: the bar's value and the stage.
 struct ProgressView {

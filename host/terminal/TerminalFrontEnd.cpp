@@ -83,8 +83,8 @@ public:
         while (!actions.Quitting()) {
             if (std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs)) {
                 Handle(*key);
-            } else if (TerminalGuard::TakeQuitRequest()) {
-                actions.Quit();
+            } else if (TerminalGuard::QuitRequested()) {
+                actions.Quit(FrontEndActions::QuitRequest::kForced);
             }
             session.PumpPosted();
             if (session.CloseRequested()) return kExitStartFailed;
@@ -156,7 +156,7 @@ private:
             case TerminalMenu::Outcome::kClosed:
                 return;
             case TerminalMenu::Outcome::kQuitRequested:
-                actions.Quit();
+                actions.Quit(FrontEndActions::QuitRequest::kForced);
                 return;
             case TerminalMenu::Outcome::kChosen:
                 actions.Begin();

@@ -35,7 +35,7 @@ TerminalMenu::Outcome TerminalMenu::Run() {
         Draw();
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
         if (!key) {
-            if (TerminalGuard::TakeQuitRequest()) return Outcome::kQuitRequested;
+            if (TerminalGuard::QuitRequested()) return Outcome::kQuitRequested;
             continue;
         }
         if (key->IsFunction(KEY_UP) && selected > 0) --selected;

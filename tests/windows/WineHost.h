@@ -29,11 +29,13 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
+#include "host/winhost/VirtualClock.h"
 #include "tests/support/PageHostTest.h"
 #include "tests/support/TempFolder.h"
-#include "tests/windows/VirtualClock.h"
 
 namespace windows_test {
+
+using winhost::VirtualClock;
 
 // The page's vocabulary: its controls, texts and record words.
 using namespace testsupport::page;

@@ -11,6 +11,7 @@
 //     set, leave, show, reload, commit, read-printer-settings
 //                    the menu command; "ACTION: STATUS" once it is over
 //     exit           File > Exit; "exit: closed" once the window is gone
+//     button         the frame's Set button: "button: TEXT"
 //   message boxes:   "box: TEXT", answered with their first button
 //
 // Exit status 0, or 1 with the reason on standard error when the window or
@@ -157,6 +158,16 @@ bool Exit(const Program& program) {
     return false;
 }
 
+bool PrintButton(const Program& program) {
+    HWND button = GetDlgItem(program.main, static_cast<int>(FrameCommand::kSet));
+    if (!button) {
+        std::fprintf(stderr, "winhost_driver: the window has no Set button\n");
+        return false;
+    }
+    std::printf("button: %s\n", TextOf(button).c_str());
+    return true;
+}
+
 struct PageSearch {
     HWND found;
 };
@@ -199,6 +210,8 @@ int main(int argc, char** argv) {
             done = Start(program);
         } else if (action == "exit") {
             done = Exit(program);
+        } else if (action == "button") {
+            done = PrintButton(program);
         } else if (action == "click" && i + 1 < actions.size()) {
             done = Click(program, std::atoi(actions[++i].c_str()));
         } else {
