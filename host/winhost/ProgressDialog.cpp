@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include "formview/CommStages.h"
+#include "host/session/SetOutcome.h"
 #include "host/winhost/GuiParts.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 
 namespace winhost {
@@ -31,9 +34,7 @@ bool ThreadEnded(HANDLE thread) {
 }  // namespace
 
 std::u16string ProgressDialog::StageText(int32_t percent) {
-    if (percent < 40) return u"Writing the settings to the printer\u2026";
-    if (percent < 80) return u"Waiting for the printer to restart\u2026";
-    return u"Reading the settings back from the printer\u2026";
+    return platform::Utf8ToUtf16(larkspur::Tr(larkspur::StageText(StageOfProgress(percent))));
 }
 
 ProgressDialog::ProgressDialog(HWND ownerWindow) : owner(ownerWindow) {}

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
+#include "host/terminal/CellCanvas.h"
+#include "host/terminal/ProgressBox.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -117,17 +120,25 @@ DWORD WINAPI Worker(LPVOID parameter) {
     return 0;
 }
 
-TEST(ProgressDialog, StagesFollowThePlugInsBands) {
-    struct Case {
-        int percent;
-        const char16_t* stage;
-    };
-    for (const Case& c :
-         {Case{0, u"Writing the settings to the printer\u2026"}, Case{39, u"Writing the settings to the printer\u2026"},
-          Case{40, u"Waiting for the printer to restart\u2026"}, Case{79, u"Waiting for the printer to restart\u2026"},
-          Case{80, u"Reading the settings back from the printer\u2026"},
-          Case{100, u"Reading the settings back from the printer\u2026"}}) {
-        EXPECT_EQ(ProgressDialog::StageText(c.percent), c.stage) << c.percent;
+// The dialog names, for every value the page can report, the stage the
+// terminal's progress box names: the terminal's box, drawn by its own code,
+// holds the dialog's words.
+TEST(ProgressDialog, NamesTheStageTheTerminalBoxNames) {
+    Windows windows;
+    ProgressDialog progress(windows.main);
+    HWND dialog = progress.Create();
+    ASSERT_NE(dialog, nullptr);
+    HWND stage = ChildOfClass(dialog, u"Static");
+    ASSERT_NE(stage, nullptr);
+    for (int percent = 0; percent <= 100; ++percent) {
+        SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
+        const std::string shown = platform::Utf16ToUtf8(TextOf(stage));
+        ASSERT_FALSE(shown.empty()) << percent;
+        larkspur::CellCanvas canvas(12, 100);
+        larkspur::DrawProgressBox(canvas, larkspur::AdvanceProgress(larkspur::ProgressView{}, percent));
+        EXPECT_NE(canvas.ToText().find(shown), std::string::npos)
+            << percent << ": the dialog says \"" << shown << "\", the terminal's box\n"
+            << canvas.ToText();
     }
 }
 
