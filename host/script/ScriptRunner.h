@@ -32,8 +32,9 @@
 #include <mutex>
 #include <string>
 
-#include "host/session/LarkspurSession.h"
 #include "host/script/ScriptCommand.h"
+#include "host/session/LarkspurSession.h"
+#include "host/session/UtilityCommands.h"
 
 namespace larkspur {
 
@@ -75,6 +76,7 @@ private:
     int AnswerBox(const MessageBoxRecorder::Box& box);
 
     LarkspurSession& session;
+    UtilityCommands commands;
     std::FILE* out;
     std::mutex outputMutex;
     std::mutex answersMutex;
