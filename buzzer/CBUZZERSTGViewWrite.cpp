@@ -51,6 +51,9 @@ void CBUZZERSTGView::OnSetCommand() {
 }
 
 int32_t CBUZZERSTGView::WriteSettings() {
+    // The progress dialog runs the host's messages until the worker ends; the
+    // host may finalise meanwhile, and the page must stand until this returns.
+    BusyScope busy(*this);
     commCtrl.threadRoutine = &CBUZZERSTGView::WriteWorker;
     ReopenPrinterPort(1);
     if (commCtrl.engineHandle != 0) {

@@ -5,6 +5,8 @@
 // 1 is success everywhere the plug-in looks; every failure is a distinct
 // negative code so a person reading a result knows what went wrong. -60 is left
 // out on purpose: the plug-in treats it as "communication error already shown".
+// A result above 1 is the printer's own code, passed on unchanged (a
+// kOtherResult reply, PrinterProtocol.h); the plug-in takes it as a failure.
 #pragma once
 
 #include <cstdint>

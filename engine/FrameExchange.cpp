@@ -18,8 +18,19 @@ int32_t ResultOfStatus(Status status) {
             return kEngineRejected;
         case kNakFailed:
             return kEnginePrinterFailed;
+        case kOtherResult:
+            break;  // its code is in the data (OtherResultOf)
     }
     return kEngineBadReply;
+}
+
+int32_t OtherResultOf(std::span<const uint8_t> data) {
+    if (data.size() != kOtherResultSize) return kEngineBadReply;
+    const uint32_t u = static_cast<uint32_t>(data[0]) | (static_cast<uint32_t>(data[1]) << 8) |
+                       (static_cast<uint32_t>(data[2]) << 16) | (static_cast<uint32_t>(data[3]) << 24);
+    const int32_t code = static_cast<int32_t>(u);
+    // 1 and below are the engine's own words; a printer cannot speak them.
+    return code > kEngineSuccess ? code : kEngineBadReply;
 }
 
 ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence, std::span<const uint8_t> payload,
@@ -58,12 +69,16 @@ ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence
                 return out;
             }
             uint8_t status = frame.payload[0];
-            if (status > kNakBadFrame) {
+            if (status > kLastStatus) {
                 out.result = kEngineBadReply;
                 return out;
             }
             out.status = static_cast<Status>(status);
             out.data.assign(frame.payload.begin() + 1, frame.payload.end());
+            if (out.status == kOtherResult) {
+                out.result = OtherResultOf(out.data);
+                return out;
+            }
             if (out.status != kAck) {
                 out.result = ResultOfStatus(out.status);
                 return out;

@@ -41,8 +41,12 @@ struct ExchangeResult {
     std::vector<uint8_t> data;  // the reply's data (after the status byte), ack or nak
 };
 
-// Maps a printer's nak status to the engine's result.
+// Maps a printer's nak status to the engine's result (kEngineBadReply for
+// kOtherResult, whose result is in its data).
 int32_t ResultOfStatus(PrinterProtocol::Status status);
+// The result a kOtherResult reply's data gives: the printer's code when it is
+// four bytes holding a value above 1, else kEngineBadReply.
+int32_t OtherResultOf(std::span<const uint8_t> data);
 
 ExchangeResult Exchange(FrameChannel& channel, uint8_t command, uint8_t sequence, std::span<const uint8_t> payload,
                         uint32_t timeoutMs);

@@ -33,6 +33,12 @@
 //   kConfigure       "key=value" (ASCII)      none; kNakBadRequest carries the
 //                                             reason as ASCII text
 //
+// A printer that did not do what was asked, for a reason of its own that no
+// nak names, answers kOtherResult with its result code as data (int32,
+// little-endian, above 1: the engine's success is 1 and its failures are
+// negative); the requester answers that code unchanged, and a kOtherResult
+// with any other data is malformed.
+//
 // A reply whose data has another length than the table gives is malformed. A
 // printer that is restarting answers nothing and closes the connection. What a
 // requester makes of a bad, short, garbled or missing reply (always a failure
@@ -89,7 +95,13 @@ enum Status : uint8_t {
     kNakBadRequest = 0x03,  // unknown command or a payload of the wrong length or value
     kNakFailed = 0x04,      // the printer tried and failed (read, reset, confirm, status)
     kNakBadFrame = 0x05,    // the request frame's checksum did not match
+    kOtherResult = 0x06,    // not done; the data is the printer's own result code
 };
+
+// The reply statuses this protocol defines.
+inline constexpr uint8_t kLastStatus = kOtherResult;
+// The data of a kOtherResult reply.
+inline constexpr size_t kOtherResultSize = 4;
 
 struct Frame {
     uint8_t code = 0;

@@ -1,6 +1,7 @@
 #include "engine/PrinterSimulator.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -73,6 +74,7 @@ PrinterSimulator::PrinterSimulator() {
 
 const char* PrinterSimulator::SettingsHelp() {
     return "  write=refuse|accept      refuse (or accept) settings writes\n"
+           "  write-result=N           answer settings writes with result N (2 or more), taking nothing\n"
            "  read-fail=N              fail the next N settings reads\n"
            "  readback=differ          report other settings than stored (bytes 0-15)\n"
            "  readback=differ-tail     echo bytes 16-35 of a read changed\n"
@@ -115,6 +117,9 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
     uint32_t n = 0;
     if (key == "write") {
         if (!Choose(value, request, &f.write)) return bad();
+    } else if (key == "write-result") {
+        if (!ParseUnsigned(value, &n) || n == 0 || n > static_cast<uint32_t>(INT32_MAX)) return bad();
+        f.writeResult = n;
     } else if (key == "read-fail") {
         if (!ParseUnsigned(value, &n)) return bad();
         f.readFailures = n;
@@ -268,9 +273,10 @@ std::string PrinterSimulator::Describe(const Frame& request, const Answer& answe
         reply.payload.empty()) {
         return text + ": no answer, connection dropped (printer off or restarted)";
     }
-    static const char* const statuses[] = {"ack", "refused", "busy", "bad request", "failed", "bad frame"};
+    static const char* const statuses[] = {"ack",    "refused",   "busy",        "bad request",
+                                           "failed", "bad frame", "other result"};
     uint8_t status = reply.payload[0];
-    text += std::string(": ") + (status <= kNakBadFrame ? statuses[status] : "?");
+    text += std::string(": ") + (status <= kLastStatus ? statuses[status] : "?");
     if (answer.connection == Connection::kDrop) text += ", restarting";
     return text;
 }
@@ -325,6 +331,12 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
             if (payload.size() != kSettingsBlockSize) return reply(kNakBadRequest);
             if (settling) return reply(kNakBusy);
             if (faults.write == Request::kRefuse) return reply(kNakRefused);
+            if (faults.writeResult != 1) {
+                const uint32_t u = faults.writeResult;
+                const uint8_t code[kOtherResultSize] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+                return reply(kOtherResult, code);
+            }
             std::memcpy(settings.data(), payload.data(), kSettingsSize);
             ++acceptedWrites;
             // The printer stores the settings and restarts: this connection closes

@@ -112,6 +112,7 @@ private:
 
     struct Faults {
         Request write = Request::kAccept;
+        uint32_t writeResult = 1;  // 1: an accepted write is acknowledged
         uint32_t readFailures = 0;
         Readback readback = Readback::kSame;
         Restart restart = Restart::kNormal;

@@ -8,7 +8,6 @@
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
-#include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "plugin/HostText.h"
 #include "plugin/PluginData.h"
@@ -40,7 +39,22 @@ void CCommonFormView::LeaveController() {
 
 void CCommonFormView::PostNcDestroy() {
     LeaveController();
+    if (busyDepth > 0) {
+        // An operation further down this thread's stack (and perhaps its
+        // worker) still uses the page; the outermost one deletes it.
+        destroyedWhileBusy = true;
+        return;
+    }
     CFormView::PostNcDestroy();  // deletes this page
+}
+
+CCommonFormView::BusyScope::BusyScope(CCommonFormView& page) : page_(page) { ++page_.busyDepth; }
+
+CCommonFormView::BusyScope::~BusyScope() {
+    if (--page_.busyDepth > 0) return;
+    IPageController* controller = page_.viewCtrl;
+    if (page_.destroyedWhileBusy) delete &page_;
+    if (controller) controller->ContinueFinalize();
 }
 
 // --- hooks with their base behaviour ----------------------------------------
@@ -75,7 +89,7 @@ int32_t CCommonFormView::WritePluginDataOfType(uint32_t type, void* record, uint
 
 int32_t CCommonFormView::WriteOwnPluginData(void* record, uint32_t size) {
     if (!viewCtrl) return -1;
-    return WritePluginDataOfType(viewCtrl->pluginDataType, record, size);
+    return WritePluginDataOfType(viewCtrl->GetPluginDataType(), record, size);
 }
 
 int32_t CCommonFormView::ReadPluginDataOfType(uint32_t type, void* buffer, uint32_t maxSize) {
@@ -85,7 +99,7 @@ int32_t CCommonFormView::ReadPluginDataOfType(uint32_t type, void* buffer, uint3
 
 int32_t CCommonFormView::ReadOwnPluginData(void* buffer, uint32_t maxSize) {
     if (!viewCtrl) return -1;
-    return ReadPluginDataOfType(viewCtrl->pluginDataType, buffer, maxSize);
+    return ReadPluginDataOfType(viewCtrl->GetPluginDataType(), buffer, maxSize);
 }
 
 void CCommonFormView::CloseApplication() {
@@ -95,10 +109,11 @@ void CCommonFormView::CloseApplication() {
 
 // --- context ------------------------------------------------------------------
 
-HostContext* CCommonFormView::GetHostContext() const { return viewCtrl ? viewCtrl->hostContext : nullptr; }
+HostContext* CCommonFormView::GetHostContext() const { return viewCtrl ? viewCtrl->GetHostContext() : nullptr; }
 
 HWND CCommonFormView::GetMainWindow() const {
-    return viewCtrl && viewCtrl->mainWnd ? viewCtrl->mainWnd->GetSafeHwnd() : nullptr;
+    CWnd* mainWnd = viewCtrl ? viewCtrl->GetMainWnd() : nullptr;
+    return mainWnd ? mainWnd->GetSafeHwnd() : nullptr;
 }
 
 PrinterPort* CCommonFormView::GetPrinterPort() const {

@@ -29,9 +29,9 @@
 #include "formview/CommTiming.h"
 #include "formview/EngineTypes.h"
 #include "formview/HostMessages.h"
+#include "formview/IPageController.h"
 #include "langres/CLangResInfoMgr.h"
 
-class CFormViewCtrl;
 struct HostContext;
 class PrinterPort;
 
@@ -107,6 +107,28 @@ public:
     // unsigned 32-bit value) equals value. Its index, or -1 with no selection.
     static int32_t SelectComboItemByData(CComboBox* combo, uint32_t value);
 
+    // Marks an operation of the page on the user-interface thread that runs
+    // the thread's messages before it returns: a "Set" under the host's
+    // progress dialog, a question box. From inside those messages a host may
+    // finalise the plug-in or destroy its container, while the worker and the
+    // frames of this operation still use the page. While one is under way the
+    // page outlives its window; when the outermost one ends, a page whose
+    // window went is deleted and the controller finishes a finalisation that
+    // had to wait for it (CFormViewCtrl::ContinueFinalize). Nothing may touch
+    // the page after the outermost scope has ended.
+    class BusyScope {
+    public:
+        explicit BusyScope(CCommonFormView& page);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        CCommonFormView& page_;
+    };
+    // Whether a BusyScope of this page is under way.
+    bool IsBusy() const { return busyDepth > 0; }
+
     // The controller's HostContext, or null before the controller created the
     // page's window.
     HostContext* GetHostContext() const;
@@ -115,9 +137,9 @@ public:
 
     // Fields, in this order (the controller and the worker reach them).
     CEngineCommCtrl commCtrl;
-    CLangResInfoMgr pageTexts;  // "QUORLBUZZERSTG_DLL"
-    CFormViewCtrl* viewCtrl = nullptr;
-    CLangResInfoMgr appTexts;  // "QUORL_APP"
+    CLangResInfoMgr pageTexts;            // "QUORLBUZZERSTG_DLL"
+    IPageController* viewCtrl = nullptr;  // the controller (plugin/CFormViewCtrl)
+    CLangResInfoMgr appTexts;             // "QUORL_APP"
     int32_t windowId = kHostPageWindowId;
     int32_t englishNoticeShown = 0;
 
@@ -135,4 +157,7 @@ protected:
 
 private:
     void LeaveController();
+
+    int32_t busyDepth = 0;
+    bool destroyedWhileBusy = false;
 };

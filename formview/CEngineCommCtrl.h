@@ -53,8 +53,8 @@ public:
     CEngineCommCtrl& operator=(const CEngineCommCtrl&) = delete;
 
     // Runs threadRoutine(parameter) on a new thread under the host's progress
-    // dialog (reached through page->viewCtrl->mainWnd) with the host's printer
-    // lock (page->viewCtrl->hostContext->printerLock) held from before the
+    // dialog (reached through the page's GetMainWindow) with the host's printer
+    // lock (the HostContext's printerLock) held from before the
     // progress window is made until the thread's handles are closed. Answers
     // the routine's exit code, or -25, -64 or -24 (EngineCommResult).
     // User-interface thread only.

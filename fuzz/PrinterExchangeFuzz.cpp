@@ -90,13 +90,20 @@ Expected Judge(const std::vector<uint8_t>& bytes, uint8_t command, uint8_t seque
         if (d.status != DecodeStatus::kComplete) return {kEngineBadReply, {}};
         at += d.consumed;
         if (frame.sequence != sequence) continue;  // a late reply to an abandoned request
-        if (frame.code != (command | kReplyFlag) || frame.payload.empty() || frame.payload[0] > kNakBadFrame)
+        if (frame.code != (command | kReplyFlag) || frame.payload.empty() || frame.payload[0] > kLastStatus)
             return {kEngineBadReply, {}};
         Expected e;
         e.hasStatus = true;
         e.status = static_cast<Status>(frame.payload[0]);
         e.data.assign(frame.payload.begin() + 1, frame.payload.end());
-        if (e.status != kAck) {
+        if (e.status == kOtherResult) {
+            int32_t code = 0;
+            if (e.data.size() == 4)
+                code = static_cast<int32_t>(static_cast<uint32_t>(e.data[0]) | (static_cast<uint32_t>(e.data[1]) << 8) |
+                                            (static_cast<uint32_t>(e.data[2]) << 16) |
+                                            (static_cast<uint32_t>(e.data[3]) << 24));
+            e.result = code > 1 ? code : kEngineBadReply;
+        } else if (e.status != kAck) {
             e.result = ResultOfStatus(e.status);
         } else {
             const int size = AckDataSize(command);

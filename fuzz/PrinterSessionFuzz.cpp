@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(d.status == DecodeStatus::kComplete, "the printer answers whole, well-formed frames only");
         at += d.consumed;
         FUZZ_CHECK((reply.code & kReplyFlag) != 0, "an answer is a reply");
-        FUZZ_CHECK(!reply.payload.empty() && reply.payload[0] <= kNakBadFrame, "a reply starts with a status");
+        FUZZ_CHECK(!reply.payload.empty() && reply.payload[0] <= kLastStatus, "a reply starts with a status");
         FUZZ_CHECK(replies < sent.sequences.size() && reply.sequence == sent.sequences[replies],
                    "replies come in request order, each with its request's sequence");
         if (sent.badChecksum[replies])

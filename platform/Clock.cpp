@@ -1,3 +1,5 @@
+// Linux form; the Windows form is win/Clock.cpp.
+//
 // The one clock behind Sleep, the tick counts and the calendar time.
 //
 // Under the virtual clock, time moves only when a thread sleeps or a test

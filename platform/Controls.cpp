@@ -1,3 +1,7 @@
+// Linux only: our own lower floor. On Windows the system's controls are
+//
+// these, and win/UserActions.cpp plays the user on them.
+//
 // The built-in control classes: "Button" (push buttons, check boxes, radio
 // buttons, group boxes), "ComboBox" (the drop-down list kind) and "Static".
 //
@@ -125,15 +129,6 @@ int ComboFind(const std::vector<ComboItem>& items, int start, const char16_t* te
     return CB_ERR;
 }
 
-bool LessIgnoreCase(const std::u16string& a, const std::u16string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char16_t x = AsciiLower(a[i]), y = AsciiLower(b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
 // The combo box's messages, each on the box's record under the kernel lock.
 
 bool IsItemIndex(const Window& box, int index) { return index >= 0 && index < static_cast<int>(box.items.size()); }
@@ -142,10 +137,11 @@ LRESULT ComboAddString(Window& box, const char16_t* text) {
     ComboItem item{text ? std::u16string(text) : std::u16string(), 0};
     size_t pos = box.items.size();
     if (box.style & CBS_SORT) {
-        pos = static_cast<size_t>(
-            std::upper_bound(box.items.begin(), box.items.end(), item,
-                             [](const ComboItem& a, const ComboItem& b) { return LessIgnoreCase(a.text, b.text); }) -
-            box.items.begin());
+        pos = static_cast<size_t>(std::upper_bound(box.items.begin(), box.items.end(), item,
+                                                   [](const ComboItem& a, const ComboItem& b) {
+                                                       return platform::LessIgnoreAsciiCase(a.text, b.text);
+                                                   }) -
+                                  box.items.begin());
         if (box.curSel >= static_cast<int>(pos)) ++box.curSel;
     }
     box.items.insert(box.items.begin() + static_cast<ptrdiff_t>(pos), std::move(item));
@@ -313,7 +309,9 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             w->items.clear();
             w->curSel = CB_ERR;
             if (!IsDropDownList(*w)) w->text.clear();
-            return CB_OKAY;
+            // Always TRUE, whatever the message's page says about CB_OKAY
+            // (its later remarks correct it).
+            return TRUE;
         case CB_GETITEMDATA:
             if (!IsItemIndex(*w, index)) return CB_ERR;
             return static_cast<LRESULT>(w->items[static_cast<size_t>(index)].data);

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Critical sections: recursive locks kept inside CRITICAL_SECTION's opaque
 // bytes.
 #include <atomic>

@@ -1,3 +1,5 @@
+// Linux only: on Windows the form view is made from the module's dialog resource (win/CFormViewCreate.cpp).
+//
 // Dialog templates: base units, dialog-unit mapping, and turning a template
 // into child windows.
 #include <algorithm>
@@ -56,14 +58,6 @@ BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate) {
         made.push_back(h);
     }
     return TRUE;
-}
-
-const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id) {
-    if (!state) return nullptr;
-    for (const ModuleResourceList* r = state->resources; r; r = r->next)
-        for (size_t i = 0; i < r->count; ++i)
-            if (r->dialogs[i] && r->dialogs[i]->id == id) return r->dialogs[i];
-    return nullptr;
 }
 
 }  // namespace platform

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The little drawing state that control-colour requests need: brushes and
 // device contexts with a text colour. Nothing is drawn; a front end reads the
 // answers.

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Events: manual- and auto-reset, unnamed.
 #include <memory>
 #include <mutex>

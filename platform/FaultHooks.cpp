@@ -1,3 +1,5 @@
+// Linux only: a test seam of our own layer; the Windows build has none.
+//
 // The one-shot fault hooks of thread and event creation (tests).
 #include <atomic>
 

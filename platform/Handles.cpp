@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The kernel lock and the handle table: every kernel and drawing object the
 // layer hands out is named by a handle from here.
 #include <cstdint>

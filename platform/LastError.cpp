@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The calling thread's last error.
 #include "platform/internal.h"
 #include "platform/win32.h"

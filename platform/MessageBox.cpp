@@ -1,3 +1,5 @@
+// Linux only: on Windows message boxes are the system's own MessageBoxW.
+//
 // MessageBoxW through the presenter the host installs.
 //
 // The presenter runs on a helper thread that owns no windows, so it may block

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Posted messages: each thread's queue in posting order, WM_QUIT after
 // everything else, and the loops' functions that take from it. Waiting in
 // GetMessageW handles the messages other threads send meanwhile.

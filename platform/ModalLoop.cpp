@@ -1,3 +1,5 @@
+// Linux form; the Windows form is win/ModalLoop.cpp.
+//
 // The modal loop: a thread's messages handled until a condition holds.
 #include <functional>
 #include <memory>

@@ -1,3 +1,5 @@
+// Linux form (our own loader's side); the Windows form of platform.h's module queries is win/Modules.cpp.
+//
 // Module loading: LoadLibraryW, GetProcAddress through the module's export
 // table, FreeLibrary with the attach and detach hooks, GetModuleFileNameW.
 //

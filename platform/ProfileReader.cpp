@@ -1,3 +1,5 @@
+// Linux only: on Windows the system's profile reader is this.
+//
 // The profile-section reader (grammar and results in ProfileReader.h), its
 // file cache, and PathFileExistsW.
 #include "platform/ProfileReader.h"

@@ -1,5 +1,7 @@
-// Text helpers: wcstol for UTF-16 text with Win32's 32-bit long, and the small
-// comparisons the layer needs.
+// Linux only: on Windows the C runtime has wcstol and paths are native.
+//
+// Text helpers: wcstol for UTF-16 text with Win32's 32-bit long, and paths in
+// the native form.
 #include <cerrno>
 #include <climits>
 
@@ -9,15 +11,6 @@
 #include "platform/win32.h"
 
 namespace platform::detail {
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 std::string PathToNative(const char16_t* path) {
     std::u16string p = path ? std::u16string(path) : std::u16string();

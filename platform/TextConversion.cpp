@@ -1,3 +1,4 @@
+// UTF-8, UTF-16 and code points converted as TextConversion.h says; both forms.
 #include "platform/TextConversion.h"
 
 #include <cstddef>

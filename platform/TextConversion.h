@@ -18,18 +18,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PlatformApi.h"
+
 namespace platform {
 
 // Each malformed sequence becomes one U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
+PLATFORM_API std::u16string Utf8ToUtf16(std::string_view utf8);
 // A lone surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
+PLATFORM_API std::string Utf16ToUtf8(std::u16string_view utf16);
 // A lone surrogate becomes U+FFFD.
-std::u32string Utf16ToCodePoints(std::u16string_view utf16);
+PLATFORM_API std::u32string Utf16ToCodePoints(std::u16string_view utf16);
 // A surrogate or a value past U+10FFFF becomes U+FFFD.
-std::string CodePointsToUtf8(std::u32string_view codePoints);
+PLATFORM_API std::string CodePointsToUtf8(std::u32string_view codePoints);
 // True when Utf8ToUtf16 would replace nothing: well-formed UTF-8 without
 // overlong forms, encoded surrogates or values past U+10FFFF.
-bool IsValidUtf8(std::string_view text);
+PLATFORM_API bool IsValidUtf8(std::string_view text);
 
 }  // namespace platform

@@ -1,3 +1,5 @@
+// Linux form; the Windows form of the check is in win/WindowBinding.cpp.
+//
 // The owner-thread check of the window calls that need it.
 #include <cstdio>
 #include <cstdlib>

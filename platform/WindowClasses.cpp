@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Window classes: the built-in ones ("Button", "ComboBox", "Static" and the
 // toolkit's own) and those a program registers, found by name ignoring ASCII
 // case.

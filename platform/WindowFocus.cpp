@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The keyboard focus and the active window, kept per thread as on Win32: a
 // thread's focus is one of its own windows or none.
 #include "platform/WindowTable.h"
@@ -40,18 +42,28 @@ HWND WINAPI GetFocus(void) {
 
 HWND WINAPI SetActiveWindow(HWND hWnd) {
     ThreadState* self = CurrentThread();
-    std::lock_guard<std::mutex> guard(KernelLock());
-    if (hWnd) {
-        Window* w = NeedWindowLocked(hWnd);
-        if (!w) return nullptr;
-        if (w->ownerThread != self->id) {
-            SetLastErrorValue(ERROR_ACCESS_DENIED);
-            return nullptr;
+    HWND previous;
+    bool activated;
+    {
+        std::lock_guard<std::mutex> guard(KernelLock());
+        Window* w = nullptr;
+        if (hWnd) {
+            w = NeedWindowLocked(hWnd);
+            if (!w) return nullptr;
+            if (w->ownerThread != self->id) {
+                SetLastErrorValue(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
         }
+        previous = self->active;
+        if (previous && !LookupWindowLocked(previous)) previous = nullptr;
+        activated = w && !w->parent && previous != hWnd;
+        if (!activated) self->active = hWnd;
     }
-    HWND previous = self->active;
-    if (previous && !LookupWindowLocked(previous)) previous = nullptr;
-    self->active = hWnd;
+    // A top-level window that becomes active takes the focus, as the default
+    // handling of WM_ACTIVATE gives it on Win32 (unless the focus is inside
+    // it already); the window that is active already keeps things as they are.
+    if (activated) ActivateTopLevel(hWnd);
     return previous;
 }
 

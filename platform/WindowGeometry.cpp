@@ -1,3 +1,7 @@
+// Linux only: our own lower floor. On Windows the system's Win32 is this,
+//
+// and win/UserActions.cpp has GetWindowRectInParent.
+//
 // Rectangles: a window's rectangle is kept in its parent's client
 // coordinates; screen coordinates add up the origins of the ancestors. Dialog
 // units map to pixels by the base units of the template a window was made

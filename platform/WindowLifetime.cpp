@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Creating and destroying windows. A window is created on, and belongs to,
 // the calling thread; it hears WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE
 // before CreateWindowExW returns, and a visible top-level one is activated.

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Visibility, enabling and painting. A window is visible when it and every
 // ancestor are shown; the state changes under the lock and the window hears of
 // it (WM_SHOWWINDOW, WM_ENABLE, WM_PAINT) through SendMessageW.

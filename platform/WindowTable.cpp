@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The window table: slots whose handles carry a generation, the live and
 // top-level windows, the tree helpers every window function uses, and the
 // toolkit objects bound to a window.

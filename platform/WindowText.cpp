@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // Window texts and the default window procedure, which keeps a window's text,
 // closes it on WM_CLOSE and answers control-colour requests with the system
 // brushes. The text functions go through SendMessageW, so a window of

@@ -1,3 +1,5 @@
+// Linux only: our own lower floor; on Windows the system's Win32 is this.
+//
 // The window tree and the window record: parents, children in creation
 // order, identifiers, class names, owner threads, and the values behind
 // GetWindowLongPtrW.

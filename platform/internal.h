@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Handles.h"
 #include "platform/Threads.h"
 #include "platform/Waits.h"
@@ -132,8 +133,8 @@ inline constexpr char16_t kToolkitWindowClass[] = u"PlatformWnd";
 // Text helpers
 // ---------------------------------------------------------------------------
 
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b);
-char16_t AsciiLower(char16_t c);
+using platform::AsciiLower;
+using platform::EqualsIgnoreAsciiCase;
 // "\" to "/", UTF-16 to UTF-8.
 std::string PathToNative(const char16_t* path);
 

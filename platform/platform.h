@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/win32.h"
 
 namespace platform {
@@ -47,9 +48,9 @@ namespace platform {
 // ---------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary start (64-bit, does not wrap).
-uint64_t NowTickMs();
+PLATFORM_API uint64_t NowTickMs();
 // Seconds since 1970-01-01 00:00:00 UTC.
-int64_t CalendarSeconds();
+PLATFORM_API int64_t CalendarSeconds();
 
 #if !defined(_WIN32)
 // The default start of the virtual clock: tick 100000 ms, calendar time
@@ -57,20 +58,20 @@ int64_t CalendarSeconds();
 inline constexpr uint64_t kDefaultVirtualStartTickMs = 100000;
 inline constexpr int64_t kDefaultVirtualStartCalendarSeconds = 1767225600;
 
-void UseRealClock();
+PLATFORM_API void UseRealClock();
 // Installs the virtual clock. The calendar time then moves with the tick
 // count (whole seconds of elapsed virtual milliseconds are added).
-void UseVirtualClock(uint64_t startTickMs = kDefaultVirtualStartTickMs,
-                     int64_t startCalendarSeconds = kDefaultVirtualStartCalendarSeconds);
-bool IsVirtualClock();
+PLATFORM_API void UseVirtualClock(uint64_t startTickMs = kDefaultVirtualStartTickMs,
+                                  int64_t startCalendarSeconds = kDefaultVirtualStartCalendarSeconds);
+PLATFORM_API bool IsVirtualClock();
 // Moves the virtual clock forward; ignored under the real clock.
-void AdvanceVirtualClock(uint64_t ms);
+PLATFORM_API void AdvanceVirtualClock(uint64_t ms);
 // Sets the virtual calendar time (tests move it back or forward); the tick
 // count is not changed. Ignored under the real clock.
-void SetVirtualCalendarSeconds(int64_t seconds);
+PLATFORM_API void SetVirtualCalendarSeconds(int64_t seconds);
 // Total milliseconds that Sleep calls have slept under the virtual clock since
 // it was installed (tests check that a flow waited as long as it should).
-uint64_t VirtualSleptMs();
+PLATFORM_API uint64_t VirtualSleptMs();
 
 // ---------------------------------------------------------------------------
 // Message boxes (our layer's)
@@ -81,7 +82,7 @@ using MessageBoxPresenter =
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
 // Installs the presenter (an empty function removes it). A box already being
 // presented finishes with the presenter it started with.
-void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+PLATFORM_API void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 #endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
@@ -98,14 +99,15 @@ inline constexpr int kModalQuit = 0;  // WM_QUIT arrived; it was posted again fo
 // handles is signalled. Never busy-waits: a signalled auto-reset event wakes
 // the loop once and its signal is taken; a manual-reset event or a thread
 // wakes it once each time it becomes signalled, not again while it stays so.
-int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles = nullptr, DWORD handleCount = 0);
+PLATFORM_API int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles = nullptr,
+                              DWORD handleCount = 0);
 // Makes the given thread re-check the condition of its modal loop (and return
 // from MsgWaitForMultipleObjects with the message result). FALSE for a thread
 // the platform does not know.
-BOOL WakeThread(DWORD threadId);
+PLATFORM_API BOOL WakeThread(DWORD threadId);
 // Handles every message already sent to the calling thread's windows from
 // other threads, and returns; posted messages stay queued.
-void PumpSentMessages();
+PLATFORM_API void PumpSentMessages();
 
 // ---------------------------------------------------------------------------
 // Dialog templates
@@ -141,15 +143,15 @@ struct DialogBaseUnits {
     int baseX;
     int baseY;
 };
-DialogBaseUnits BaseUnitsFor(const DialogTemplate& dialogTemplate);
+PLATFORM_API DialogBaseUnits BaseUnitsFor(const DialogTemplate& dialogTemplate);
 // Dialog units to pixels, with MapDialogRect's rounding (MulDiv).
-RECT MapDialogUnits(const DialogBaseUnits& units, const RECT& dialogUnits);
+PLATFORM_API RECT MapDialogUnits(const DialogBaseUnits& units, const RECT& dialogUnits);
 
 // Creates the template's controls as children of parent (owner thread of the
 // parent only), and remembers the base units on parent so MapDialogRect works
 // there. Answers FALSE and destroys what it created when a control cannot be
 // made.
-BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate);
+PLATFORM_API BOOL CreateDialogControls(HWND parent, const DialogTemplate& dialogTemplate);
 #endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
@@ -175,10 +177,10 @@ struct ModuleResourceList {
 };
 
 // Finds a dialog template registered with this module state, or null.
-const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id);
+PLATFORM_API const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id);
 #if !defined(_WIN32)
 // The same, for a loaded module (null for an unknown handle).
-const DialogTemplate* FindModuleDialogTemplate(HMODULE module, UINT id);
+PLATFORM_API const DialogTemplate* FindModuleDialogTemplate(HMODULE module, UINT id);
 
 struct ExportEntry {
     WORD ordinal;      // 0: exported by name only
@@ -216,9 +218,9 @@ struct ExportInfo {
 };
 // The export table of a loaded module, in table order. Empty for an unknown
 // handle.
-std::vector<ExportInfo> ListModuleExports(HMODULE module);
+PLATFORM_API std::vector<ExportInfo> ListModuleExports(HMODULE module);
 // Path of a loaded module (empty for an unknown handle).
-std::u16string ModulePath(HMODULE module);
+PLATFORM_API std::u16string ModulePath(HMODULE module);
 
 #if !defined(_WIN32)
 // ---------------------------------------------------------------------------
@@ -227,17 +229,17 @@ std::u16string ModulePath(HMODULE module);
 // ---------------------------------------------------------------------------
 
 // The next CreateThread answers NULL (ERROR_NOT_ENOUGH_MEMORY), creating nothing.
-void FailNextCreateThread();
+PLATFORM_API void FailNextCreateThread();
 // The next ResumeThread answers `answer` and leaves the thread's suspend count
 // unchanged (so a suspended thread stays suspended and can be terminated).
-void FailNextResumeThread(DWORD answer = (DWORD)-1);
+PLATFORM_API void FailNextResumeThread(DWORD answer = (DWORD)-1);
 // The next GetExitCodeThread answers FALSE (ERROR_INVALID_HANDLE) and writes
 // nothing.
-void FailNextGetExitCodeThread();
+PLATFORM_API void FailNextGetExitCodeThread();
 // The next CreateEventW answers NULL (ERROR_NOT_ENOUGH_MEMORY).
-void FailNextCreateEvent();
+PLATFORM_API void FailNextCreateEvent();
 // Disarms every hook.
-void ClearFaults();
+PLATFORM_API void ClearFaults();
 #endif  // !_WIN32
 
 // ---------------------------------------------------------------------------
@@ -247,15 +249,15 @@ void ClearFaults();
 // What a mouse click does: for an enabled button, BM_CLICK (auto radio
 // buttons check themselves and uncheck their group, then the parent gets
 // WM_COMMAND with BN_CLICKED). FALSE for a disabled or unknown window.
-BOOL ClickButton(HWND button);
+PLATFORM_API BOOL ClickButton(HWND button);
 // What choosing an item in the drop-down list does: selects the item and, when
 // the selection changed, sends WM_COMMAND MAKEWPARAM(id, CBN_SELCHANGE) to the
 // parent (CB_SETCURSEL alone never notifies). FALSE for a disabled or unknown
 // window or a bad index.
-BOOL SelectComboItemAsUser(HWND combo, int index);
+PLATFORM_API BOOL SelectComboItemAsUser(HWND combo, int index);
 // Asks the control's parent for the control's colours as painting would
 // (WM_CTLCOLORBTN or WM_CTLCOLORSTATIC) and answers the brush it chose.
-HBRUSH RequestControlColor(HWND control);
+PLATFORM_API HBRUSH RequestControlColor(HWND control);
 
 // ---------------------------------------------------------------------------
 // Introspection (front end, tests)
@@ -263,20 +265,27 @@ HBRUSH RequestControlColor(HWND control);
 
 // The window's rectangle in its parent's client coordinates (screen
 // coordinates for a top-level window). FALSE for an invalid window.
-BOOL GetWindowRectInParent(HWND window, RECT* rect);
+PLATFORM_API BOOL GetWindowRectInParent(HWND window, RECT* rect);
 #if !defined(_WIN32)
 // Number of live windows, handles (kernel and drawing objects) and threads
 // started by CreateThread that have not ended (tests check for leaks).
-size_t LiveWindowCount();
-size_t LiveHandleCount();
-size_t RunningThreadCount();
+PLATFORM_API size_t LiveWindowCount();
+PLATFORM_API size_t LiveHandleCount();
+PLATFORM_API size_t RunningThreadCount();
 #endif  // !_WIN32
+// Number of wrappers CWnd::FromHandle made that the toolkit holds: those of
+// live windows, and those of windows that are gone and that the next wrapper
+// made frees (tests check that they are freed). On both builds.
+PLATFORM_API size_t WindowWrapperCount();
 // Whether this build aborts when a call that needs a window's owner thread
 // comes from another thread (see CWnd.h and SetParent in win32.h).
-bool ThreadAffinityChecked();
+PLATFORM_API bool ThreadAffinityChecked();
+#if !defined(_WIN32)
 // Whether this build aborts when a critical section that was never
-// initialised or has been deleted is entered, tried, left or deleted.
-bool CriticalSectionsChecked();
+// initialised or has been deleted is entered, tried, left or deleted (our
+// lower floor's own check; the system's critical sections have none).
+PLATFORM_API bool CriticalSectionsChecked();
+#endif  // !_WIN32
 
 #if !defined(_WIN32)
 // ---------------------------------------------------------------------------
@@ -286,10 +295,10 @@ bool CriticalSectionsChecked();
 // Drops the in-memory copies of parsed profile files (they are otherwise kept
 // while the file is the same one, with the same size, modification and change
 // time).
-void FlushProfileCache();
+PLATFORM_API void FlushProfileCache();
 // Number of times a profile file has been read and parsed (tests check that
 // unchanged files are served from memory).
-uint64_t ProfileParseCount();
+PLATFORM_API uint64_t ProfileParseCount();
 #endif  // !_WIN32
 
 }  // namespace platform

@@ -143,9 +143,31 @@ void CFormViewCtrl::CreatePageWindows() {
 
 int32_t CFormViewCtrl::Finalize() {
     if (initialized == 0) return PluginResult::kNotInitialized;
+    // The host sees a finalised controller from here on, even when the pages
+    // have to stay until a run under way has ended.
+    for (CCommonFormView* page : pages)
+        if (page != nullptr) finalizingPages.push_back(page);
+    pages.clear();
+    finalizePending = true;
+    ContinueFinalize();
+    return PluginResult::kOk;
+}
+
+void CFormViewCtrl::ContinueFinalize() {
+    if (!finalizePending) return;
+    // A host may finalise from inside a page's run (its UWM_RUN_PROGRESS
+    // handler, or any message its progress dialog dispatches, the worker's
+    // own progress report included). Waiting for the worker there could
+    // deadlock (the worker may be blocked in the very send being handled),
+    // and even after the wait the page's frames further down would go on
+    // using the page. So the engine stays open and the page stands until
+    // the run has returned, and the page calls again then.
+    for (CCommonFormView* page : finalizingPages)
+        if (page != nullptr && page->IsBusy()) return;
+    finalizePending = false;
     CloseEngine(&engineHandle);
-    while (!pages.empty()) {
-        CCommonFormView* page = pages.front();
+    while (!finalizingPages.empty()) {
+        CCommonFormView* page = finalizingPages.front();
         if (page != nullptr) {
             if (page->SkipDestroyAtFinalize()) {
                 // The page lives on beyond this list, possibly beyond the
@@ -160,9 +182,8 @@ int32_t CFormViewCtrl::Finalize() {
                 delete page;
             }
         }
-        pages.erase(pages.begin());
+        finalizingPages.erase(finalizingPages.begin());
     }
-    return PluginResult::kOk;
 }
 
 void CFormViewCtrl::HidePage(CCommonFormView* page) {
@@ -235,5 +256,7 @@ CCommonFormView* CFormViewCtrl::GetActivePage() const {
 void CFormViewCtrl::ForgetPage(const CCommonFormView* page) {
     if (page == nullptr) return;
     for (CCommonFormView*& entry : pages)
+        if (entry == page) entry = nullptr;
+    for (CCommonFormView*& entry : finalizingPages)
         if (entry == page) entry = nullptr;
 }

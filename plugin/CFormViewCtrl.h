@@ -5,7 +5,10 @@
 // index of the active one, and the plug-in's common texts ("PLUGIN_COMMON").
 // It creates the pages and their windows, shows, hides and focuses the active
 // page when the host changes its menu state, routes the host's function codes
-// and tears everything down. CBUZZERSTGViewCtrl derives from it.
+// and tears everything down. CBUZZERSTGViewCtrl derives from it. Its pages
+// reach it through IPageController (formview/), whose five operations follow
+// the destructor in the table of virtual operations, ahead of the numbered
+// ones below, which keep their order.
 //
 // Ownership: the controller creates the page objects; once a page's window
 // exists the window owns the page (destroying the window deletes it). A page
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "formview/EngineTypes.h"
+#include "formview/IPageController.h"
 #include "langres/CLangResInfoMgr.h"
 #include "plugin/PluginData.h"
 
@@ -37,13 +41,13 @@ struct HostContext;
 // for the page windows.
 inline constexpr uint32_t kPageWindowExtraStyle = 0x00000400;
 
-class CFormViewCtrl {
+class CFormViewCtrl : public IPageController {
 public:
     CFormViewCtrl();
     // Finalises: removes the pages when still initialised. A derived
     // controller closes its engine in its own destructor, before this one
     // runs (its CloseEngine is no longer reached from here).
-    virtual ~CFormViewCtrl();  // 1
+    ~CFormViewCtrl() override;  // 1
 
     CFormViewCtrl(const CFormViewCtrl&) = delete;
     CFormViewCtrl& operator=(const CFormViewCtrl&) = delete;
@@ -87,8 +91,16 @@ public:
     // null context). Does not store the context.
     int32_t InitializeEngine(HostContext* context);
     // 0; -2 before a successful Initialize. Closes the engine, destroys the
-    // page windows and empties the list; the flags stay set.
+    // page windows and empties the list; the flags stay set. Called while a
+    // page is busy (a "Set" runs, from the messages its progress dialog
+    // handles), the list is emptied at once and the rest waits until that
+    // page's operation has returned (ContinueFinalize): the worker and the
+    // frames below the caller still use the engine and the page.
     int32_t Finalize();
+    // Closes the engine and destroys the pages of a Finalize that waited, once
+    // no page of it is busy any more; nothing otherwise. A page calls it when
+    // its outermost busy operation ends.
+    void ContinueFinalize() override;
     // Menu-state type 1: 0 left, -5 the user chose to stay.
     int32_t LeavePage(CCommonFormView* page);
     // Menu-state type 2: 1 shown, 0 the page window has no parent.
@@ -104,9 +116,13 @@ public:
     // The page at activeIndex, or null (no page, index -1, a null entry, an
     // index outside the list).
     CCommonFormView* GetActivePage() const;
-    // Called by a page that is being deleted: every entry that points to it
-    // becomes null. Safe with a page the controller does not list.
-    void ForgetPage(const CCommonFormView* page);
+    // What a page reads of the controller (IPageController): hostContext,
+    // mainWnd and pluginDataType; ForgetPage makes every entry that points to
+    // the page null.
+    HostContext* GetHostContext() const override { return hostContext; }
+    CWnd* GetMainWnd() const override { return mainWnd; }
+    uint32_t GetPluginDataType() const override { return pluginDataType; }
+    void ForgetPage(const CCommonFormView* page) override;
 
     // Fields, in this order.
     CWnd* containerWnd = nullptr;
@@ -125,4 +141,9 @@ public:
 protected:
     // Disables and hides the page's window.
     static void HidePage(CCommonFormView* page);
+
+private:
+    // The pages a Finalize took out of `pages` and has not destroyed yet.
+    std::vector<CCommonFormView*> finalizingPages;
+    bool finalizePending = false;
 };

@@ -132,12 +132,12 @@ int main() {
     }
     double wall = 0, prescribed = 0, worst = 0;
     for (const SetRun& r : runs) {
-        std::printf("Set: wall %.1f ms, prescribed waits %.0f ms, ratio %.4f\n", r.wallMs, r.prescribedMs,
+        std::printf("Set: wall %.1f ms, prescribed waits %.0f ms, ratio_to_floor %.4f\n", r.wallMs, r.prescribedMs,
                     r.wallMs / r.prescribedMs);
         wall += r.wallMs;
         prescribed += r.prescribedMs;
         worst = std::max(worst, r.wallMs / r.prescribedMs);
     }
-    std::printf("Set over %zu runs: ratio %.4f, worst %.4f\n", runs.size(), wall / prescribed, worst);
+    std::printf("Set over %zu runs: ratio_to_floor %.4f, worst %.4f\n", runs.size(), wall / prescribed, worst);
     return 0;
 }

@@ -3,8 +3,10 @@
 // from what the run did: the first restart wait (its 500 ms steps), each failed
 // poll (the restart interval), each failed open of the reconnects (500 ms),
 // each status query of the ready wait that was not ready (200 ms), the wait
-// before the first read and each read interval taken. The counter "ratio" is
-// the wall time over that sum; the goal is at most 1.02.
+// before the first read and each read interval taken: that sum is the floor.
+// The counter "ratio_to_floor" is the wall time over it (goal: at most 1.02),
+// "worst_ratio_to_floor" the largest of one "Set". With BENCH_BRIEF set, one
+// "Set" instead of three.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 
+#include "bench/BesideFloor.h"
 #include "engine/PrinterSimulator.h"
 #include "formview/CommStages.h"
 #include "formview/CommTiming.h"
@@ -84,12 +87,20 @@ void BM_SetWallTimeOverPrescribedWaits(benchmark::State& state) {
         if (ms / prescribed > worst) worst = ms / prescribed;
     }
     state.counters["prescribed_ms"] = prescribedMs / static_cast<double>(state.iterations());
-    state.counters["ratio"] = prescribedMs > 0 ? wallMs / prescribedMs : 0;
-    state.counters["worst_ratio"] = worst;
+    state.counters["ratio_to_floor"] = prescribedMs > 0 ? wallMs / prescribedMs : 0;
+    state.counters["worst_ratio_to_floor"] = worst;
 }
-
-BENCHMARK(BM_SetWallTimeOverPrescribedWaits)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("BM_SetWallTimeOverPrescribedWaits", BM_SetWallTimeOverPrescribedWaits)
+        ->UseManualTime()
+        ->Iterations(bench::Brief() ? 1 : 3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iomanip>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <unordered_set>
@@ -260,6 +261,69 @@ HostResult ParseDocument(std::string_view text, std::string_view sourceName, Jso
     }
 }
 
+// Whether text is one JSON object within the document's limits, as
+// ParseDocument decides, without building the document: the events are
+// checked as they come and nothing is kept but the keys of the open objects.
+class DocumentChecker final : public nlohmann::json_sax<Json> {
+public:
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& key) override {
+        std::unordered_set<std::string>& keys = levels.back().keys;
+        return keys.size() < kMaxMembers && keys.insert(key).second;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Level {
+        std::unordered_set<std::string> keys;  // of an object
+        size_t elements = 0;                   // of an array
+        bool object;
+    };
+    // A value of its own: the top level is an object, and every value counts
+    // (in an array also as one of its elements).
+    bool Value() {
+        if (levels.empty()) return false;
+        if (++values > kMaxValues) return false;
+        return levels.back().object || ++levels.back().elements <= kMaxMembers;
+    }
+    bool Open(bool object) {
+        if (levels.empty() ? !object || values != 0 : levels.size() >= static_cast<size_t>(kMaxDepth)) return false;
+        if (levels.empty()) {
+            ++values;
+        } else if (!Value()) {
+            return false;
+        }
+        levels.push_back(Level{{}, 0, object});
+        return true;
+    }
+    bool Close() {
+        levels.pop_back();
+        return true;
+    }
+
+    std::vector<Level> levels;
+    size_t values = 0;
+};
+
+bool IsReadableDocument(std::string_view text) {
+    try {
+        DocumentChecker checker;
+        return Json::sax_parse(text.begin(), text.end(), &checker);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Reads a whole document file; kUnreadable names the file and the reason.
 HostResult ReadWholeFile(const std::string& path, std::string& text) {
     HostResult read = ReadRegularFile(path, kMaxDocumentBytes, text);
@@ -417,10 +481,33 @@ HostResult BatchSaveDocument::LoadText(std::string_view text, std::string_view s
     return HostResult::Success();
 }
 
+// The identity of the file at path (following links), or none: on Windows
+// the C runtime gives no file identity, and the file is always checked.
+std::optional<BatchSaveDocument::FileIdentity> BatchSaveDocument::IdentityOf(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return std::nullopt;
+#else
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    auto nanoseconds = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                        static_cast<uint64_t>(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+#endif
+}
+
 HostResult BatchSaveDocument::LoadFile(const std::string& path) {
+    // The file is known as a readable document only when nothing changed it
+    // while it was read.
+    const std::optional<FileIdentity> before = IdentityOf(path);
     std::string text;
     if (HostResult read = ReadWholeFile(path, text); !read) return read;
-    return LoadText(text, path);
+    HostResult loaded = LoadText(text, path);
+    if (loaded) {
+        const std::optional<FileIdentity> after = IdentityOf(path);
+        loadedFile = before == after ? after : std::nullopt;
+    }
+    return loaded;
 }
 
 HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
@@ -443,11 +530,21 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     mode_t fileMode = 0644;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        std::string existing;
-        Json parsed;
-        HostResult readable = ReadWholeFile(path, existing);
-        if (readable) readable = ParseDocument(existing, path, parsed);
-        if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
+        // The file this document was read from, unchanged since (same file,
+        // size and times), is known to be readable; any other is checked,
+        // without building what it holds, and explained only when refused.
+        if (!loadedFile || IdentityOf(path) != loadedFile) {
+            std::string existing;
+            HostResult readable = ReadWholeFile(path, existing);
+            if (readable && !IsReadableDocument(existing)) {
+                Json parsed;
+                readable = ParseDocument(existing, path, parsed);
+                if (readable)
+                    readable = HostResult::Failure(HostError::kMalformed, path + ": not a document this host reads");
+            }
+            if (!readable)
+                return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
+        }
         fileMode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
         return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));

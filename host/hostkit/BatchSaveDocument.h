@@ -19,7 +19,8 @@
 // writes the file atomically (AtomicFile.h: through symbolic links, regular
 // files only), so a crash leaves either the old or the new file; it refuses to
 // replace a target that exists but cannot be read or is not a JSON object,
-// because such a file holds something the user has not yet looked at.
+// because such a file holds something the user has not yet looked at. The
+// file the document was loaded from, unchanged since, is not read again.
 //
 // Limits. A document, read or written, has at most kMaxDepth levels of
 // objects and arrays (the top-level object is the first), at most kMaxMembers
@@ -41,6 +42,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,5 +97,21 @@ private:
     HostResult FindText(std::string_view keyPath, const std::vector<std::string>& segments,
                         std::string_view notTextNote, const nlohmann::ordered_json** node) const;
 
+    // What tells one state of a file from another: the file (device and
+    // inode), its size, and the times of its last change of bytes and of
+    // anything.
+    struct FileIdentity {
+        uint64_t device;
+        uint64_t inode;
+        uint64_t size;
+        int64_t modified;
+        int64_t changed;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> IdentityOf(const std::string& path);
+
     nlohmann::ordered_json root;
+    // The file LoadFile last read the document from, as it was then: SaveFile
+    // need not read it again to know that it is a document this host reads.
+    std::optional<FileIdentity> loadedFile;
 };

@@ -1,6 +1,7 @@
 #include "host/hostkit/HostPrinterPort.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -14,13 +15,23 @@ namespace {
 // through one slot take turns (a port serialises its requests anyway); a
 // plain mutex keeps a stream of calls from starving the release, as a
 // readers' lock could.
+//
+// A trampoline is a bare code address: a pointer kept after its port went
+// cannot be told from one handed out later for the same slot. So a slot that
+// was given back is taken again only when no other slot is free, the one
+// given back longest ago first: a stale pointer answers -1 and reaches no
+// port until every other slot has been claimed since (kTrampolineSlots - 1
+// ports made after its own). Giving the pointers a generation would need an
+// argument to carry it, and `confirm` has none.
 struct Slot {
     std::mutex lock;
     HostPrinterPort* port = nullptr;  // under `lock`
+    uint64_t releasedAt = 0;          // under `lock`; 0 = never used
 };
 
 std::mutex g_claimMutex;  // one claimer at a time
 std::array<Slot, HostPrinterPort::kTrampolineSlots> g_slots;
+std::atomic<uint64_t> g_releases{0};
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -68,20 +79,31 @@ constexpr auto kTrampolines = MakeTrampolines(std::make_integer_sequence<int, Ho
 
 HostPrinterPort::HostPrinterPort() {
     std::lock_guard claim(g_claimMutex);
+    // The free slot given back longest ago (a never used one first).
+    int chosen = -1;
+    uint64_t chosenAt = 0;
     for (int i = 0; i < kTrampolineSlots; ++i) {
         // A slot locked by a call has its port (or is being let go): taken.
         std::unique_lock hold(g_slots[i].lock, std::try_to_lock);
         if (!hold.owns_lock() || g_slots[i].port != nullptr) continue;
-        g_slots[i].port = this;
-        slot = i;
-        resetA = kTrampolines[i].resetA;
-        resetB = kTrampolines[i].resetB;
-        confirm = kTrampolines[i].confirm;
-        probe = kTrampolines[i].probe;
-        available = 1;
+        if (chosen < 0 || g_slots[i].releasedAt < chosenAt) {
+            chosen = i;
+            chosenAt = g_slots[i].releasedAt;
+        }
+    }
+    if (chosen < 0) {
+        available = 0;
         return;
     }
-    available = 0;
+    // Only claimers give a slot a port, and they take turns: it is still free.
+    std::lock_guard hold(g_slots[chosen].lock);
+    g_slots[chosen].port = this;
+    slot = chosen;
+    resetA = kTrampolines[chosen].resetA;
+    resetB = kTrampolines[chosen].resetB;
+    confirm = kTrampolines[chosen].confirm;
+    probe = kTrampolines[chosen].probe;
+    available = 1;
 }
 
 HostPrinterPort::~HostPrinterPort() { ReleaseSlot(); }
@@ -90,7 +112,10 @@ void HostPrinterPort::ReleaseSlot() {
     if (slot < 0) return;
     // Waits for the calls through the slot that are under way.
     std::lock_guard hold(g_slots[slot].lock);
-    if (g_slots[slot].port == this) g_slots[slot].port = nullptr;
+    if (g_slots[slot].port == this) {
+        g_slots[slot].port = nullptr;
+        g_slots[slot].releasedAt = g_releases.fetch_add(1) + 1;
+    }
 }
 
 int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceInfo) {

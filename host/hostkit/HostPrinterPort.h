@@ -24,8 +24,10 @@
 // calls under way, and a call after that answers -1 without touching the
 // port. Each final port class calls ReleaseSlot first thing in its
 // destructor, while its own members still stand (the base destructor calls
-// it too, for a port that never ran). A function pointer kept past its port
-// reaches whichever port holds the slot next.
+// it too, for a port that never ran). A slot given back is claimed again only
+// when no other slot is free, the one given back longest ago first, so a
+// function pointer kept past its port answers -1 and touches no other port
+// until kTrampolineSlots - 1 more ports have been made after its own.
 //
 // Threads: every operation may be called from any thread; a port serialises
 // its operations itself. Results: 0 = success for Open, GetStatus and the function members

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <span>
 #include <string>
+
+#include <zlib.h>
 
 #include "host/hostkit/AtomicFile.h"
 #include "plugin/PluginData.h"
@@ -65,12 +68,16 @@ int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
     // the data file may be.
     if (position_ > kMaxBytes || count > kMaxBytes - position_) return -1;
     const uint64_t end = position_ + count;
+    const bool grows = end > bytes_.size();
     try {
-        if (end > bytes_.size()) bytes_.resize(static_cast<size_t>(end));
+        if (grows) bytes_.resize(static_cast<size_t>(end));
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (count != 0) std::memcpy(bytes_.data() + position_, buffer, count);
+    if (count != 0) {
+        if (grows || std::memcmp(bytes_.data() + position_, buffer, count) != 0) ++changes_;
+        std::memcpy(bytes_.data() + position_, buffer, count);
+    }
     position_ = end;
     return 0;
 }
@@ -78,6 +85,7 @@ int32_t MemoryPluginDataStream::Write(const void* buffer, uint32_t count) {
 void MemoryPluginDataStream::SetBytes(std::vector<uint8_t> bytes) {
     bytes_ = std::move(bytes);
     position_ = 0;
+    ++changes_;
 }
 
 // ---------------------------------------------------------------------------
@@ -92,13 +100,43 @@ constexpr uint64_t kMaxEntryBytes = MemoryPluginDataStream::kMaxBytes;
 
 enum EntryKind : uint8_t { kNullElement = 0, kWithoutStream = 1, kWithStream = 2 };
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// The CRC-32 of zlib, IEEE polynomial, as the file has always carried it:
+// the checksum `crc` of what came before, continued over data. Fed in pieces
+// because zlib takes a 32-bit length.
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    uLong value = crc;
+    while (size != 0) {
+        const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        value = crc32(value, data, piece);
+        data += piece;
+        size -= piece;
     }
-    return ~crc;
+    return static_cast<uint32_t>(value);
+}
+
+// The checksum of two pieces one after the other, from theirs (the second
+// one's length at most an entry's bytes).
+uint32_t Crc32Joined(uint32_t first, uint32_t second, size_t secondSize) {
+    return static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondSize)));
+}
+
+// An entry's bytes inside a data file, and their checksum.
+struct CheckedBytes {
+    size_t offset;
+    uint32_t crc;
+};
+
+// The checksum of the bytes of pieces that lie in `data` in order, each
+// checksum known, and of the bytes between them.
+uint32_t Crc32Around(const uint8_t* data, size_t size, const std::vector<std::pair<CheckedBytes, size_t>>& pieces) {
+    uint32_t crc = 0;
+    size_t done = 0;
+    for (const auto& [piece, length] : pieces) {
+        crc = Crc32(data + done, piece.offset - done, crc);
+        crc = Crc32Joined(crc, piece.crc, length);
+        done = piece.offset + length;
+    }
+    return Crc32(data + done, size - done, crc);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
@@ -127,6 +165,7 @@ public:
         pos_ += n;
         return true;
     }
+    void Skip(size_t n) { pos_ += std::min(n, size_ - pos_); }
     size_t Position() const { return pos_; }
     size_t Remaining() const { return size_ - pos_; }
 
@@ -135,6 +174,31 @@ private:
     size_t size_;
     size_t pos_ = 0;
 };
+
+// The checksums of the entries' bytes in the body of a data file (all but its
+// last four bytes), found in one pass over it as far as the entries can be
+// told apart; the checksum of the whole is put together from them.
+std::vector<std::pair<CheckedBytes, size_t>> ChecksumEntries(const uint8_t* data, size_t size) {
+    std::vector<std::pair<CheckedBytes, size_t>> pieces;
+    Reader in(data, size);
+    std::vector<uint8_t> skip;
+    uint32_t version = 0, count = 0;
+    if (!in.Bytes(kMagic.size(), &skip) || !in.U32(&version) || !in.U32(&count)) return pieces;
+    for (uint32_t i = 0; i < count && in.Remaining() != 0; ++i) {
+        uint8_t kind = 0;
+        uint32_t fields[4];
+        uint32_t byteCount = 0;
+        in.U8(&kind);
+        if (kind == kNullElement) continue;
+        if (kind != kWithoutStream && kind != kWithStream) break;
+        if (!in.U32(&fields[0]) || !in.U32(&fields[1]) || !in.U32(&fields[2]) || !in.U32(&fields[3])) break;
+        if (kind == kWithoutStream) continue;
+        if (!in.U32(&byteCount) || byteCount > in.Remaining()) break;
+        pieces.push_back({{in.Position(), Crc32(data + in.Position(), byteCount)}, byteCount});
+        in.Skip(byteCount);
+    }
+    return pieces;
+}
 
 HostResult Malformed(std::string message) { return HostResult::Failure(HostError::kMalformed, std::move(message)); }
 
@@ -147,6 +211,16 @@ std::string Hex(uint32_t value) {
 
 }  // namespace
 
+uint32_t MemoryPluginDataStream::Crc32() const {
+    if (crcChanges_ != changes_) KnowCrc32(::Crc32(bytes_.data(), bytes_.size()));
+    return crc_;
+}
+
+void MemoryPluginDataStream::KnowCrc32(uint32_t crc) const {
+    crc_ = crc;
+    crcChanges_ = changes_;
+}
+
 // ---------------------------------------------------------------------------
 // PluginDataManager
 // ---------------------------------------------------------------------------
@@ -155,6 +229,7 @@ PluginDataManager::PluginDataManager() = default;
 PluginDataManager::~PluginDataManager() = default;
 
 void PluginDataManager::RefreshView() {
+    ++changes_;
     pointers_.clear();
     for (const Slot& slot : slots_) pointers_.push_back(slot.entry.get());
     view_.count = static_cast<int32_t>(pointers_.size());
@@ -216,8 +291,39 @@ void PluginDataManager::Clear() {
     RefreshView();
 }
 
+PluginDataManager::ChangeStamp PluginDataManager::Stamp() const {
+    ChangeStamp stamp;
+    stamp.changes = changes_;
+    stamp.entries.reserve(slots_.size() * 4);
+    for (const Slot& slot : slots_) {
+        if (slot.entry == nullptr) {
+            stamp.entries.push_back(UINT64_MAX);
+            continue;
+        }
+        // The same decision as Serialize's: only our own stream is saved.
+        const bool withStream = slot.stream != nullptr && slot.entry->stream == slot.stream.get();
+        stamp.entries.push_back(uint64_t{slot.entry->dataType} << 32 | slot.entry->dataSize);
+        stamp.entries.push_back(uint64_t{slot.entry->hostWords[0]} << 32 | slot.entry->hostWords[1]);
+        stamp.entries.push_back(withStream ? 1 : 0);
+        stamp.entries.push_back(slot.stream != nullptr ? slot.stream->ChangeCount() : 0);
+    }
+    return stamp;
+}
+
 std::vector<uint8_t> PluginDataManager::Serialize() const {
-    std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
+    // Sized once: a data file at its limit is 16 MiB, and growing by steps
+    // would copy it again and again.
+    size_t size = kMagic.size() + 4 + 4 + 4;
+    for (const Slot& slot : slots_) {
+        size += 1;
+        if (slot.entry == nullptr) continue;
+        size += 16;
+        if (slot.stream != nullptr && slot.entry->stream == slot.stream.get()) size += 4 + slot.stream->Bytes().size();
+    }
+    std::vector<uint8_t> out;
+    out.reserve(size);
+    std::vector<std::pair<CheckedBytes, size_t>> streams;
+    out.assign(kMagic.begin(), kMagic.end());
     PutU32(out, kFileVersion);
     PutU32(out, static_cast<uint32_t>(slots_.size()));
     for (const Slot& slot : slots_) {
@@ -236,14 +342,20 @@ std::vector<uint8_t> PluginDataManager::Serialize() const {
         if (withStream) {
             const std::vector<uint8_t>& bytes = slot.stream->Bytes();
             PutU32(out, static_cast<uint32_t>(bytes.size()));
+            streams.push_back({{out.size(), slot.stream->Crc32()}, bytes.size()});
             out.insert(out.end(), bytes.begin(), bytes.end());
         }
     }
-    PutU32(out, Crc32(out.data(), out.size()));
+    PutU32(out, Crc32Around(out.data(), out.size(), streams));
     return out;
 }
 
 HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
+    return Deserialize(bytes.data(), bytes.size());
+}
+
+HostResult PluginDataManager::Deserialize(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
     const size_t minimum = kMagic.size() + 4 + 4 + 4;
     if (bytes.size() < minimum)
         return Malformed("the file is too short to be a data file (" + std::to_string(bytes.size()) + " bytes)");
@@ -254,7 +366,10 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
     Reader tail(bytes.data() + body, 4);
     uint32_t storedCrc = 0;
     tail.U32(&storedCrc);
-    if (Crc32(bytes.data(), body) != storedCrc) return Malformed("the file is damaged (checksum mismatch)");
+    const std::vector<std::pair<CheckedBytes, size_t>> entryBytes = ChecksumEntries(bytes.data(), body);
+    if (Crc32Around(bytes.data(), body, entryBytes) != storedCrc)
+        return Malformed("the file is damaged (checksum mismatch)");
+    auto nextChecked = entryBytes.begin();
 
     Reader in(bytes.data(), body);
     std::vector<uint8_t> skip;
@@ -311,8 +426,12 @@ HostResult PluginDataManager::Deserialize(const std::vector<uint8_t>& bytes) {
             return Malformed(where + ": a record of " + std::to_string(dataSize) + " bytes, shorter than the " +
                              std::to_string(kPluginDataHeaderSize) + " bytes of a record's header");
         std::vector<uint8_t> data;
+        const size_t offset = in.Position();
         in.Bytes(byteCount, &data);
         slot.stream = std::make_unique<MemoryPluginDataStream>(std::move(data));
+        while (nextChecked != entryBytes.end() && nextChecked->first.offset < offset) ++nextChecked;
+        if (nextChecked != entryBytes.end() && nextChecked->first.offset == offset && nextChecked->second == byteCount)
+            slot.stream->KnowCrc32(nextChecked->first.crc);
         slot.entry->stream = slot.stream.get();
         loaded.push_back(std::move(slot));
     }
@@ -331,7 +450,7 @@ HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
     if (read.Error() == HostError::kNotFound)
         return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
     if (!read) return HostResult::Failure(read.Error(), "cannot read the data file " + read.Message());
-    return Deserialize(std::vector<uint8_t>(bytes.begin(), bytes.end())).Within(path.string());
+    return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).Within(path.string());
 }
 
 HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
@@ -359,7 +478,19 @@ HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) cons
                 HostError::kUnwritable,
                 where + " holds more than the " + std::to_string(kMaxEntryBytes) + " bytes an entry may hold");
     }
+    if (slots_.size() > kMaxEntries)
+        return HostResult::Failure(HostError::kUnwritable, path.string() +
+                                                               ": not written: " + std::to_string(slots_.size()) +
+                                                               " entries, more than the " +
+                                                               std::to_string(kMaxEntries) + " a data file may hold");
     const std::vector<uint8_t> bytes = Serialize();
+    // Loading takes at most kMaxFileBytes; a larger file would be refused at
+    // the next start with all it holds.
+    if (bytes.size() > kMaxFileBytes)
+        return HostResult::Failure(HostError::kUnwritable, path.string() + ": not written: the data file would take " +
+                                                               std::to_string(bytes.size()) + " bytes, more than the " +
+                                                               std::to_string(kMaxFileBytes) +
+                                                               " bytes a data file may take");
     // The data file is the user's own: readable by its owner only.
     return WriteFileAtomically(path.string(),
                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);

@@ -47,7 +47,9 @@
 // writing past the end grows the bytes, up to kMaxBytes: a write that would
 // go further, or for which there is no memory, answers -1 and changes
 // nothing. The counters let tests see whether the plug-in read or wrote at
-// all.
+// all; ChangeCount counts only what changed the bytes (a write of the bytes
+// already there is not a change), so that the host can tell unsaved data
+// without comparing the bytes.
 class MemoryPluginDataStream final : public PluginDataStream {
 public:
     // The most bytes a stream holds: what one entry of the data file may.
@@ -69,9 +71,21 @@ public:
     uint32_t SeekCount() const { return seeks_; }
     uint32_t ReadCount() const { return reads_; }
     uint32_t WriteCount() const { return writes_; }
+    uint64_t ChangeCount() const { return changes_; }
+    // The CRC-32 of Bytes(), kept until they change: the data file's checksum
+    // is put together from its entries', so that a save reads only the bytes
+    // that changed since the last load or save.
+    uint32_t Crc32() const;
 
 private:
+    friend class PluginDataManager;
+    // The CRC-32 of the bytes as they are now, found while they were read.
+    void KnowCrc32(uint32_t crc) const;
+
     std::vector<uint8_t> bytes_;
+    uint64_t changes_ = 0;
+    mutable uint32_t crc_ = 0;
+    mutable uint64_t crcChanges_ = UINT64_MAX;  // ChangeCount() when crc_ was found
     uint64_t position_ = 0;
     uint32_t seeks_ = 0;
     uint32_t reads_ = 0;
@@ -123,9 +137,23 @@ public:
     HostResult LoadFromFile(const std::filesystem::path& path);
     // Writes the entries atomically (temporary file, flush, rename):
     // kUnwritable on failure, also for an entry without its memory stream
-    // or holding more than an entry may; kTargetRefused when the path names
+    // or holding more than an entry may, and for more entries or bytes in
+    // all than loading takes (kMaxEntries, kMaxFileBytes), the file left as it
+    // was; kTargetRefused when the path names
     // something other than a regular file.
     HostResult SaveToFile(const std::filesystem::path& path) const;
+
+    // What the data file would hold, told cheaply: the manager's own changes,
+    // each stream's ChangeCount, and every field of each entry that the
+    // plug-in may set directly. Two stamps of the same manager that compare
+    // equal mean that Serialize() gives the same bytes at both moments; so the
+    // host tells unsaved data without serialising the store.
+    struct ChangeStamp {
+        uint64_t changes = 0;
+        std::vector<uint64_t> entries;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    ChangeStamp Stamp() const;
 
     // The data file's bytes for the current entries (what SaveToFile writes).
     std::vector<uint8_t> Serialize() const;
@@ -140,8 +168,10 @@ private:
         std::unique_ptr<MemoryPluginDataStream> stream;
     };
     void RefreshView();
+    HostResult Deserialize(const uint8_t* data, size_t size);
 
     std::vector<Slot> slots_;
+    uint64_t changes_ = 0;  // entries added, removed or replaced
     std::vector<PluginDataEntry*> pointers_;
     PluginDataMgr view_{0, nullptr};
 };

@@ -104,7 +104,9 @@ void TcpPrinterPort::DropLocked(std::string why) {
 }
 
 void TcpPrinterPort::NoteSocketLocked() {
-    if (socket && !socket->Usable()) DropLocked("the printer at " + Where() + " closed the connection");
+    if (!socket || socket->Usable()) return;
+    const std::string& problem = socket->Problem();
+    DropLocked("the printer at " + Where() + " " + (problem.empty() ? "closed the connection" : problem));
 }
 
 TcpPrinterPort::Socket* TcpPrinterPort::LiveLocked() {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "engine/EngineResult.h"
 
@@ -149,10 +150,17 @@ int32_t TcpSocket::Receive(uint8_t* buffer, uint32_t capacity, uint32_t* receive
 }
 
 void TcpSocket::Purge() {
-    uint8_t scratch[256];
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kPurgeTimeLimitMs);
+    uint32_t discarded = 0;
+    uint8_t scratch[4096];
     while (open) {
         ssize_t n = ::recv(static_cast<int>(native), scratch, sizeof scratch, MSG_DONTWAIT);
-        if (n > 0) continue;
+        if (n > 0) {
+            discarded += static_cast<uint32_t>(n);
+            if (discarded > kPurgeByteLimit || Clock::now() >= deadline) ShutFlooded(discarded);
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         Shut();

@@ -22,6 +22,13 @@
 class TcpSocket final : public FrameChannel {
 public:
     static constexpr uint32_t kSendTimeoutMs = 1000;
+    // Purge throws away what the printer sent unasked (late replies to
+    // abandoned requests: a few frames). A printer that sends more than this,
+    // or for longer, is not one the port can talk to: the socket shuts itself
+    // and says why (Problem), instead of reading for ever with the port's
+    // lock held.
+    static constexpr uint32_t kPurgeByteLimit = 64 * 1024;
+    static constexpr uint32_t kPurgeTimeLimitMs = 1000;
 
     // Resolves `host` (a name or an address) and connects to the first of its
     // addresses that answers within `timeoutMs`, with Nagle's delay off (the
@@ -36,6 +43,10 @@ public:
 
     // False once the socket shut itself.
     bool Usable() const;
+    // Why the socket shut itself, when it was more than the printer closing
+    // the connection or an error of the system ("sent more than 65536 bytes
+    // that were not asked for"); empty otherwise.
+    const std::string& Problem() const { return problem; }
     // Whether the printer is still at the other end, looked at without
     // reading: false (and the socket shut) once it closed the connection or
     // the socket failed. Bytes waiting to be read count as alive; the printer
@@ -51,7 +62,19 @@ private:
     using Native = std::uintptr_t;
     explicit TcpSocket(Native socket);
     void Shut();
+    // Shuts the socket because the printer sends without end.
+    void ShutFlooded(uint32_t discarded);
 
     Native native;
     bool open = true;  // false once shut
+    std::string problem;
 };
+
+// Both forms: the same words for the same fault.
+inline void TcpSocket::ShutFlooded(uint32_t discarded) {
+    problem =
+        discarded > kPurgeByteLimit
+            ? "sent more than " + std::to_string(kPurgeByteLimit) + " bytes that were not asked for"
+            : "kept sending bytes that were not asked for for more than " + std::to_string(kPurgeTimeLimitMs) + " ms";
+    Shut();
+}

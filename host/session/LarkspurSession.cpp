@@ -148,7 +148,7 @@ HostResult LarkspurSession::LoadDataFile() {
                                                        "); it was left as it is. Move it away, or name another "
                                                        "file with --data.");
     } else {
-        savedBytes = host->DataManager().Serialize();
+        savedStamp = host->DataManager().Stamp();
     }
     dataReady = true;
     return HostResult::Success();
@@ -442,24 +442,22 @@ HostResult LarkspurSession::Persist(SaveAttempt attempt) {
     // A data file that could not be loaded is never replaced: it may hold
     // settings the user still wants.
     if (!host || !dataReady) return HostResult::Success();
-    std::vector<uint8_t> bytes = host->DataManager().Serialize();
-    if (bytes == savedBytes) return HostResult::Success();
+    PluginDataManager::ChangeStamp stamp = host->DataManager().Stamp();
+    if (stamp == savedStamp) return HostResult::Success();
     // Told once; the data stays unsaved until it changes or a retry is asked.
-    if (attempt == SaveAttempt::kWhenChanged && bytes == failedBytes) return HostResult::Success();
+    if (attempt == SaveAttempt::kWhenChanged && stamp == failedStamp) return HostResult::Success();
     HostResult saved = host->DataManager().SaveToFile(dataPath);
     if (!saved) {
-        failedBytes = std::move(bytes);
+        failedStamp = std::move(stamp);
         lastSaveFailure = saved;
         return saved;
     }
-    savedBytes = std::move(bytes);
-    failedBytes.clear();
+    savedStamp = std::move(stamp);
+    failedStamp.reset();
     return HostResult::Success();
 }
 
-bool LarkspurSession::HasUnsavedData() const {
-    return host && dataReady && host->DataManager().Serialize() != savedBytes;
-}
+bool LarkspurSession::HasUnsavedData() const { return host && dataReady && host->DataManager().Stamp() != savedStamp; }
 
 std::string LarkspurSession::SaveFailureReason(const HostResult& failure) const {
     const std::string reason = ReasonAfterPath(failure.Message(), dataPath);
@@ -471,12 +469,12 @@ HostResult LarkspurSession::ChangeDataFile(const std::string& path) {
     if (path == dataPath) return Persist(SaveAttempt::kAgain);
     std::unique_ptr<DataFileLock> newLock;
     if (HostResult locked = Lock(path, newLock); !locked) return locked;
-    std::vector<uint8_t> bytes = host->DataManager().Serialize();
+    PluginDataManager::ChangeStamp stamp = host->DataManager().Stamp();
     if (HostResult saved = host->DataManager().SaveToFile(path); !saved) return saved;
     dataLock = std::move(newLock);
     dataPath = path;
-    savedBytes = std::move(bytes);
-    failedBytes.clear();
+    savedStamp = std::move(stamp);
+    failedStamp.reset();
     return HostResult::Success();
 }
 

@@ -38,12 +38,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/hostkit/Host.h"
 #include "host/hostkit/HostResult.h"
 #include "host/hostkit/MessageBoxRecorder.h"
+#include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/ProgressWindow.h"
 #include "host/session/LarkspurOptions.h"
 #include "host/session/SetOutcome.h"
@@ -232,9 +234,11 @@ private:
     bool firstRun = false;
     bool dataReady = false;                  // the data file was loaded, or there was none
     std::unique_ptr<DataFileLock> dataLock;  // held on FILE.lock while the session runs
-    std::vector<uint8_t> savedBytes;
+    // What the data file holds (none before the first save of a first run),
+    // and what the last failed save tried to write.
+    std::optional<PluginDataManager::ChangeStamp> savedStamp;
     std::vector<std::string> batchWarnings;
-    std::vector<uint8_t> failedBytes;  // what the last failed save tried to write
+    std::optional<PluginDataManager::ChangeStamp> failedStamp;
     HostResult lastSaveFailure;
     MessageBoxHandler messageBoxHandler;
     ProgressListener progressListener;

@@ -1,3 +1,4 @@
+// CBrush: a solid brush for control colours; both forms.
 #include "platform/toolkit/CBrush.h"
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {

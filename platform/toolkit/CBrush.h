@@ -1,10 +1,11 @@
 // CBrush: a solid brush, handed out as the colour of a control.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/toolkit/CGdiObject.h"
 #include "platform/win32.h"
 
-class CBrush : public CGdiObject {
+class PLATFORM_API CBrush : public CGdiObject {
 public:
     CBrush() = default;  // empty: no drawing object yet
     BOOL CreateSolidBrush(COLORREF color);

@@ -1,3 +1,4 @@
+// CButton: a "Button" window and its check state; both forms.
 #include "platform/toolkit/CButton.h"
 
 BOOL CButton::Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

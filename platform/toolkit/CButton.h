@@ -2,10 +2,11 @@
 // only send messages, so they may be called from any thread.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/toolkit/CWnd.h"
 #include "platform/win32.h"
 
-class CButton : public CWnd {
+class PLATFORM_API CButton : public CWnd {
 public:
     BOOL Create(LPCWSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCheck() const;

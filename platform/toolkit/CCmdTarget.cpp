@@ -1,3 +1,4 @@
+// CCmdTarget: the base of the objects that have a message map; both forms.
 #include "platform/toolkit/CCmdTarget.h"
 
 CCmdTarget::~CCmdTarget() = default;

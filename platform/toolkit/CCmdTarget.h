@@ -1,10 +1,11 @@
 // CCmdTarget: an object with a message map.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/toolkit/CObject.h"
 #include "platform/toolkit/MessageMap.h"
 
-class CCmdTarget : public CObject {
+class PLATFORM_API CCmdTarget : public CObject {
 public:
     CCmdTarget() = default;
     ~CCmdTarget() override;

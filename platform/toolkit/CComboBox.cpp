@@ -1,3 +1,4 @@
+// CComboBox: a drop-down list's items, data and selection through its messages; both forms.
 #include "platform/toolkit/CComboBox.h"
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <string>
+#include "platform/PlatformApi.h"
 
 #include "platform/toolkit/CWnd.h"
 #include "platform/win32.h"
 
-class CComboBox : public CWnd {
+class PLATFORM_API CComboBox : public CWnd {
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCount() const;

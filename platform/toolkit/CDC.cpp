@@ -1,3 +1,4 @@
+// CDC: the device context a control-colour handler is given; both forms.
 #include "platform/toolkit/CDC.h"
 
 CDC::~CDC() = default;

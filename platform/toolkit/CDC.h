@@ -1,10 +1,11 @@
 // CDC: a device context, as a control-colour handler receives it.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/toolkit/CObject.h"
 #include "platform/win32.h"
 
-class CDC : public CObject {
+class PLATFORM_API CDC : public CObject {
 public:
     CDC() = default;
     ~CDC() override;  // an attached device context stays with whoever made it

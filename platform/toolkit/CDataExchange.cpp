@@ -1,5 +1,7 @@
+// DDX_Control and DDX_Radio: binding controls to members and radio groups to an index; both forms.
 #include "platform/toolkit/CDataExchange.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/toolkit/CWnd.h"
 #include "platform/toolkit/WindowBinding.h"
 #include "platform/win32.h"
@@ -29,8 +31,8 @@ void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
         char16_t cls[16] = {};
         ::GetClassNameW(h, cls, 16);
         DWORD type = style & BS_TYPEMASK;
-        bool radio = platform::toolkit::EqualsIgnoreAsciiCase(cls, u"Button") &&
-                     (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+        bool radio =
+            platform::EqualsIgnoreAsciiCase(cls, u"Button") && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
         if (radio) {
             if (pDX->m_bSaveAndValidate) {
                 if (value == -1 && ::SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;

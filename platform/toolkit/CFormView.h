@@ -2,6 +2,7 @@
 // the window deletes the view.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/platform.h"
 #include "platform/toolkit/CWnd.h"
 #include "platform/toolkit/MessageMap.h"
@@ -9,7 +10,7 @@
 
 // A view whose window is made from a dialog template of the module that
 // constructs it; the template's controls become child windows.
-class CFormView : public CWnd {
+class PLATFORM_API CFormView : public CWnd {
 public:
     explicit CFormView(UINT nIDTemplate, platform::ModuleState* moduleState = &platformModuleState);
     ~CFormView() override;

@@ -1,3 +1,5 @@
+// Linux form; the Windows form is win/CFormViewCreate.cpp.
+//
 // The form view's window on our own window layer: a window of the layer's
 // form-view class, with the template's controls as its children.
 #include "platform/internal.h"

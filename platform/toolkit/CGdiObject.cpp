@@ -1,3 +1,4 @@
+// CGdiObject: owns a drawing object's handle and deletes it; both forms.
 #include "platform/toolkit/CGdiObject.h"
 
 CGdiObject::~CGdiObject() {

@@ -2,6 +2,7 @@
 // declarations of the toolkit use.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/win32.h"
 
 // Marks message handlers and data-exchange functions, as in the toolkit's
@@ -13,7 +14,7 @@
 // class information is C++'s own here).
 #define DYNAMIC_DOWNCAST(class_name, object) (dynamic_cast<class_name*>(object))
 
-class CObject {
+class PLATFORM_API CObject {
 public:
     CObject() = default;
     virtual ~CObject();

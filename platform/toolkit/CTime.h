@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/PlatformApi.h"
 #include "platform/toolkit/CTimeSpan.h"
 
 // Calendar time in whole seconds since 1970-01-01 UTC, on the platform clock.
-class CTime {
+class PLATFORM_API CTime {
 public:
     CTime() = default;
     explicit CTime(int64_t time) : m_time(time) {}

@@ -1,3 +1,4 @@
+// CWinApp: a module's application object and its module state; both forms.
 #include "platform/toolkit/CWinApp.h"
 
 CWinApp::CWinApp(LPCWSTR lpszAppName, platform::ModuleState* moduleState)

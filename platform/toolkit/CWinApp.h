@@ -2,6 +2,7 @@
 // AfxGetApp.
 #pragma once
 
+#include "platform/PlatformApi.h"
 #include "platform/platform.h"
 #include "platform/toolkit/CCmdTarget.h"
 #include "platform/win32.h"
@@ -10,7 +11,7 @@ class CWnd;
 
 // One per binary. Constructing it makes it the binary's current application;
 // the module loader runs InitInstance at attach and ExitInstance at detach.
-class CWinApp : public CCmdTarget {
+class PLATFORM_API CWinApp : public CCmdTarget {
 public:
     explicit CWinApp(LPCWSTR lpszAppName = nullptr, platform::ModuleState* moduleState = &platformModuleState);
     ~CWinApp() override;

@@ -10,7 +10,10 @@
 // - CWnd::FromHandle answers the attached object or a wrapper that the layer
 //   owns. A wrapper may be kept: it outlives its window, however and on
 //   whichever thread the window is destroyed, and its calls then fail as
-//   calls on a destroyed window do.
+//   calls on a destroyed window do, until the next wrapper is made: that
+//   frees the wrappers of the windows that are gone (so a program that makes
+//   wrappers for windows that come and go holds no more of them than it has
+//   windows).
 // - Thread affinity: a CWnd is used on the thread that owns its window. The
 //   exceptions are the calls that only send messages or read the window
 //   (GetCheck, GetCurSel, SendMessage, SetWindowText, GetWindowText,
@@ -25,6 +28,7 @@
 #pragma once
 
 #include <string>
+#include "platform/PlatformApi.h"
 
 #include "platform/toolkit/CCmdTarget.h"
 #include "platform/toolkit/MessageMap.h"
@@ -32,7 +36,7 @@
 
 class CDataExchange;
 
-class CWnd : public CCmdTarget {
+class PLATFORM_API CWnd : public CCmdTarget {
 public:
     CWnd() = default;
     ~CWnd() override;
@@ -110,7 +114,7 @@ protected:
     const AFX_MSGMAP* GetMessageMap() const override;
 
 private:
-    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend PLATFORM_API LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend struct CWndAccess;
     BOOL ReflectCtlColor(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
@@ -118,4 +122,4 @@ private:
 };
 
 // The window procedure of every window whose messages reach a CWnd.
-LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLATFORM_API LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -27,8 +27,9 @@ bool AttachObject(HWND window, CWnd* object);
 void DetachObject(HWND window, CWnd* object);
 // The attached object, else a wrapper (a plain CWnd holding the handle) that
 // the layer owns. A caller may keep a wrapper: it stays a valid object after
-// its window is gone, on any thread, and its calls then fail. Null for an
-// invalid window.
+// its window is gone, on any thread, and its calls then fail, until the next
+// wrapper is made (for any window, on any thread), which frees the wrappers of
+// every window that is gone. Null for an invalid window.
 CWnd* ObjectOrWrapper(HWND window);
 
 // While one lives on a thread, `created` is called on that thread with each
@@ -54,8 +55,6 @@ HINSTANCE ToolkitWindowInstance();
 // Aborts, naming the call, when the calling thread is not the window's owner
 // (checked builds only, see platform::ThreadAffinityChecked).
 void RequireOwnerThread(HWND window, const char* call);
-
-bool EqualsIgnoreAsciiCase(const char16_t* a, const char16_t* b);
 
 // Runs `make`, which creates a window on the calling thread, so that the
 // first window it creates is `object`'s from that window's first message on

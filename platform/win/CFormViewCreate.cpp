@@ -1,3 +1,5 @@
+// Windows form; the Linux form is toolkit/CFormViewCreate.cpp.
+//
 // The form view's window on the system's window manager: a modeless child
 // dialog made from the dialog resource of the module that constructed the
 // view, with the style its creator asks for, attached to the view from its

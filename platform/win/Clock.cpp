@@ -1,3 +1,5 @@
+// Windows form; the Linux form is Clock.cpp.
+//
 // The clock of platform.h on the system's own: the tick count and the
 // calendar time are the ones every other program reads.
 #include <ctime>

@@ -1,3 +1,5 @@
+// Windows only: a Linux module has no entry point; its export table's hooks run from LoadLibraryW (Modules.cpp).
+//
 // The entry point of every module of the Windows build. The loader calls it
 // after the module's static constructors have run (the application object
 // exists then) and before their destructors; the module's default hooks

@@ -1,3 +1,5 @@
+// Windows form; the Linux form is Modules.cpp.
+//
 // The module queries of platform.h on the system's loader: a module's export
 // table is read from its image, as the loader itself reads it.
 #include <map>
@@ -61,14 +63,6 @@ std::u16string ModulePath(HMODULE module) {
         }
         path.resize(path.size() * 2);
     }
-}
-
-const DialogTemplate* FindDialogTemplate(const ModuleState* state, UINT id) {
-    if (!state) return nullptr;
-    for (const ModuleResourceList* r = state->resources; r; r = r->next)
-        for (size_t i = 0; i < r->count; ++i)
-            if (r->dialogs[i] && r->dialogs[i]->id == id) return r->dialogs[i];
-    return nullptr;
 }
 
 }  // namespace platform

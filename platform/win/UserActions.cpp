@@ -1,3 +1,5 @@
+// Windows form; on Linux these are in Controls.cpp and WindowGeometry.cpp.
+//
 // What a user's mouse does to the system's controls, for front ends and tests
 // that play the user, and the window geometry they read.
 #include "platform/platform.h"

@@ -1,3 +1,5 @@
+// Windows form; the Linux form is toolkit/WindowBinding.cpp.
+//
 // The toolkit's binding on the system's window manager. The system keeps no
 // toolkit objects and tells a bystander nothing when a window dies, so:
 // - a handle map (guarded by one mutex) holds each window's attached object
@@ -180,19 +182,18 @@ void RequireOwnerThread(HWND window, const char* call) {
 void RequireOwnerThread(HWND, const char*) {}
 #endif
 
-bool EqualsIgnoreAsciiCase(const char16_t* a, const char16_t* b) {
-    for (;; ++a, ++b) {
-        char16_t x = *a, y = *b;
-        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-}
-
 }  // namespace platform::toolkit
 
 namespace platform {
+
+size_t WindowWrapperCount() {
+    toolkit::HandleMap& map = toolkit::Map();
+    std::lock_guard<std::mutex> guard(map.mutex);
+    size_t count = 0;
+    for (const auto& [hwnd, entry] : map.entries)
+        if (entry.wrapper) ++count;
+    return count;
+}
 
 bool ThreadAffinityChecked() {
 #if defined(PLATFORM_CHECK_THREAD_AFFINITY) || !defined(NDEBUG)

@@ -285,3 +285,127 @@ TEST(BatchSaveDocumentLimits, ANumberTooLargeIsRefusedWhereItStands) {
         ExpectKept(document);
     }
 }
+
+// A file that is there is replaced only when it is a document a load would
+// take: the check before a save agrees with the load at every limit, and a
+// refusal gives the load's reason and leaves the file as it was.
+TEST(BatchSaveDocumentLimits, ASaveReplacesOnlyWhatALoadTakes) {
+    constexpr size_t kMembers = BatchSaveDocument::kMaxMembers;
+    constexpr size_t kDepth = BatchSaveDocument::kMaxDepth;
+    auto object = [](size_t members) {
+        std::string text = "{";
+        for (size_t i = 0; i < members; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"v\"";
+        return text + "}";
+    };
+    auto array = [](size_t elements, const std::string& element) {
+        std::string text = "{\"a\": [";
+        for (size_t i = 0; i < elements; ++i) text += (i ? "," : "") + element;
+        return text + "]}";
+    };
+    // Arrays of kMembers elements holding `values` values in all.
+    auto values = [](size_t count) {
+        std::string text = "{\"a\": [";
+        size_t made = 2;
+        for (bool first = true; made < count; first = false) {
+            text += first ? "[" : ",[";
+            ++made;
+            for (size_t i = 0; i < kMembers && made < count; ++i, ++made) text += i ? ",0" : "0";
+            text += "]";
+        }
+        return text + "]}";
+    };
+    const std::string texts[] = {
+        "{}",
+        " {\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\"}}}\n",
+        Nested(kDepth - 1, '['),
+        Nested(kDepth, '['),
+        Nested(kDepth - 1, '{'),
+        Nested(kDepth, '{'),
+        object(kMembers),
+        object(kMembers + 1),
+        array(kMembers, "1"),
+        array(kMembers + 1, "1"),
+        array(kMembers, "[]"),
+        array(kMembers + 1, "{}"),
+        values(BatchSaveDocument::kMaxValues),
+        values(BatchSaveDocument::kMaxValues + 1),
+        R"({"a":{"x":"1"},"b":{"x":"2"}})",
+        R"({"a":{"x":"1","x":"2"}})",
+        R"({"Select":"Valid","\u0053elect":"Invalid"})",
+        R"({"n":1e308,"m":-1e-400})",
+        R"({"n":1e999})",
+        "[1, 2]",
+        "\"text\"",
+        "17",
+        "null",
+        "{} {}",
+        "{\"a\": 1,}",
+        "{\"a\": \"\xC3\"}",
+        "",
+        "   ",
+    };
+    testsupport::TempFolder folder{"batchsave-limits"};
+    const std::string file = folder.File("target.json").string();
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        BatchSaveDocument reader;
+        const HostResult loaded = reader.LoadFile(file);
+        BatchSaveDocument writer;
+        ASSERT_TRUE(writer.Add("Setting/Buzzer/Select", "Invalid"));
+        const HostResult saved = writer.SaveFile(file);
+        if (loaded) {
+            EXPECT_TRUE(saved) << saved;
+            EXPECT_EQ(ReadFile(file), writer.ToText());
+        } else {
+            EXPECT_EQ(saved.Error(), E::kTargetRefused) << saved;
+            EXPECT_EQ(saved.Message(), "not replaced: " + loaded.Message());
+            EXPECT_EQ(ReadFile(file), text);
+        }
+    }
+}
+
+// The file a document was loaded from is replaced without being read again
+// only while it is as it was: changed since (other bytes of the same size,
+// even with the modification time put back), it is checked again.
+TEST(BatchSaveDocumentLimits, ALoadedFileChangedSinceIsCheckedAgain) {
+    testsupport::TempFolder folder{"batchsave-limits"};
+    const std::string file = folder.File("bound.json").string();
+    const std::string good = R"({"Setting": {"Buzzer": {"Select": "Valid"}}})";
+    const std::string bad = R"({"Setting": {"Buzzer": {"Select": "Valid",}}})";
+    ASSERT_EQ(good.size() + 1, bad.size());
+    const std::string badSameSize = bad.substr(0, good.size() - 1) + "}";
+    ASSERT_EQ(badSameSize.size(), good.size());
+    for (bool keepTime : {false, true}) {
+        SCOPED_TRACE(keepTime ? "modification time put back" : "modification time new");
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << good;
+        }
+        BatchSaveDocument document;
+        ASSERT_TRUE(document.LoadFile(file));
+        ASSERT_TRUE(document.Set("Setting/Buzzer/Select", "Invalid"));
+        const auto written = fs::last_write_time(file);
+        {
+            std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+            out << badSameSize;
+        }
+        if (keepTime) fs::last_write_time(file, written);
+        const HostResult saved = document.SaveFile(file);
+        EXPECT_EQ(saved.Error(), E::kTargetRefused) << saved;
+        EXPECT_EQ(ReadFile(file), badSameSize);
+    }
+    // Unchanged, it is replaced; and what was written is the new document.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << good;
+    }
+    BatchSaveDocument document;
+    ASSERT_TRUE(document.LoadFile(file));
+    ASSERT_TRUE(document.Set("Setting/Buzzer/Select", "Invalid"));
+    ASSERT_TRUE(document.SaveFile(file));
+    EXPECT_EQ(ReadFile(file), document.ToText());
+}

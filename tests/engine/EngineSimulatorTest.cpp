@@ -274,6 +274,8 @@ TEST(EngineFaults, EachSettingGivesTheResultThePluginSees) {
     } cases[] = {
         {"write=refuse", Step::kWrite, kEngineRefused},
         {"write=accept", Step::kWrite, kEngineSuccess},
+        {"write-result=2", Step::kWrite, 2},
+        {"write-result=1", Step::kWrite, kEngineSuccess},
         {"read-fail=1", Step::kRead, kEnginePrinterFailed},
         {"read-fail=0", Step::kRead, kEngineSuccess},
         {"test=refuse", Step::kTest, kEngineRefused},
@@ -458,6 +460,10 @@ TEST_F(EngineFaultSequences, ResetRestoresDefaults) {
 TEST(PrinterSimulatorSettings, RefusesUnknownKeysAndBadValues) {
     static const char* const bad[] = {
         "write=maybe",
+        "write-result=0",
+        "write-result=-2",
+        "write-result=2147483648",
+        "write-result=",
         "read-fail=-1",
         "read-fail=x",
         "readback=other",
@@ -497,9 +503,9 @@ TEST(PrinterSimulatorSettings, RefusesUnknownKeysAndBadValues) {
 
 TEST(PrinterSimulatorSettings, HelpNamesEverySetting) {
     std::string help = PrinterSimulator::SettingsHelp();
-    for (const char* key : {"write=refuse", "read-fail=N", "readback=differ", "readback=differ-tail", "restart=never",
-                            "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail", "reset-b=fail",
-                            "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
+    for (const char* key : {"write=refuse", "write-result=N", "read-fail=N", "readback=differ", "readback=differ-tail",
+                            "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail",
+                            "reset-b=fail", "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

@@ -102,6 +102,36 @@ TEST(FrameExchange, MapsEachNakToItsResult) {
     }
 }
 
+// A printer's own result code comes through unchanged when it is one the
+// engine never gives (above 1); any other kOtherResult is malformed.
+TEST(FrameExchange, PassesOnThePrintersOwnResultAboveOne) {
+    auto code = [](uint32_t u) {
+        return std::vector<uint8_t>{static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                    static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+    };
+    static const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+        int32_t result;
+    } cases[] = {
+        {"two", code(2), 2},
+        {"largest", code(0x7FFFFFFF), 0x7FFFFFFF},
+        {"one, the engine's success", code(1), kEngineBadReply},
+        {"zero", code(0), kEngineBadReply},
+        {"negative, the engine's failures", code(static_cast<uint32_t>(-105)), kEngineBadReply},
+        {"three bytes", {2, 0, 0}, kEngineBadReply},
+        {"five bytes", {2, 0, 0, 0, 0}, kEngineBadReply},
+        {"no data", {}, kEngineBadReply},
+    };
+    for (const auto& c : cases) {
+        ScriptedChannel channel;
+        channel.Script(EncodeReply(kWriteSettings, 1, kOtherResult, c.data));
+        ExchangeResult r = Exchange(channel, kWriteSettings, 1, std::vector<uint8_t>(kSettingsBlockSize), 100);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        EXPECT_EQ(r.status, kOtherResult) << c.name;
+    }
+}
+
 TEST(FrameExchange, MalformedRepliesAreFailures) {
     std::vector<uint8_t> badCrc = EncodeReply(kStatus, 4, kAck, StatusData(0));
     badCrc[5] ^= 0xFF;

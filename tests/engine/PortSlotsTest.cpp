@@ -89,3 +89,44 @@ TEST(PortSlots, EachSlotReachesItsOwnPort) {
     }
     callers.clear();
 }
+
+// Function pointers kept after their port went, while new ports come and
+// take the other slots: every call answers -1 and no new port hears of it,
+// for each of the four function members. Only when every other slot has
+// been claimed since is the stale slot taken again.
+TEST(PortSlots, AStalePointerAnswersFailureAndReachesNoLaterPort) {
+    PrinterSimulator printer;
+    auto gone = std::make_unique<SimPrinterPort>(printer);
+    ASSERT_TRUE(gone->HasFunctions());
+    const PrinterPort::DeviceFn resetA = gone->resetA;
+    const PrinterPort::DeviceFn resetB = gone->resetB;
+    const PrinterPort::ConfirmFn confirm = gone->confirm;
+    const PrinterPort::DeviceFn probe = gone->probe;
+    gone.reset();
+
+    std::vector<std::unique_ptr<SimPrinterPort>> later;
+    for (int i = 0; i + 1 < HostPrinterPort::kTrampolineSlots; ++i) {
+        later.push_back(std::make_unique<SimPrinterPort>(printer));
+        ASSERT_TRUE(later.back()->HasFunctions()) << i;
+        ASSERT_EQ(later.back()->Open(0), 0);
+        EXPECT_NE(later.back()->probe, probe) << "port " << i << " took the slot of the port that went";
+
+        EXPECT_EQ(resetA(nullptr), -1);
+        EXPECT_EQ(resetB(nullptr), -1);
+        EXPECT_EQ(confirm(), -1);
+        EXPECT_EQ(probe(nullptr), -1);
+    }
+    for (const auto& port : later) {
+        const HostPrinterPort::Activity activity = port->GetActivity();
+        EXPECT_EQ(activity.resetA + activity.resetB + activity.confirms + activity.probes, 0u);
+    }
+
+    // Each later port's own pointers still reach it.
+    EXPECT_EQ(later.front()->probe(nullptr), 0);
+    EXPECT_EQ(later.front()->GetActivity().probes, 1u);
+
+    // The last free slot is the stale one: the pool's one limit.
+    auto last = std::make_unique<SimPrinterPort>(printer);
+    ASSERT_TRUE(last->HasFunctions());
+    EXPECT_EQ(last->probe, probe);
+}

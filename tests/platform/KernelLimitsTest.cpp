@@ -12,6 +12,7 @@
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
+#include "tests/support/WineDiffers.h"
 
 using namespace platform_test;
 
@@ -37,10 +38,25 @@ TEST_F(KernelLimitsTest, WaitForAllRefusesAHandleGivenTwice) {
     };
     for (const auto& c : cases) {
         SetLastError(0);
-        EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(c.handles.size()), c.handles.data(), c.all, 0), c.result);
-        EXPECT_EQ(GetLastError(), c.error);
+        const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(c.handles.size()), c.handles.data(), c.all, 0);
+        const DWORD error = GetLastError();
+        if (c.all) {
+            WINE_DIFFERS(
+                "Wine waits for all of an array that holds one handle twice; the documentation says the array may "
+                "not, and the wait is refused") {
+                EXPECT_EQ(result, c.result);
+                EXPECT_EQ(error, c.error);
+            }
+        } else {
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(error, c.error);
+        }
     }
     // The refused waits took nothing: the auto-reset event is still set.
+    WINE_DIFFERS("Wine's wait for all of an array that holds one handle twice takes the signal") {
+        EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
+    }
+    SetEvent(a);
     EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
     const HANDLE both[] = {a, b};
@@ -49,6 +65,11 @@ TEST_F(KernelLimitsTest, WaitForAllRefusesAHandleGivenTwice) {
     CloseHandle(a);
     CloseHandle(b);
 }
+
+#if !defined(_WIN32)
+// Our layer's own rules, Linux only: the system gives a closed handle's
+// value out again (documented handles are only valid until closed), and its
+// critical sections are not checked.
 
 // Event handles made and closed many times over, more often than one slot
 // has generations: every value is new, and the first one, long closed,
@@ -136,5 +157,7 @@ TEST_F(CriticalSectionDeathTest, AnInitialisedSectionWorksAndCanBeInitialisedAga
         DeleteCriticalSection(&cs);
     }
 }
+
+#endif  // !_WIN32
 
 }  // namespace

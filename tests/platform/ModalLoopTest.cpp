@@ -121,8 +121,12 @@ TEST_F(ModalLoopTest, AnAutoResetEventsSignalIsTaken) {
     CloseHandle(wake);
 }
 
+#if !defined(_WIN32)
 // Each new signal of a manual-reset event wakes the loop again, even though
-// the event was signalled all along but for a moment.
+// the event was signalled all along but for a moment. Our layer's own rule:
+// the system gives no way to see a reset and a set between two looks, so
+// there a manual-reset event wakes the loop again only once a look has
+// found it unsignalled.
 TEST_F(ModalLoopTest, EachNewSignalWakesTheLoopAgain) {
     HANDLE wake = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     int seen = 0;
@@ -141,5 +145,6 @@ TEST_F(ModalLoopTest, EachNewSignalWakesTheLoopAgain) {
     EXPECT_LE(run.asked, 20);
     CloseHandle(wake);
 }
+#endif  // !_WIN32
 
 }  // namespace

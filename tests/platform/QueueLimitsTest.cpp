@@ -8,6 +8,7 @@
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
+#include "tests/support/WineDiffers.h"
 
 using namespace platform_test;
 
@@ -51,18 +52,31 @@ TEST_P(PostQuotaTest, TheQueueHoldsTenThousandPosts) {
         if (!post(static_cast<WPARAM>(i))) ++refused;
     EXPECT_EQ(refused, 0);
     SetLastError(0);
-    EXPECT_FALSE(post(kLimit));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    const BOOL over = post(kLimit);
+    const DWORD overError = GetLastError();
+    WINE_DIFFERS(
+        "Wine's queues take more than the 10,000 posted messages that the documentation of PostMessage allows") {
+        EXPECT_FALSE(over);
+        EXPECT_EQ(overError, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    }
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
     EXPECT_TRUE(post(kLimit + 1));
-    EXPECT_FALSE(post(kLimit + 2));
+    const BOOL overAgain = post(kLimit + 2);
+    WINE_DIFFERS(
+        "Wine's queues take more than the 10,000 posted messages that the documentation of PostMessage allows") {
+        EXPECT_FALSE(overAgain);
+    }
     std::vector<WPARAM> order;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) order.push_back(msg.wParam);
-    ASSERT_EQ(order.size(), static_cast<size_t>(kLimit));
+    ASSERT_GE(order.size(), static_cast<size_t>(kLimit));
     for (int i = 1; i < kLimit; ++i) EXPECT_EQ(order[i - 1], static_cast<WPARAM>(i)) << i;
-    EXPECT_EQ(order.back(), static_cast<WPARAM>(kLimit + 1));
+    WINE_DIFFERS(
+        "Wine's queues take more than the 10,000 posted messages that the documentation of PostMessage allows") {
+        EXPECT_EQ(order.size(), static_cast<size_t>(kLimit));
+        EXPECT_EQ(order.back(), static_cast<WPARAM>(kLimit + 1));
+    }
     DestroyWindow(w);
 }
 
@@ -91,11 +105,19 @@ TEST_F(QueueLimitsTest, AnotherThreadsFullQueueRefusesPosts) {
         if (!PostThreadMessageW(id, kNote, i, 0)) ++refused;
     EXPECT_EQ(refused, 0);
     SetLastError(0);
-    EXPECT_FALSE(PostThreadMessageW(id, kNote, kLimit, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    const BOOL over = PostThreadMessageW(id, kNote, kLimit, 0);
+    const DWORD overError = GetLastError();
+    WINE_DIFFERS(
+        "Wine's queues take more than the 10,000 posted messages that the documentation of PostMessage allows") {
+        EXPECT_FALSE(over);
+        EXPECT_EQ(overError, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    }
     SetEvent(go);
     WaitForSingleObject(t, INFINITE);
-    EXPECT_EQ(taken.load(), kLimit);
+    WINE_DIFFERS(
+        "Wine's queues take more than the 10,000 posted messages that the documentation of PostMessage allows") {
+        EXPECT_EQ(taken.load(), kLimit);
+    }
     CloseHandle(t);
     CloseHandle(ready);
     CloseHandle(go);

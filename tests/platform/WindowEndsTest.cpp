@@ -64,7 +64,7 @@ HWND MakeLogged(EndLog* log, HWND parent = nullptr) {
     return w;
 }
 
-void PassRealTime(DWORD ms) {
+[[maybe_unused]] void PassRealTime(DWORD ms) {
     HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     WaitForSingleObject(never, ms);
     CloseHandle(never);
@@ -88,13 +88,24 @@ TEST_F(WindowEndsTest, WindowsOfAThreadNotMadeByCreateThreadEndWithIt) {
     ASSERT_NE(child, nullptr);
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
+#if !defined(_WIN32)
+    // Our layer's rule: the system removes an ending thread's windows without
+    // promising them WM_DESTROY (its documentation says they do not always
+    // receive it).
     for (EndLog* log : {&parentLog, &childLog}) {
         EXPECT_EQ(log->destroys.load(), 1);
         EXPECT_EQ(log->ncDestroys.load(), 1);
         EXPECT_EQ(log->destroyThread.load(), threadId);
         EXPECT_EQ(log->ncDestroyThread.load(), threadId);
     }
+#else
+    (void)threadId;
+#endif
 }
+
+// Our layer's own rule (the system promises an ending thread's windows no
+// messages), so Linux only.
+#if !defined(_WIN32)
 
 // A child that another thread made under this thread's window, destroyed
 // with its parent just as its own thread ends: the ending thread answers the
@@ -153,6 +164,8 @@ TEST_F(WindowEndsTest, AChildOfAnotherThreadHearsItsEndWhenItsParentGoesAsItsThr
     CloseHandle(end);
 }
 
+#endif  // !_WIN32
+
 enum class Ending { DestroyedHere, DestroyedByItsThread, ItsCreateThreadEnds, ItsStdThreadEnds };
 
 class KeptWrapperTest : public WindowEndsTest, public ::testing::WithParamInterface<Ending> {};
@@ -206,7 +219,17 @@ TEST_P(KeptWrapperTest, AKeptWrapperOutlivesItsWindowAndItsCallsFail) {
             break;
     }
     ASSERT_NE(kept, nullptr);
+    // The system removes an ending thread's windows without promising them
+    // their last messages; our layer sends them.
+    const bool destroyed = GetParam() == Ending::DestroyedHere || GetParam() == Ending::DestroyedByItsThread;
+#if defined(_WIN32)
+    if (destroyed) {
+        EXPECT_EQ(log.ncDestroys.load(), 1);
+    }
+#else
+    (void)destroyed;
     EXPECT_EQ(log.ncDestroys.load(), 1);
+#endif
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(CWnd::FromHandle(w), nullptr);
     // The wrapper is still an object, holding its old handle.
@@ -234,6 +257,32 @@ TEST_P(KeptWrapperTest, AKeptWrapperOutlivesItsWindowAndItsCallsFail) {
 INSTANTIATE_TEST_SUITE_P(Endings, KeptWrapperTest,
                          ::testing::Values(Ending::DestroyedHere, Ending::DestroyedByItsThread,
                                            Ending::ItsCreateThreadEnds, Ending::ItsStdThreadEnds));
+
+// The wrappers of windows that are gone are freed when the next wrapper is
+// made, so a program that looks up windows that come and go holds one
+// wrapper per live window and at most the last gone one's besides.
+TEST_F(WindowEndsTest, WrappersOfWindowsThatAreGoneAreFreedByTheNextWrapper) {
+    HWND stays = MakeWindow(nullptr);
+    CWnd* staying = CWnd::FromHandle(stays);
+    ASSERT_NE(staying, nullptr);
+    const size_t held = platform::WindowWrapperCount();
+    for (int round = 0; round < 20; ++round) {
+        HWND w = MakeWindow(nullptr);
+        CWnd* wrapper = CWnd::FromHandle(w);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(CWnd::FromHandle(w), wrapper);
+        DestroyWindow(w);
+    }
+    EXPECT_EQ(platform::WindowWrapperCount(), held + 1);
+    HWND next = MakeWindow(nullptr);
+    ASSERT_NE(CWnd::FromHandle(next), nullptr);
+    EXPECT_EQ(platform::WindowWrapperCount(), held + 1);
+    // A live window's wrapper is never freed.
+    EXPECT_EQ(CWnd::FromHandle(stays), staying);
+    EXPECT_EQ(staying->GetSafeHwnd(), stays);
+    DestroyWindow(next);
+    DestroyWindow(stays);
+}
 
 // Calls through a kept wrapper on one thread while the window's own thread
 // destroys it: each call answers the window's result or fails, never both

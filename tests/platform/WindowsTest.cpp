@@ -278,6 +278,32 @@ TEST_F(WindowsTest, FocusAndActiveWindow) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
+// Activating another top-level window moves the focus to it (the default
+// handling of WM_ACTIVATE sets the focus to the window activated), so the
+// next SetFocus answers that window; activating the window the focus is
+// already inside leaves the focus where it is.
+TEST_F(WindowsTest, ActivatingAnotherTopLevelWindowMovesTheFocusToIt) {
+    HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
+    HWND second =
+        CreateWindowExW(0, RecordingClass(), u"Second", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(second, SW_SHOWNA);
+    SetFocus(a);
+    ASSERT_EQ(GetActiveWindow(), parent);
+    ASSERT_EQ(GetFocus(), a);
+
+    EXPECT_EQ(SetActiveWindow(second), parent);
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(SetActiveWindow(parent), second);
+    EXPECT_EQ(GetActiveWindow(), parent);
+    EXPECT_EQ(GetFocus(), parent);
+    EXPECT_EQ(SetFocus(a), parent);
+
+    EXPECT_EQ(SetActiveWindow(parent), parent);
+    EXPECT_EQ(GetFocus(), a);
+    DestroyWindow(second);
+}
+
 // Hiding the window that has the focus moves the focus to its parent.
 TEST_F(WindowsTest, HidingTheFocusedWindowMovesTheFocusToItsParent) {
     HWND a = Child(parent, u"Button", BS_PUSHBUTTON | WS_VISIBLE, 1);
@@ -631,10 +657,10 @@ TEST_F(WindowsTest, ComboBoxAnswers) {
     EXPECT_EQ(send(CB_DELETESTRING, 5), CB_ERR);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"twice")), 0);
     EXPECT_EQ(send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"none")), CB_ERR);
-    WINE_DIFFERS("Wine's CB_RESETCONTENT answers TRUE (1); the documentation says it always answers CB_OKAY (0)") {
-        EXPECT_EQ(send(CB_RESETCONTENT), CB_OKAY);
-    }
-    send(CB_RESETCONTENT);
+    // The message's page says it answers CB_OKAY (0); the remarks of its
+    // later pages correct that as inaccurate: it always answers TRUE.
+    EXPECT_EQ(send(CB_RESETCONTENT), TRUE);
+    EXPECT_EQ(send(CB_RESETCONTENT), TRUE);  // on an empty list too
     EXPECT_EQ(send(CB_GETCOUNT), 0);
     EXPECT_EQ(send(CB_GETCURSEL), CB_ERR);
     EXPECT_TRUE(Commands().empty());  // none of this notifies

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -534,4 +535,214 @@ TEST(PluginDataFile, WhatLoadsIsWhatIsWrittenBack) {
     EXPECT_EQ(kept.Deserialize(DataFileBuilder(1).WithStream(0x1000A, 5, {1, 2, 3, 4, 5}).Sealed()).Error(),
               HostError::kMalformed);
     EXPECT_EQ(kept.Serialize(), before);
+}
+
+// Saving refuses what loading would refuse: more entries, or more bytes in
+// all, than a data file may take. The refusal comes before anything is
+// replaced; a store at the limits saves and loads back.
+TEST(PluginDataFile, SavingKeepsToTheLimitsOfLoading) {
+    TempDir dir;
+    const fs::path file = dir.Path() / "buzzer.dat";
+    const std::vector<uint8_t> record(64, 0x5A);
+    const uint64_t kEntryBytes = MemoryPluginDataStream::kMaxBytes;
+    // A file's fixed part (signature, version, count, checksum) and what each
+    // entry with a stream adds before its bytes.
+    const uint64_t kFixed = 16, kPerEntry = 21;
+    // Fifteen full entries and one that fills the file up to `room` bytes
+    // below the limit.
+    auto nearlyFull = [&](PluginDataManager& manager, uint64_t room) {
+        for (int i = 0; i < 15; ++i)
+            manager.AddEntry(0x10100 + i, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(kEntryBytes, 7));
+        const uint64_t used = kFixed + 16 * kPerEntry + 15 * kEntryBytes + room;
+        manager.AddEntry(0x10200, PluginDataManager::StreamKind::Memory,
+                         std::vector<uint8_t>(PluginDataManager::kMaxFileBytes - used, 8));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PluginDataManager&)> fill;
+        std::string refusal;  // empty: saves
+    };
+    const Case cases[] = {
+        {"17 entries of 1 MiB",
+         [&](PluginDataManager& m) {
+             for (int i = 0; i < 17; ++i)
+                 m.AddEntry(0x10100 + i, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(kEntryBytes, 1));
+         },
+         "the data file would take " + std::to_string(kFixed + 17 * (kPerEntry + kEntryBytes)) +
+             " bytes, more than the 16777216 bytes a data file may take"},
+        {"just under the limit, then the page's record",
+         [&](PluginDataManager& m) {
+             nearlyFull(m, 40);
+             m.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+         },
+         "would take 16777261 bytes"},
+        {"exactly at the limit",
+         [&](PluginDataManager& m) {
+             nearlyFull(m, kPerEntry + 64);
+             m.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+         },
+         ""},
+        {"1025 entries",
+         [&](PluginDataManager& m) {
+             for (uint32_t i = 0; i <= PluginDataManager::kMaxEntries; ++i) m.AddNullEntry();
+         },
+         "1025 entries, more than the 1024 a data file may hold"},
+        {"1024 entries",
+         [&](PluginDataManager& m) {
+             for (uint32_t i = 0; i < PluginDataManager::kMaxEntries; ++i) m.AddNullEntry();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginDataManager earlier;
+        earlier.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+        ASSERT_TRUE(earlier.SaveToFile(file));
+        const std::vector<uint8_t> before = ReadFile(file);
+
+        PluginDataManager manager;
+        c.fill(manager);
+        const auto saved = manager.SaveToFile(file);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(saved) << saved;
+            EXPECT_EQ(fs::file_size(file), manager.Serialize().size());
+            PluginDataManager reloaded;
+            const auto loaded = reloaded.LoadFromFile(file);
+            EXPECT_TRUE(loaded) << loaded;
+            EXPECT_EQ(reloaded.Count(), manager.Count());
+        } else {
+            EXPECT_EQ(saved.Error(), HostError::kUnwritable) << saved;
+            EXPECT_NE(saved.Message().find(file.string() + ": not written: "), std::string::npos) << saved;
+            EXPECT_NE(saved.Message().find(c.refusal), std::string::npos) << saved;
+            EXPECT_EQ(ReadFile(file), before);
+        }
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+    }
+}
+
+// The checksum is the CRC-32 the file has always carried: the manager's
+// file for pseudo-random bytes of every length up to a few hundred, and for a
+// full entry, is the one built here with the bit-by-bit CRC.
+TEST(PluginDataFile, ChecksumIsTheFilesCrc32) {
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint8_t>(state >> 16);
+    };
+    std::vector<size_t> sizes;
+    for (size_t n = 32; n < 300; n += 7) sizes.push_back(n);
+    sizes.push_back(MemoryPluginDataStream::kMaxBytes);
+    for (size_t n : sizes) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> data(n);
+        for (uint8_t& b : data) b = next();
+        PluginDataManager manager;
+        manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, data);
+        EXPECT_EQ(manager.Serialize(), DataFileBuilder(1).WithStream(0x1000A, static_cast<uint32_t>(n), data).Sealed());
+    }
+
+    // The checksums of a loaded file's entries are kept; one entry changed
+    // afterwards, by a write or by new bytes, gives the file's checksum anew.
+    std::vector<uint8_t> first(300), second(5000);
+    for (uint8_t& b : first) b = next();
+    for (uint8_t& b : second) b = next();
+    PluginDataManager manager;
+    ASSERT_TRUE(manager.Deserialize(
+        DataFileBuilder(3).WithStream(0x10003, 64, first).Null().WithStream(0x1000A, 64, second).Sealed()));
+    const uint8_t changed[3] = {9, 8, 7};
+    manager.Stream(2)->Seek(100, 0);
+    manager.Stream(2)->Write(changed, 3);
+    std::copy(changed, changed + 3, second.begin() + 100);
+    EXPECT_EQ(manager.Serialize(),
+              DataFileBuilder(3).WithStream(0x10003, 64, first).Null().WithStream(0x1000A, 64, second).Sealed());
+    manager.Stream(0)->SetBytes(second);
+    EXPECT_EQ(manager.Serialize(),
+              DataFileBuilder(3).WithStream(0x10003, 64, second).Null().WithStream(0x1000A, 64, second).Sealed());
+}
+
+// The stamp changes whenever the file the manager would write changes, and
+// not for what leaves that file as it was (reads, seeks, a write of the bytes
+// already there), so the host can tell unsaved data without serialising.
+TEST(PluginDataFile, StampFollowsWhatTheFileWouldHold) {
+    const std::vector<uint8_t> record(64, 0x21);
+    const uint8_t same[4] = {0x21, 0x21, 0x21, 0x21};
+    const uint8_t other[4] = {1, 2, 3, 4};
+    MemoryPluginDataStream foreign;
+    struct Case {
+        const char* name;
+        std::function<void(PluginDataManager&)> change;
+        bool changesFile;
+    };
+    const Case cases[] = {
+        {"nothing", [](PluginDataManager&) {}, false},
+        {"a read and seeks",
+         [](PluginDataManager& m) {
+             uint8_t buffer[8];
+             m.Stream(0)->Seek(4, 0);
+             m.Stream(0)->Read(buffer, 8);
+             m.Stream(0)->Seek(0, 2);
+         },
+         false},
+        {"a write of the same bytes",
+         [&](PluginDataManager& m) {
+             m.Stream(0)->Seek(8, 0);
+             m.Stream(0)->Write(same, 4);
+         },
+         false},
+        {"a write of other bytes",
+         [&](PluginDataManager& m) {
+             m.Stream(0)->Seek(8, 0);
+             m.Stream(0)->Write(other, 4);
+         },
+         true},
+        {"a write past the end of the same bytes",
+         [&](PluginDataManager& m) {
+             m.Stream(0)->Seek(62, 0);
+             m.Stream(0)->Write(same, 4);
+         },
+         true},
+        {"an empty write", [&](PluginDataManager& m) { m.Stream(0)->Write(other, 0); }, false},
+        {"the record's size", [](PluginDataManager& m) { m.Entry(0)->dataSize = 32; }, true},
+        {"the type", [](PluginDataManager& m) { m.Entry(0)->dataType = 0x1000B; }, true},
+        {"a host word", [](PluginDataManager& m) { m.Entry(2)->hostWords[1] = 9; }, true},
+        {"a stream not the host's", [&](PluginDataManager& m) { m.Entry(0)->stream = &foreign; }, true},
+        {"bytes set", [&](PluginDataManager& m) { m.Stream(2)->SetBytes(record); }, true},
+        {"an entry added", [](PluginDataManager& m) { m.AddNullEntry(); }, true},
+        {"emptied", [](PluginDataManager& m) { m.Clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginDataManager manager;
+        manager.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, record);
+        manager.AddNullEntry();
+        manager.AddEntry(0x10003, PluginDataManager::StreamKind::Memory, {});
+        const PluginDataManager::ChangeStamp stamp = manager.Stamp();
+        const std::vector<uint8_t> file = manager.Serialize();
+        c.change(manager);
+        EXPECT_EQ(manager.Serialize() != file, c.changesFile);
+        EXPECT_EQ(manager.Stamp() != stamp, c.changesFile);
+    }
+}
+
+// A data file as the utility wrote it before its checksum came from zlib
+// (the page's record after "Set" with the buzzer on, CRC-32 0x92987490):
+// it loads, and the manager writes back the same bytes, checksum and all.
+TEST(PluginDataFile, AFileOfEarlierReleasesLoadsAndSavesTheSame) {
+    const std::vector<uint8_t> file = ReadFile(fs::path(PLUGIN_DATA_FIXTURES) / "buzzer-format1.dat");
+    ASSERT_EQ(file.size(), 101u);
+    EXPECT_EQ(std::vector<uint8_t>(file.end() - 4, file.end()), (std::vector<uint8_t>{0x90, 0x74, 0x98, 0x92}));
+    TempDir dir;
+    const fs::path copy = dir.Path() / "buzzer.dat";
+    WriteFile(copy, file);
+    PluginDataManager manager;
+    const auto loaded = manager.LoadFromFile(copy);
+    ASSERT_TRUE(loaded) << loaded;
+    ASSERT_EQ(manager.Count(), 1);
+    const std::vector<uint8_t> record = manager.Data(0x1000A);
+    ASSERT_EQ(record.size(), 64u);
+    EXPECT_EQ(std::vector<uint8_t>(record.begin(), record.begin() + 4), (std::vector<uint8_t>{'P', 'N', 'D', 0}));
+    EXPECT_EQ(record[32], 1) << "the buzzer on";
+    EXPECT_EQ(manager.Serialize(), file);
+    ASSERT_TRUE(manager.SaveToFile(copy));
+    EXPECT_EQ(ReadFile(copy), file);
 }

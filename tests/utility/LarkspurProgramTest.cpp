@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/hostkit/PluginDataManager.h"
 #include "tests/utility/ProcessRunner.h"
 #include "tests/utility/TmuxSession.h"
 
@@ -586,6 +587,37 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     ProcessResult simHelp = RunProcess(PRINTER_SIM_PROGRAM, {"--help"}, "");
     EXPECT_EQ(simHelp.OutLines().empty() ? "" : simHelp.OutLines().front(),
               "usage: printer-sim [--port N] [--verbose] [SETTING ...]");
+}
+
+// A data file that other pages' entries fill to 40 bytes under what a data
+// file may take has no room for the page's record: the start says so and
+// leaves the file as it was, so that the next start still reads it, instead
+// of writing a file that every later start refuses.
+TEST(LarkspurOptionsProcess, NoDataFileIsSavedThatTheNextStartRefuses) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    const uint64_t kEntryBytes = MemoryPluginDataStream::kMaxBytes;
+    {
+        PluginDataManager others;
+        for (uint32_t i = 0; i < 15; ++i)
+            others.AddEntry(0x10100 + i, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(kEntryBytes, 3));
+        // The file's fixed 16 bytes and 21 per entry before its bytes.
+        const uint64_t used = 16 + 16 * 21 + 15 * kEntryBytes + 40;
+        others.AddEntry(0x10200, PluginDataManager::StreamKind::Memory,
+                        std::vector<uint8_t>(PluginDataManager::kMaxFileBytes - used, 4));
+        ASSERT_TRUE(others.SaveToFile(data));
+    }
+    const std::string before = ReadFileText(data);
+    ASSERT_EQ(before.size(), PluginDataManager::kMaxFileBytes - 40);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ProcessResult r = RunScript(data, "record\n");
+        EXPECT_EQ(r.exitStatus, 1) << Describe(r);
+        EXPECT_NE(r.err.find("cannot write the data file " + data), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("more than the 16777216 bytes a data file may take"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("cannot be used"), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadFileText(data) == before) << "the data file was replaced";
+    }
 }
 
 // Start-up failures are explained and leave the data alone: a damaged data

@@ -61,6 +61,7 @@ std::vector<FailureCase> FailureCases() {
     const auto restartWait = Join({{40}, Range(40, 49)});
     return {
         {"WriteRefused", {"write=refuse"}, {40, 100}, kSetFailed, 0},
+        {"WriteAnswersAnotherResult", {"write-result=2"}, {40, 100}, kSetFailed, 0},
         {"NotReadyAtStart", {"status=16"}, {}, kSetFailed, 0},
         {"ReadBackDiffers", {"readback=differ"}, Join({restartWait, {80, 100}}), kSetFailed, 1},
         {"PrinterNeverBack", {"restart=never"}, Join({restartWait, Range(50, 59), {100}}), kSetFailed, 1},

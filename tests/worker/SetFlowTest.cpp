@@ -96,6 +96,9 @@ std::vector<FailureCase> FailureCases() {
     const auto restartWait = Join({{40}, DefaultFirstWait()});
     return {
         {"WriteRefused", {"write=refuse"}, HostFault::kNone, {40, 100}, {kSetFailed}, 0, true, false},
+        // A result that is neither success nor a failure code the engine
+        // names is a failure all the same.
+        {"WriteAnswersAnotherResult", {"write-result=2"}, HostFault::kNone, {40, 100}, {kSetFailed}, 0, true, false},
         {"NotReadyAtStart", {"status=16"}, HostFault::kNone, {}, {kSetFailed}, 0, false, false},
         {"StatusFailsAtStart", {"status=fail"}, HostFault::kNone, {}, {kSetFailed}, 0, false, false},
         {"NotReadyAfterRestart",
@@ -276,6 +279,24 @@ INSTANTIATE_TEST_SUITE_P(Reconnect, ReconnectTest,
                                            ReconnectCase{"FirstPreparationFails", "reset-a=fail", false},
                                            ReconnectCase{"SecondPreparationFails", "reset-b=fail", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The port is reconnected twice in a "Set": after the restart, before the
+// ready wait, and once more at the end; each successful reopen is confirmed
+// through the port's confirm step.
+TEST_F(SetFlowTest, ConfirmsEachReopenOfThePort) {
+    Start();
+    EditSettings();
+    const HostPrinterPort::Activity before = Port().GetActivity();
+    ClickSet();
+    const HostPrinterPort::Activity after = Port().GetActivity();
+
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EXPECT_EQ(after.resetA - before.resetA, 2u);
+    EXPECT_EQ(after.resetB - before.resetB, 2u);
+    EXPECT_EQ(after.confirms - before.confirms, 2u);
+    EXPECT_EQ(after.openFailures, before.openFailures);
+}
 
 TEST_F(SetFlowTest, NineFailedOpensStillReconnect) {
     Start();

@@ -348,7 +348,7 @@ TEST_F(WorkerWhiteBoxTest, NoControllerDuringTheRestartWait) {
     // The page loses its controller while the worker is parked in its first
     // report (the user-interface thread is handling it); the restart wait then
     // answers -25, the worker ends, and "Set" reports the failure.
-    CFormViewCtrl* controller = view->viewCtrl;
+    IPageController* controller = view->viewCtrl;
     progress->SetListener([&](int32_t percent) {
         if (percent == 40 && view->viewCtrl) view->viewCtrl = nullptr;
         if (percent == 100) view->viewCtrl = controller;

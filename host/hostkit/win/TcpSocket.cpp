@@ -198,10 +198,17 @@ int32_t TcpSocket::Receive(uint8_t* buffer, uint32_t capacity, uint32_t* receive
 }
 
 void TcpSocket::Purge() {
-    char scratch[256];
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kPurgeTimeLimitMs);
+    uint32_t discarded = 0;
+    char scratch[4096];
     while (open) {
         const int n = recv(Of(native), scratch, sizeof scratch, 0);
-        if (n > 0) continue;
+        if (n > 0) {
+            discarded += static_cast<uint32_t>(n);
+            if (discarded > kPurgeByteLimit || Clock::now() >= deadline) ShutFlooded(discarded);
+            continue;
+        }
         if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) return;
         Shut();
     }
