@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/larkspur/LarkspurOptions.h"
+#include "host/session/LarkspurOptions.h"
 
 namespace bench {
 

@@ -14,7 +14,7 @@
 #include "bench/BesideFloor.h"
 #include "bench/host/BenchFiles.h"
 #include "host/hostkit/BatchSaveDocument.h"
-#include "host/larkspur/LarkspurSession.h"
+#include "host/session/LarkspurSession.h"
 #include "platform/win32.h"
 
 namespace {
