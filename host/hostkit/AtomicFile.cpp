@@ -1,3 +1,5 @@
+// The Linux form of the host's one file writer and reader (the Windows form
+// is win/AtomicFile.cpp).
 #include "host/hostkit/AtomicFile.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// The Linux form of DataFileLock (the Windows form is win/DataFileLock.cpp).
 #include "host/session/DataFileLock.h"
 
 #include "host/hostkit/AtomicFile.h"

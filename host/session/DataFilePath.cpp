@@ -1,3 +1,4 @@
+// The Linux form of DataFilePath (the Windows form is win/DataFilePath.cpp).
 #include "host/session/DataFilePath.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
-// The Windows form of the host's one file writer and reader (AtomicFile.h).
+// The Windows form of the host's one file writer and reader (AtomicFile.h;
+// the Linux form is ../AtomicFile.cpp).
 // Paths are UTF-8 and may use "/" or "\".
 //
 // Writing: the bytes go to a new temporary file ".NAME.tmp-XXXXXX" beside the

@@ -1,5 +1,6 @@
-// The Windows form of DataFileLock: the lock file open without sharing is
-// the lock; a second open of it fails with a sharing violation.
+// The Windows form of DataFileLock (the Linux form is ../DataFileLock.cpp): the
+// lock file open without sharing is the lock; a second open of it fails with a
+// sharing violation.
 #include "host/session/DataFileLock.h"
 
 #include "platform/TextConversion.h"

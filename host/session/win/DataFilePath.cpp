@@ -1,4 +1,5 @@
-// The Windows form of DataFilePath: the user's roaming application data.
+// The Windows form of DataFilePath (the Linux form is ../DataFilePath.cpp): the
+// user's roaming application data.
 #include "host/session/DataFilePath.h"
 
 #include <filesystem>
