@@ -36,6 +36,12 @@ Outcome WithReason(Happened what, std::string reason, const std::string& file = 
 
 }  // namespace
 
+void UseLanguageOf(const LarkspurOptions& options) {
+    UtilityTexts::SetCurrent(UtilityTexts::Load(
+        options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
+        options.languageId));
+}
+
 UtilityCommands::UtilityCommands(LarkspurSession& commandSession, std::string suggestedFile)
     : session(commandSession), lastFile(std::move(suggestedFile)) {}
 

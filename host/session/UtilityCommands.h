@@ -30,6 +30,12 @@
 
 namespace larkspur {
 
+// Makes the utility's texts those of the language the options name, from the
+// page's own language folder (English where a file or text is missing). A
+// face that shows sentences calls it once at start; the scripted mode's
+// result lines stay in English, for the programs that read them.
+void UseLanguageOf(const LarkspurOptions& options);
+
 class UtilityCommands {
 public:
     // `suggestedFile`: what the first export or import suggests.

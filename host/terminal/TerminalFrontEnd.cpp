@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "host/hostkit/BoundWindow.h"
-#include "host/terminal/FrontEndActions.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/MessageBoxButtons.h"
+#include "host/session/UtilityCommands.h"
+#include "host/session/UtilityTexts.h"
+#include "host/terminal/FrontEndActions.h"
 #include "host/terminal/MessageBoxView.h"
 #include "host/terminal/PageNavigator.h"
 #include "host/terminal/TerminalGuard.h"
 #include "host/terminal/TerminalKey.h"
 #include "host/terminal/TerminalMenu.h"
 #include "host/terminal/TerminalScreen.h"
-#include "host/session/UtilityTexts.h"
 #include "platform/TextConversion.h"
 #include "plugin/PluginExports.h"
 
@@ -170,9 +171,7 @@ private:
 
 int RunTerminalFrontEnd(const LarkspurOptions& options) {
     // The utility speaks the page's language, from the same files.
-    UtilityTexts::SetCurrent(UtilityTexts::Load(
-        options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
-        options.languageId));
+    UseLanguageOf(options);
     LarkspurSession session(options);
     int status = 0;
     HostResult saved;

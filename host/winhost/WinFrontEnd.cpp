@@ -328,6 +328,8 @@ void WindowedFrontEnd::Quit() {
 }  // namespace
 
 int RunWindowed(const LarkspurOptions& options, int showCommand) {
+    // The window speaks the page's language, as the terminal does.
+    larkspur::UseLanguageOf(options);
     WindowedFrontEnd frontEnd(options);
     return frontEnd.Run(showCommand);
 }

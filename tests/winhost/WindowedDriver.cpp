@@ -8,6 +8,8 @@
 //   winhost_driver ACTION...
 //     start          waits for the window; prints "start: STATUS"
 //     click ID       BM_CLICK on the page's control ID; "click ID: done"
+//     press ID       the same, for a button whose outcome the status bar
+//                    tells (Play); "press ID: STATUS" once it is over
 //     set, leave, show, reload, commit, read-printer-settings
 //                    the menu command; "ACTION: STATUS" once it is over
 //     exit           File > Exit; "exit: closed" once the window is gone
@@ -126,21 +128,25 @@ bool Start(Program& program) {
 
 // A command is over when its sentence is in the status bar (the one a Set
 // shows while it writes ends in "...") and the window takes input again.
-bool RunCommand(const Program& program, const Command& command) {
-    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
-    Send(program, command.command);
+bool AwaitStatus(const Program& program, const std::string& name) {
     for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
         if (AnswerBox(program)) continue;
         const std::string status = TextOf(program.status);
         const bool settled = !status.empty() && status.size() >= 3 && status.substr(status.size() - 3) != "...";
         if (settled && IsWindowEnabled(program.main)) {
-            std::printf("%s: %s\n", command.name, status.c_str());
+            std::printf("%s: %s\n", name.c_str(), status.c_str());
             return true;
         }
         Sleep(50);
     }
-    std::fprintf(stderr, "winhost_driver: %s did not end\n", command.name);
+    std::fprintf(stderr, "winhost_driver: %s did not end\n", name.c_str());
     return false;
+}
+
+bool RunCommand(const Program& program, const Command& command) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, command.command);
+    return AwaitStatus(program, command.name);
 }
 
 bool Exit(const Program& program) {
@@ -172,17 +178,30 @@ BOOL CALLBACK FindPage(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-bool Click(const Program& program, int id) {
+HWND PageControl(const Program& program, int id) {
     PageSearch search{nullptr};
     EnumChildWindows(program.main, &FindPage, reinterpret_cast<LPARAM>(&search));
     HWND control = search.found ? GetDlgItem(search.found, id) : nullptr;
-    if (!control) {
-        std::fprintf(stderr, "winhost_driver: the page has no control %d\n", id);
-        return false;
-    }
+    if (!control) std::fprintf(stderr, "winhost_driver: the page has no control %d\n", id);
+    return control;
+}
+
+bool Click(const Program& program, int id) {
+    HWND control = PageControl(program, id);
+    if (!control) return false;
     SendMessageW(control, BM_CLICK, 0, 0);
     std::printf("click %d: done\n", id);
     return true;
+}
+
+// A press whose outcome the status bar tells: posted, as the box it may bring
+// up keeps the program busy until it is answered.
+bool Press(const Program& program, int id) {
+    HWND control = PageControl(program, id);
+    if (!control) return false;
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Pressing..."));
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return AwaitStatus(program, "press " + std::to_string(id));
 }
 
 }  // namespace
@@ -201,6 +220,8 @@ int main(int argc, char** argv) {
             done = Exit(program);
         } else if (action == "click" && i + 1 < actions.size()) {
             done = Click(program, std::atoi(actions[++i].c_str()));
+        } else if (action == "press" && i + 1 < actions.size()) {
+            done = Press(program, std::atoi(actions[++i].c_str()));
         } else {
             for (const Command& command : kCommands)
                 if (action == command.name) done = RunCommand(program, command);
