@@ -264,15 +264,20 @@ std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
     std::vector<char16_t> name(MAX_PATH * 4, u'\0');
     const std::u16string suggested = Wide(commands.LastFile());
     suggested.copy(name.data(), name.size() - 1);
-    static const char16_t kFilter[] = u"JSON documents (*.json)\0*.json\0All files (*.*)\0*.*\0";
+    // Each filter is a name and a pattern, each ended by a NUL, and the list
+    // by one more.
+    std::u16string filter = Wide(Tr(UiText::kFilterJson));
+    filter.append(1, u'\0').append(u"*.json").append(1, u'\0');
+    filter.append(Wide(Tr(UiText::kFilterAll))).append(1, u'\0').append(u"*.*").append(2, u'\0');
+    const std::u16string title = Wide(Tr(forSaving ? UiText::kDialogExport : UiText::kDialogImport));
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = session.MainWindowHandle();
-    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = u"json";
-    dialog.lpstrTitle = forSaving ? u"Export the settings" : u"Import the settings";
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags =
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);

@@ -12,6 +12,9 @@
 //                    tells (Play); "press ID: STATUS" once it is over
 //     set, leave, show, reload, commit, read-printer-settings
 //                    the menu command; "ACTION: STATUS" once it is over
+//     export-cancel, import-cancel
+//                    the menu command; "dialog: TITLE" of its file dialog,
+//                    which is cancelled, then "ACTION: STATUS"
 //     exit           File > Exit; "exit: closed" once the window is gone
 //   message boxes:   "box: TEXT", answered with their first button
 //
@@ -149,6 +152,43 @@ bool RunCommand(const Program& program, const Command& command) {
     return AwaitStatus(program, command.name);
 }
 
+// The first top-level dialog of the program that shows (a file dialog).
+BOOL CALLBACK FindDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char16_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (process == search->process && lstrcmpW(className, u"#32770") == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A command that asks for a file: its dialog's title is printed, the dialog
+// cancelled, and the command's sentence awaited.
+bool CancelFileDialog(const Program& program, const Command& command) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, command.command);
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        BoxSearch search{program.process, nullptr};
+        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            std::printf("dialog: %s\n", TextOf(search.found).c_str());
+            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            while (IsWindow(search.found) && waited < kPatienceMs) {
+                Sleep(50);
+                waited += 50;
+            }
+            return AwaitStatus(program, command.name);
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "winhost_driver: %s showed no file dialog\n", command.name);
+    return false;
+}
+
 bool Exit(const Program& program) {
     Send(program, FrameCommand::kExit);
     for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
@@ -220,6 +260,10 @@ int main(int argc, char** argv) {
             done = Exit(program);
         } else if (action == "click" && i + 1 < actions.size()) {
             done = Click(program, std::atoi(actions[++i].c_str()));
+        } else if (action == "export-cancel") {
+            done = CancelFileDialog(program, Command{"export", FrameCommand::kExport});
+        } else if (action == "import-cancel") {
+            done = CancelFileDialog(program, Command{"import", FrameCommand::kImport});
         } else if (action == "press" && i + 1 < actions.size()) {
             done = Press(program, std::atoi(actions[++i].c_str()));
         } else {
