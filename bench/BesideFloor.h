@@ -6,8 +6,10 @@
 // other one first every second iteration, so neither always finds the caches
 // the other left), each `batch` times, and times them apart. The benchmark's
 // time is ours (use it with ->UseManualTime()); the counters are
-//   ratio_to_floor  the sum of our times over the sum of the floor's,
-//   floor_ms        the floor's time per iteration.
+//   ratio_to_floor  the median of our times over the median of the floor's
+//                   (medians, so that a moment when another program had the
+//                   machine does not count for one side only),
+//   floor_ms        the floor's median time per iteration.
 // Each benchmark with a goal names it in its comment (for example "at most 2.0
 // of the floor"); nothing here asserts it.
 //
@@ -18,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace bench {
 
@@ -37,8 +42,8 @@ void RunBesideFloor(benchmark::State& state, int64_t batch, Ours&& ours, Floor&&
         for (int64_t i = 0; i < batch; ++i) run();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    double oursTotal = 0;
-    double floorTotal = 0;
+    std::vector<double> oursTimes;
+    std::vector<double> floorTimes;
     bool oursFirst = true;
     for (auto _ : state) {
         double oursTime = 0;
@@ -52,12 +57,18 @@ void RunBesideFloor(benchmark::State& state, int64_t batch, Ours&& ours, Floor&&
         }
         oursFirst = !oursFirst;
         state.SetIterationTime(oursTime);
-        oursTotal += oursTime;
-        floorTotal += floorTime;
+        oursTimes.push_back(oursTime);
+        floorTimes.push_back(floorTime);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ratio_to_floor"] = floorTotal > 0 ? oursTotal / floorTotal : 0;
-    state.counters["floor_ms"] = iterations > 0 ? floorTotal * 1000 / iterations : 0;
+    auto median = [](std::vector<double>& times) {
+        if (times.empty()) return 0.0;
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        return times[times.size() / 2];
+    };
+    const double oursMedian = median(oursTimes);
+    const double floorMedian = median(floorTimes);
+    state.counters["ratio_to_floor"] = floorMedian > 0 ? oursMedian / floorMedian : 0;
+    state.counters["floor_ms"] = floorMedian * 1000;
     state.SetItemsProcessed(state.iterations() * batch);
 }
 

@@ -88,6 +88,13 @@ if(NOT _mingw_in_try_compile AND NOT EXISTS "${WINE_PREFIX}/system.reg")
     file(COPY ${_mingw_wine_fonts} DESTINATION "${WINE_PREFIX}/drive_c/windows/Fonts")
   endif()
   unset(_mingw_wine_fonts)
+  # The fonts of a Japanese system, so that Japanese texts get real glyphs.
+  execute_process(COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-fonts" "${WINE_PREFIX}"
+                  RESULT_VARIABLE _mingw_fonts_result)
+  if(NOT _mingw_fonts_result EQUAL 0)
+    message(WARNING "The Wine prefix has no Japanese font (install fonts-ipafont-gothic, then run scripts/wine-fonts ${WINE_PREFIX})")
+  endif()
+  unset(_mingw_fonts_result)
 endif()
 unset(_mingw_in_try_compile)
 unset(_mingw_wineboot_result)

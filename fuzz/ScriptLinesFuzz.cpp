@@ -7,12 +7,13 @@
 // nothing; numbers are ParseInt32's; the file of export and import is the
 // rest of the line, trimmed.
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "host/session/LarkspurOptions.h"
 #include "host/script/ScriptCommand.h"
+#include "host/session/LarkspurOptions.h"
 
 using namespace larkspur;
 
@@ -44,10 +45,44 @@ bool Same(const ScriptCommand& a, const ScriptCommand& b) {
            a.error == b.error && a.source == b.source;
 }
 
+// The line reader over `input`: every line it gives is within the bound
+// and holds no line feed; a line too long gives nothing of itself; the
+// pieces between line feeds come out one for one, each the same when short.
+void CheckLineReader(const std::string& input) {
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < input.size();) {
+        size_t end = input.find('\n', at);
+        if (end == std::string::npos) end = input.size();
+        pieces.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    std::istringstream in(input);
+    std::string got;
+    size_t index = 0;
+    for (ScriptLineRead read; (read = ReadScriptLine(in, got)) != ScriptLineRead::kEnd; ++index) {
+        FUZZ_CHECK(index < pieces.size(), "no more lines than the input has");
+        if (index >= pieces.size()) return;
+        if (read == ScriptLineRead::kTooLong) {
+            FUZZ_CHECK(got.empty() && pieces[index].size() > kMaxScriptLineBytes, "only a long line is too long");
+        } else {
+            FUZZ_CHECK(got == pieces[index] && got.size() <= kMaxScriptLineBytes, "a line comes out whole");
+        }
+    }
+    FUZZ_CHECK(index == pieces.size(), "every line comes out");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line(reinterpret_cast<const char*>(data), size);
+    CheckLineReader(line);
+    // The same bytes stretched past the bound, so that long lines come too.
+    if (size > 0) {
+        std::string stretched;
+        while (stretched.size() <= kMaxScriptLineBytes + 1)
+            stretched += line.substr(0, size / 2) + std::string(97, 'x') + line.substr(size / 2);
+        CheckLineReader(stretched);
+    }
     const ScriptCommand c = ParseScriptCommand(line);
     const std::string trimmed = Trim(line);
 

@@ -66,14 +66,7 @@ int CLangResInfoMgr::LoadLangRes(std::u16string_view pageName, ILangLoadObserver
 int CLangResInfoMgr::LoadLangResFromFile(std::u16string_view pageName, std::u16string_view filePath,
                                          ILangLoadObserver* observer) {
     if (pageName.empty() || filePath.empty()) return kLangBadArgument;
-    // The common sections come first: references in the page's sections are
-    // resolved against the common lists as they stand when those are parsed.
-    static constexpr LangSectionKind order[] = {
-        LangSectionKind::CommonStrings, LangSectionKind::CommonMessages, LangSectionKind::Captions,
-        LangSectionKind::ComboItems,    LangSectionKind::ListCtrlItems,  LangSectionKind::PageMessages,
-        LangSectionKind::PageStrings,
-    };
-    for (LangSectionKind kind : order) {
+    for (LangSectionKind kind : kLangLoadOrder) {
         // A missing or unreadable section only leaves its kind empty.
         (void)LoadSection(kind, LangSectionName(kind, pageName), filePath, observer);
     }

@@ -17,6 +17,15 @@ enum class LangSectionKind : int {
     ListCtrlItems = 6,   // "<page>_LSTCTRL", appended in file order
 };
 
+// The order in which a page name's sections are loaded: the common ones
+// first, since references in the page's sections resolve against the common
+// lists as they stand when those are parsed.
+inline constexpr LangSectionKind kLangLoadOrder[] = {
+    LangSectionKind::CommonStrings, LangSectionKind::CommonMessages, LangSectionKind::Captions,
+    LangSectionKind::ComboItems,    LangSectionKind::ListCtrlItems,  LangSectionKind::PageMessages,
+    LangSectionKind::PageStrings,
+};
+
 inline constexpr std::u16string_view kCommonStringsSection = u"CMN_STR";
 inline constexpr std::u16string_view kCommonMessagesSection = u"CMN_MSG";
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "platform/ModalLoopStep.h"
 #include "platform/Threads.h"
 #include "platform/Waits.h"
 #include "platform/internal.h"
@@ -24,17 +25,9 @@ int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, D
     std::vector<uint64_t> seen(handleCount, 0);
     for (;;) {
         if (done()) return kModalDone;
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The outer loop must see the quit too.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return kModalQuit;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-            continue;
-        }
+        const ModalStep step = HandleOnePostedMessage();
+        if (step == ModalStep::Quit) return kModalQuit;
+        if (step == ModalStep::Handled) continue;
         if (done()) return kModalDone;
         std::unique_lock<std::mutex> lock(KernelLock());
         if (HandleOneSentLocked(lock, self)) continue;

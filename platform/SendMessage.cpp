@@ -8,6 +8,11 @@
 // the message in HandleOneSentLocked whenever it waits for messages
 // (GetMessageW, PeekMessageW, a modal loop, a message box, or a send of its
 // own). A thread that ends completes whatever was still sent to it with 0.
+//
+// Each side wakes the other only after it has released the kernel lock (the
+// sender as it goes to sleep, the owner as soon as the answer is in), so a
+// woken thread finds the lock free: a round trip costs a wake and a sleep on
+// each side, as two threads handing a word to each other do.
 #include "platform/WindowTable.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -23,10 +28,21 @@ LRESULT SendAcrossThreadsLocked(std::unique_lock<std::mutex>& lock, ThreadState*
     SentMessage m{hwnd, message, wParam, lParam};
     m.sender = self;
     owner->sent.push_back(&m);
-    owner->cv.notify_all();
+    // Kept until the owner has been woken: it may end meanwhile.
+    std::shared_ptr<ThreadState> toWake = owner->shared_from_this();
+    auto wakeOwner = [&toWake] {
+        if (!toWake) return;
+        toWake->cv.notify_all();
+        toWake.reset();
+    };
     while (!m.done) {
-        if (HandleOneSentLocked(lock, self)) continue;
-        self->cv.wait(lock);
+        if (!self->sent.empty()) {
+            // What is sent to this thread may wait for the owner in turn.
+            wakeOwner();
+            HandleOneSentLocked(lock, self);
+            continue;
+        }
+        self->cv.wait(lock, wakeOwner);
     }
     return m.result;
 }
@@ -52,9 +68,13 @@ bool HandleOneSentLocked(std::unique_lock<std::mutex>& lock, ThreadState* self) 
     lock.unlock();
     LRESULT result = CallWindowDirect(m->hwnd, m->message, m->wParam, m->lParam);
     lock.lock();
+    // Once done is set, the sender may return and end at any moment.
+    const std::shared_ptr<ThreadState> sender = m->sender->shared_from_this();
     m->result = result;
     m->done = true;
-    m->sender->cv.notify_all();
+    lock.unlock();
+    sender->cv.notify_all();
+    lock.lock();
     return true;
 }
 

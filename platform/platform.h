@@ -99,6 +99,8 @@ inline constexpr int kModalQuit = 0;  // WM_QUIT arrived; it was posted again fo
 // handles is signalled. Never busy-waits: a signalled auto-reset event wakes
 // the loop once and its signal is taken; a manual-reset event or a thread
 // wakes it once each time it becomes signalled, not again while it stays so.
+// (On Windows a manual-reset event reset and set again between two looks of
+// the loop is not seen as a new signal: the system gives no way to tell.)
 PLATFORM_API int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles = nullptr,
                               DWORD handleCount = 0);
 // Makes the given thread re-check the condition of its modal loop (and return
@@ -166,6 +168,11 @@ struct ModuleState {
     void* currentApp;               // the module's CWinApp, set by its constructor
     HMODULE module;                 // set at attach; null in a program
     ModuleResourceList* resources;  // dialog templates registered by the module
+    // Set by the Windows entry point when the process ends with the module
+    // still loaded (its detach comes with lpReserved set): the static
+    // destructors that the C runtime runs next may then do nothing that
+    // needs other threads, other modules or even a sound heap.
+    bool processEnding;
 };
 
 // A block of dialog templates that a module registers at static
@@ -313,7 +320,7 @@ PLATFORM_API uint64_t ProfileParseCount();
 #else
 #define PLATFORM_MODULE_LOCAL __attribute__((visibility("hidden")))
 #endif
-PLATFORM_MODULE_LOCAL inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr};
+PLATFORM_MODULE_LOCAL inline platform::ModuleState platformModuleState = {nullptr, nullptr, nullptr, false};
 
 // ---------------------------------------------------------------------------
 // Macros a module puts next to the functions it exports:

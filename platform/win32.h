@@ -590,7 +590,8 @@ BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect);
 BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint);
 // Focus and the active window are kept per thread, as on Windows; a window of
-// another thread cannot take them (the call answers NULL).
+// another thread cannot take them (the call answers NULL). Activating another
+// top-level window gives it the focus, unless the focus is inside it already.
 HWND WINAPI SetFocus(HWND hWnd);
 HWND WINAPI GetFocus(void);
 HWND WINAPI SetActiveWindow(HWND hWnd);

@@ -153,6 +153,13 @@ int32_t CFormViewCtrl::Finalize() {
     return PluginResult::kOk;
 }
 
+void CFormViewCtrl::LetGoAtProcessEnd() {
+    engineHandle = 0;
+    pages.clear();
+    finalizingPages.clear();
+    finalizePending = false;
+}
+
 void CFormViewCtrl::ContinueFinalize() {
     if (!finalizePending) return;
     // A host may finalise from inside a page's run (its UWM_RUN_PROGRESS

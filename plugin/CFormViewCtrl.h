@@ -97,6 +97,11 @@ public:
     // page's operation has returned (ContinueFinalize): the worker and the
     // frames below the caller still use the engine and the page.
     int32_t Finalize();
+    // The process is ending with the module loaded (no ExitInstance): forgets
+    // the engine handle and the pages without calling into the engine or the
+    // window layer, so that destroying the controller then touches nothing
+    // but its own memory.
+    void LetGoAtProcessEnd();
     // Closes the engine and destroys the pages of a Finalize that waited, once
     // no page of it is busy any more; nothing otherwise. A page calls it when
     // its outermost busy operation ends.

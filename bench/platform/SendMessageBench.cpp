@@ -118,7 +118,7 @@ void BM_CrossThreadSendToModalLoop(benchmark::State& state) {
     WPARAM i = 0;
     bool wrong = false;
     bench::RunBesideFloor(
-        state, 1000,
+        state, 100,
         [&] {
             if (SendMessageW(target, kPing, i, 0) != static_cast<LRESULT>(i + 1)) wrong = true;
             ++i;

@@ -1,5 +1,5 @@
-// The Linux form of the host's one file writer and reader (the Windows form
-// is win/AtomicFile.cpp).
+// The Linux form of the host's one file writer and reader (AtomicFile.h; the
+// Windows form is win/AtomicFile.cpp).
 #include "host/hostkit/AtomicFile.h"
 
 #include <dirent.h>
@@ -101,6 +101,53 @@ void RemoveStaleTemporaries(const std::string& directory, const std::string& nam
     ::closedir(listing);
 }
 
+// Writes `bytes` into the file itself, for a file with more than one name: a
+// rename would give the name it came through a new file and leave the other
+// names on the old one. What it held is read first and put back when the
+// write fails, so a full disk or a size limit leaves it as it was.
+HostResult WriteInPlace(const std::string& shown, const std::string& target, const struct stat& expected,
+                        std::string_view bytes) {
+    auto failure = [&](const std::string& what, int error) {
+        return HostResult::Failure(HostError::kUnwritable, shown + ": " + what + ": " + SystemError(error));
+    };
+    const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failure("cannot open", errno);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino ||
+        !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + shown + " changed while it was saved");
+    }
+    std::string old;
+    try {
+        old.resize(static_cast<size_t>(opened.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return HostResult::Failure(HostError::kOutOfMemory, shown + ": not enough memory to save it");
+    }
+    size_t have = 0;
+    while (have < old.size()) {
+        const ssize_t got = ::pread(fd, old.data() + have, old.size() - have, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        have += static_cast<size_t>(got);
+    }
+    old.resize(have);
+    auto writeAt0 = [&](std::string_view content) {
+        if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+        if (!WriteAll(fd, content)) return false;
+        return ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 && ::fsync(fd) == 0;
+    };
+    if (!writeAt0(bytes)) {
+        const int error = errno;
+        (void)writeAt0(old);
+        ::close(fd);
+        return failure("cannot write", error);
+    }
+    (void)::close(fd);
+    return HostResult::Success();
+}
+
 }  // namespace
 
 std::string FileKindText(mode_t mode) {
@@ -151,7 +198,8 @@ HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
         return HostResult::Failure(HostError::kUnwritable, shown + ": " + what + ": " + SystemError(error));
     };
     struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    const bool exists = ::lstat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
         return HostResult::Failure(
             HostError::kTargetRefused,
             "not replaced: " + shown + " is " + FileKindText(existing.st_mode) + ", not a regular file");
@@ -159,6 +207,7 @@ HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     const std::string directory = DirectoryOf(target);
     const std::string name = NameOf(target);
     RemoveStaleTemporaries(directory, name);
+    if (exists && existing.st_nlink > 1) return WriteInPlace(shown, target, existing, bytes);
 
     // Hidden, and unique even when two writers race.
     std::string temporary = directory + "/." + name + ".tmp-XXXXXX";
@@ -187,6 +236,14 @@ HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
         ::close(folder);
     }
     return HostResult::Success();
+}
+
+HostResult LookAtFile(const std::string& path, bool& exists, mode_t& mode) {
+    struct stat info {};
+    exists = ::stat(path.c_str(), &info) == 0;
+    mode = exists ? (info.st_mode & 07777) : 0;
+    if (exists || errno == ENOENT) return HostResult::Success();
+    return HostResult::Failure(HostError::kUnreadable, path + ": " + SystemError(errno));
 }
 
 HostResult ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes) {

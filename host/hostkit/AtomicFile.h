@@ -14,6 +14,19 @@
 // itself outlasts a power loss. On any failure the temporary file is removed
 // and the target is as it was.
 //
+// A target with more than one name (hard links) is the one exception: a
+// rename would put a new file under the name it came through and leave every
+// other name on the old one, so two names that were one file would hold two
+// different settings. Such a file is written in place, through its own inode:
+// what it held is read first and written back when the write fails (a full
+// disk, a size limit), so a failure still leaves it as it was; only a crash
+// or a power loss in the middle of the write can leave it partly written,
+// which the readers of the host's files (a checksum, a JSON parser) refuse
+// instead of taking it.
+//
+// The Windows form is win/AtomicFile.cpp (the same rules, with the system's
+// replacing move and its link count).
+//
 // A save that was killed leaves its temporary file behind. Every save first
 // removes the temporary files of its own target that nobody holds locked and
 // that have not changed for kStaleTemporarySeconds: a writer that is still at
@@ -34,6 +47,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -60,6 +74,23 @@ HostResult ResolveFileTarget(const std::string& path, std::string& target);
 // no file, kUnreadable when it is not a regular file, is larger than
 // `maxBytes` or cannot be read (the sentence names the path and the reason).
 HostResult ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes);
+
+// Whether a file is at `path` (through its links) and, when it is, the mode a
+// replacement keeps (on Windows: 0444 for a read-only file, else 0644): a
+// failure other than "no such file" is kUnreadable with the system's reason.
+HostResult LookAtFile(const std::string& path, bool& exists, mode_t& mode);
+
+// The host's paths are UTF-8 text. A std::filesystem::path is turned into it,
+// and made from it, through UTF-8 explicitly: on Windows path::string() and a
+// path made from a plain string go through the ANSI code page, which mangles
+// or refuses every name outside it ("Daten für Geschäft 日本語").
+inline std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+inline std::filesystem::path PathFromUtf8(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // What kind of file a stat's mode describes, in words ("a folder", "a named
 // pipe", ...), for the sentences that refuse it.

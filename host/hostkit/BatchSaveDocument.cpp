@@ -1,8 +1,6 @@
 #include "host/hostkit/BatchSaveDocument.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <iomanip>
 #include <new>
 #include <optional>
@@ -12,9 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include "host/hostkit/AtomicFile.h"
 #include "platform/TextConversion.h"
@@ -23,7 +20,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr size_t kMaxDocumentBytes = BatchSaveDocument::kMaxDocumentBytes;
 constexpr int kMaxDepth = BatchSaveDocument::kMaxDepth;
 constexpr size_t kMaxMembers = BatchSaveDocument::kMaxMembers;
 constexpr size_t kMaxValues = BatchSaveDocument::kMaxValues;
@@ -52,8 +48,6 @@ std::string Quoted(std::string_view text) {
     quoted += '"';
     return quoted;
 }
-
-std::string SystemError(int error) { return std::strerror(error); }
 
 // "line L, column C" of the byte at `offset`, as an editor counts them.
 std::string PlaceOf(std::string_view text, size_t offset) {
@@ -325,8 +319,8 @@ bool IsReadableDocument(std::string_view text) {
 }
 
 // Reads a whole document file; kUnreadable names the file and the reason.
-HostResult ReadWholeFile(const std::string& path, std::string& text) {
-    HostResult read = ReadRegularFile(path, kMaxDocumentBytes, text);
+HostResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& text) {
+    HostResult read = ReadRegularFile(path, maxBytes, text);
     // A missing file is unreadable here: the callers have looked for it.
     if (read.Error() == HostError::kNotFound) return HostResult::Failure(HostError::kUnreadable, read.Message());
     return read;
@@ -363,6 +357,8 @@ private:
 }  // namespace
 
 BatchSaveDocument::BatchSaveDocument() : root(Json::object()) {}
+
+BatchSaveDocument::BatchSaveDocument(size_t maxDocumentBytes) : root(Json::object()), maxBytes(maxDocumentBytes) {}
 
 HostResult BatchSaveDocument::FindText(std::string_view keyPath, const std::vector<std::string>& segments,
                                        std::string_view notTextNote, const Json** found) const {
@@ -501,7 +497,7 @@ HostResult BatchSaveDocument::LoadFile(const std::string& path) {
     // while it was read.
     const std::optional<FileIdentity> before = IdentityOf(path);
     std::string text;
-    if (HostResult read = ReadWholeFile(path, text); !read) return read;
+    if (HostResult read = ReadWholeFile(path, maxBytes, text); !read) return read;
     HostResult loaded = LoadText(text, path);
     if (loaded) {
         const std::optional<FileIdentity> after = IdentityOf(path);
@@ -511,7 +507,7 @@ HostResult BatchSaveDocument::LoadFile(const std::string& path) {
 }
 
 HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
-    BoundedText rendered(kMaxDocumentBytes);
+    BoundedText rendered(maxBytes);
     try {
         std::ostream out(&rendered);
         out << std::setw(2) << root << '\n';
@@ -520,34 +516,34 @@ HostResult BatchSaveDocument::SaveFile(const std::string& path) const {
     }
     if (rendered.exceeded)
         return HostResult::Failure(HostError::kUnwritable, path + ": not written: the document would be larger than " +
-                                                               std::to_string(kMaxDocumentBytes) +
+                                                               std::to_string(maxBytes) +
                                                                " bytes, more than a document may have to be read");
     const std::string& text = rendered.text;
 
     // A file that is already there is replaced only when it is a document
     // this host can read: anything else may be the user's only copy of
     // something, and is left alone. A replaced file keeps its mode.
+    bool exists = false;
     mode_t fileMode = 0644;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (HostResult looked = LookAtFile(path, exists, fileMode); !looked)
+        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + looked.Message());
+    if (exists) {
         // The file this document was read from, unchanged since (same file,
         // size and times), is known to be readable; any other is checked,
         // without building what it holds, and explained only when refused.
         if (!loadedFile || IdentityOf(path) != loadedFile) {
             std::string existing;
-            HostResult readable = ReadWholeFile(path, existing);
+            HostResult readable = ReadWholeFile(path, maxBytes, existing);
             if (readable && !IsReadableDocument(existing)) {
                 Json parsed;
                 readable = ParseDocument(existing, path, parsed);
                 if (readable)
                     readable = HostResult::Failure(HostError::kMalformed, path + ": not a document this host reads");
             }
-            if (!readable)
-                return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
+            if (!readable) return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + readable.Message());
         }
-        fileMode = info.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return HostResult::Failure(HostError::kTargetRefused, "not replaced: " + path + ": " + SystemError(errno));
+    } else {
+        fileMode = 0644;
     }
     return WriteFileAtomically(path, text, fileMode);
 }

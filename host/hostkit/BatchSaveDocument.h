@@ -59,6 +59,10 @@ public:
     static constexpr size_t kMaxDocumentBytes = 64 * 1024 * 1024;
 
     BatchSaveDocument();
+    // A document that reads and writes at most maxDocumentBytes, one bound
+    // for both ways; the host's documents take kMaxDocumentBytes, a smaller
+    // bound lets a test reach it without tens of megabytes.
+    explicit BatchSaveDocument(size_t maxDocumentBytes);
 
     BatchSaveDocument(const BatchSaveDocument&) = delete;
     BatchSaveDocument& operator=(const BatchSaveDocument&) = delete;
@@ -91,6 +95,9 @@ public:
     // The document as indented JSON text, ended by a line feed.
     std::string ToText() const;
 
+    // The bound of LoadFile and SaveFile, in bytes of text.
+    size_t MaxDocumentBytes() const { return maxBytes; }
+
 private:
     // Finds the text value at the key path for Get and Set: success with *node
     // set, or the failure (notTextNote ends the message of a non-text value).
@@ -111,6 +118,7 @@ private:
     static std::optional<FileIdentity> IdentityOf(const std::string& path);
 
     nlohmann::ordered_json root;
+    size_t maxBytes = kMaxDocumentBytes;
     // The file LoadFile last read the document from, as it was then: SaveFile
     // need not read it again to know that it is a document this host reads.
     std::optional<FileIdentity> loadedFile;

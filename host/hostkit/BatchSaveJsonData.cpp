@@ -45,6 +45,7 @@ int32_t BatchSaveJsonData::GetValue(const char* key, uint32_t keyLength, char* b
                 keyPath, HostResult::Failure(HostError::kOutOfMemory, std::string(keyPath) + ": value too long"));
         const auto needed = static_cast<uint32_t>(value.size() + 1);
         if (buffer == nullptr || bufferSize < needed) {
+            store.NoteSizeAsked(keyPath, value.size());
             if (requiredSize != nullptr) *requiredSize = needed;
             return BatchSaveResult::kBufferTooSmall;
         }

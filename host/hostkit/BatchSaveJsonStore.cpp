@@ -13,17 +13,29 @@ int32_t BatchSaveJsonStore::Answer(const HostResult& result) {
     return BatchSaveResultOf(result.Error());
 }
 
-int32_t BatchSaveJsonStore::Answer(std::string_view keyPath, const HostResult& result, const std::string* readValue) {
+BatchSaveJsonStore::KeyOutcome* BatchSaveJsonStore::JournalEntry(std::string_view keyPath) {
     // A plug-in that asks for thousands of different keys is not asking about
     // settings; the journal keeps the first ones.
     constexpr size_t kMaxJournal = 4096;
     auto outcome =
         std::find_if(journal.begin(), journal.end(), [&](const KeyOutcome& noted) { return noted.keyPath == keyPath; });
-    if (outcome == journal.end() && journal.size() < kMaxJournal) {
-        journal.push_back(KeyOutcome{std::string(keyPath), HostResult::Success(), false, {}});
-        outcome = journal.end() - 1;
+    if (outcome != journal.end()) return &*outcome;
+    if (journal.size() >= kMaxJournal) return nullptr;
+    KeyOutcome fresh;
+    fresh.keyPath = std::string(keyPath);
+    journal.push_back(std::move(fresh));
+    return &journal.back();
+}
+
+void BatchSaveJsonStore::NoteSizeAsked(std::string_view keyPath, size_t valueBytes) {
+    if (KeyOutcome* outcome = JournalEntry(keyPath)) {
+        outcome->sizeAsked = true;
+        outcome->valueBytes = valueBytes;
     }
-    if (outcome != journal.end()) {
+}
+
+int32_t BatchSaveJsonStore::Answer(std::string_view keyPath, const HostResult& result, const std::string* readValue) {
+    if (KeyOutcome* outcome = JournalEntry(keyPath)) {
         if (result) {
             outcome->failure = HostResult::Success();
             if (readValue != nullptr) {

@@ -55,12 +55,19 @@ public:
     // is the text a successful read gave (null for a write).
     int32_t Answer(std::string_view keyPath, const HostResult& result, const std::string* readValue = nullptr);
 
+    // A read that only asked how large the key's value is (the buffer was
+    // too small): noted, so that the host can tell a value the plug-in then
+    // did not read from one that was never there.
+    void NoteSizeAsked(std::string_view keyPath, size_t valueBytes);
+
     // What became of one key.
     struct KeyOutcome {
         std::string keyPath;
-        HostResult failure;     // success when its last call worked
-        bool read = false;      // a read gave its text
-        std::string readValue;  // that text
+        HostResult failure;      // success when its last call worked
+        bool read = false;       // a read gave its text
+        std::string readValue;   // that text
+        bool sizeAsked = false;  // a read asked for the size of its value
+        size_t valueBytes = 0;   // the size it was told (without the zero byte)
     };
     // Empties the journal.
     void BeginJournal() { journal.clear(); }
@@ -73,6 +80,9 @@ public:
     uint32_t WriteOpens() const { return writeOpens; }
 
 private:
+    // The key's entry, made when it is new; null once the journal is full.
+    KeyOutcome* JournalEntry(std::string_view keyPath);
+
     BatchSaveDocument document;
     BatchSaveJsonData reader;
     BatchSaveJsonData writer;

@@ -12,7 +12,11 @@
 // document that holds others is a warning (the page takes its default),
 // except where the document is complete without it (Select holding the value
 // that stands alone); a value the page does not know is a warning that names
-// it, the values the key takes and the one the page takes instead.
+// it, the values the key takes and the one the page takes instead. The
+// warnings say what the page really took: it reads a value as a C string (a
+// zero byte ends it), and does not read a value it finds too long after
+// asking its size. Quoted values are escaped and cut short, so a warning is
+// one line whatever the document holds.
 //
 // Stateless; any thread.
 #pragma once

@@ -444,23 +444,25 @@ HostResult PluginDataManager::Deserialize(const uint8_t* data, size_t size) {
     return HostResult::Success();
 }
 
-HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& path) {
+HostResult PluginDataManager::LoadFromFile(const std::filesystem::path& file) {
+    const std::string path = Utf8Path(file);
     std::string bytes;
-    const HostResult read = ReadRegularFile(path.string(), kMaxFileBytes, bytes);
+    const HostResult read = ReadRegularFile(path, kMaxFileBytes, bytes);
     if (read.Error() == HostError::kNotFound)
-        return HostResult::Failure(HostError::kNotFound, "no data file at " + path.string());
+        return HostResult::Failure(HostError::kNotFound, "no data file at " + path);
     if (!read) return HostResult::Failure(read.Error(), "cannot read the data file " + read.Message());
-    return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).Within(path.string());
+    return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).Within(path);
 }
 
-HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) const {
+HostResult PluginDataManager::SaveToFile(const std::filesystem::path& file) const {
+    const std::string path = Utf8Path(file);
     // Only what a load takes back is written: a file the next start refuses
     // would lose everything in it.
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
         if (slot.entry == nullptr) continue;
         const std::string where =
-            path.string() + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
+            path + ": not written: entry " + std::to_string(i) + " (type " + Hex(slot.entry->dataType) + ")";
         if (slot.stream == nullptr || slot.entry->stream != slot.stream.get())
             return HostResult::Failure(HostError::kUnwritable,
                                        where + " has no stream of the host's, so its data cannot be kept");
@@ -479,19 +481,17 @@ HostResult PluginDataManager::SaveToFile(const std::filesystem::path& path) cons
                 where + " holds more than the " + std::to_string(kMaxEntryBytes) + " bytes an entry may hold");
     }
     if (slots_.size() > kMaxEntries)
-        return HostResult::Failure(HostError::kUnwritable, path.string() +
-                                                               ": not written: " + std::to_string(slots_.size()) +
+        return HostResult::Failure(HostError::kUnwritable, path + ": not written: " + std::to_string(slots_.size()) +
                                                                " entries, more than the " +
                                                                std::to_string(kMaxEntries) + " a data file may hold");
     const std::vector<uint8_t> bytes = Serialize();
     // Loading takes at most kMaxFileBytes; a larger file would be refused at
     // the next start with all it holds.
     if (bytes.size() > kMaxFileBytes)
-        return HostResult::Failure(HostError::kUnwritable, path.string() + ": not written: the data file would take " +
+        return HostResult::Failure(HostError::kUnwritable, path + ": not written: the data file would take " +
                                                                std::to_string(bytes.size()) + " bytes, more than the " +
                                                                std::to_string(kMaxFileBytes) +
                                                                " bytes a data file may take");
     // The data file is the user's own: readable by its owner only.
-    return WriteFileAtomically(path.string(),
-                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
+    return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
 }

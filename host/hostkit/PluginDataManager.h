@@ -134,6 +134,7 @@ public:
     // is unchanged: kNotFound (no file at the path), kMalformed (not a data
     // file of this format, or damaged), kUnreadable (also not a regular file,
     // or larger than kMaxFileBytes).
+    // (A path made from a UTF-8 name takes PathFromUtf8, AtomicFile.h.)
     HostResult LoadFromFile(const std::filesystem::path& path);
     // Writes the entries atomically (temporary file, flush, rename):
     // kUnwritable on failure, also for an entry without its memory stream

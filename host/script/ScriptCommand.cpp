@@ -136,6 +136,33 @@ ScriptCommand ParseScriptCommand(std::string_view line) {
     return command;
 }
 
+ScriptLineRead ReadScriptLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* bytes = in.rdbuf();
+    if (bytes == nullptr) return ScriptLineRead::kEnd;
+    bool any = false;
+    bool tooLong = false;
+    for (;;) {
+        const int c = bytes->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return ScriptLineRead::kEnd;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (tooLong) continue;
+        if (line.size() == kMaxScriptLineBytes) {
+            tooLong = true;
+            line.clear();
+            line.shrink_to_fit();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return tooLong ? ScriptLineRead::kTooLong : ScriptLineRead::kLine;
+}
+
 std::string ScriptCommandList() {
     std::string list;
     for (const VerbInfo& v : kVerbs) {

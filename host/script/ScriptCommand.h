@@ -12,7 +12,9 @@
 // No state; any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,20 @@ struct ScriptCommand {
 };
 
 ScriptCommand ParseScriptCommand(std::string_view line);
+
+// The longest script line read, in bytes, without its line feed: room for
+// any path and a command around it. A longer line is not kept in memory; its
+// bytes up to the next line feed are skipped, so input without line feeds
+// cannot make the program hold all of it.
+inline constexpr size_t kMaxScriptLineBytes = 8192;
+
+enum class ScriptLineRead { kLine, kTooLong, kEnd };
+
+// Reads the next line of `in` into `line` (without its line feed): kLine,
+// kTooLong (the line was longer than kMaxScriptLineBytes and is skipped up to
+// its end; `line` is empty), or kEnd (nothing left to read). A last line
+// without a line feed counts as a line.
+ScriptLineRead ReadScriptLine(std::istream& in, std::string& line);
 
 // The text "help" prints: one line per command.
 std::string ScriptCommandList();

@@ -1,5 +1,6 @@
 #include "host/script/ScriptRunner.h"
 
+#include "host/hostkit/LineEscape.h"
 #include "host/session/MessageBoxButtons.h"
 #include "host/session/TextCells.h"
 
@@ -65,8 +66,12 @@ void ScriptRunner::Install() {
 }
 
 void ScriptRunner::Emit(const std::string& line) {
+    // Whatever a line quotes (a script line, a document's value, a file name,
+    // a box's text), it stays one record: the controls it could hold are
+    // escaped here, the last place before the output.
+    const std::string record = EscapeControls(line);
     std::lock_guard<std::mutex> lock(outputMutex);
-    std::fputs(line.c_str(), out);
+    std::fwrite(record.data(), 1, record.size(), out);
     std::fputc('\n', out);
     std::fflush(out);
 }
@@ -224,8 +229,18 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 }
 
 int ScriptRunner::Run(std::istream& in) {
+    if (const HostResult& why = session.CannotSaveHere(); !why)
+        Emit("error: the settings cannot be saved in " + session.DataPath() + ": " +
+             ReasonAfterPath(why.Message(), session.DataPath()) + "; keep them in another file with data-file FILE");
     std::string line;
-    while (std::getline(in, line)) {
+    size_t number = 0;
+    for (ScriptLineRead read; (read = ReadScriptLine(in, line)) != ScriptLineRead::kEnd;) {
+        ++number;
+        if (read == ScriptLineRead::kTooLong) {
+            Emit("error: line " + std::to_string(number) + " is longer than " + std::to_string(kMaxScriptLineBytes) +
+                 " bytes; it is skipped");
+            continue;
+        }
         Execute(ParseScriptCommand(line));
         if (session.CloseRequested()) {
             Emit("closed: the plug-in asked the utility to close");

@@ -3,7 +3,10 @@
 // result line per action; message boxes ("message: CAPTION: TEXT") and
 // progress values ("progress: N") are written as they happen, before the
 // result line of the action that caused them. A bad line writes
-// "error: ..." and the run goes on.
+// "error: ..." and the run goes on; so does a line longer than
+// kMaxScriptLineBytes ("error: line N is longer than ...; it is skipped").
+// Every output line is one record: line breaks, zero bytes and other control
+// characters in what it quotes are written as escapes (EscapeControls).
 //
 // Result lines:
 //   menu N: RESULT                 call CODE ARG: RESULT

@@ -59,6 +59,7 @@ constexpr Sentence kSentences[] = {
     {Happened::kNoFileGiven, UiText::kNoFileGiven, Values::kNone, false},
     {Happened::kSavedIn, UiText::kSavedIn, Values::kFile, false},
     {Happened::kNotSaved, UiText::kNotSaved, Values::kFileReason, false},
+    {Happened::kNotADataFile, UiText::kNotADataFile, Values::kFile, false},
     {Happened::kSetNotSaved, UiText::kSetNotSaved, Values::kFileReason, false},
 };
 

@@ -5,9 +5,11 @@
 
 #include "batchsave/BatchSaveKeys.h"
 #include "engine/PrinterSimulator.h"
+#include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/BatchSaveJsonMgr.h"
 #include "host/hostkit/BatchSaveReport.h"
 #include "host/hostkit/HostPrinterPort.h"
+#include "host/hostkit/LineEscape.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
@@ -28,7 +30,7 @@ namespace {
 
 bool FileExists(const std::string& path) {
     std::error_code unused;
-    return std::filesystem::exists(std::filesystem::path(std::u8string(path.begin(), path.end())), unused);
+    return std::filesystem::exists(PathFromUtf8(path), unused);
 }
 
 std::string DescribeFileFailure(const HostResult& status) {
@@ -127,22 +129,33 @@ HostResult LarkspurSession::ConnectPrinter() {
 
 // Two utilities on one data file would each overwrite what the other stored;
 // the second one is turned away instead.
-HostResult LarkspurSession::Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock) {
-    if (HostResult folder = EnsureParentFolder(path); !folder)
-        return folder.Within("cannot keep the data file " + path);
-    return DataFileLock::Acquire(path, lock);
+HostResult LarkspurSession::Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock, HostResult& cannotSave) {
+    const HostResult folder = EnsureParentFolder(path);
+    if (HostResult locked = DataFileLock::Acquire(path, lock); !locked) return locked;
+    cannotSave = lock->CannotSaveReason();
+    // The folder's own reason says more than the lock file's.
+    if (!cannotSave && !folder) cannotSave = folder;
+    return HostResult::Success();
 }
 
 HostResult LarkspurSession::LockDataFile() {
     dataPath = options.dataPath.empty() ? DefaultDataPath() : options.dataPath;
-    return Lock(dataPath, dataLock);
+    return Lock(dataPath, dataLock, cannotSaveHere);
+}
+
+HostResult LarkspurSession::SaveTo(const std::string& path, DataFileLock* lock) {
+    auto save = [&] { return host->DataManager().SaveToFile(PathFromUtf8(path)); };
+    return lock ? lock->Save(save) : save();
 }
 
 HostResult LarkspurSession::LoadDataFile() {
-    HostResult loaded = host->DataManager().LoadFromFile(dataPath);
+    HostResult loaded = host->DataManager().LoadFromFile(PathFromUtf8(dataPath));
     if (loaded.Error() == HostError::kNotFound) {
         firstRun = true;
     } else if (!loaded) {
+        // Nothing of this run stays beside a file it refused.
+        dataLock->Abandon();
+        dataLock.reset();
         return HostResult::Failure(loaded.Error(), "the data file " + dataPath + " cannot be used (" +
                                                        DescribeFileFailure(loaded) +
                                                        "); it was left as it is. Move it away, or name another "
@@ -157,10 +170,17 @@ HostResult LarkspurSession::LoadDataFile() {
 std::string LarkspurSession::LanguageFilesProblem() const {
     const std::string dir =
         options.languageDir.empty() ? platform::Utf16ToUtf8(Host::DefaultLanguageDirectory()) : options.languageDir;
+    // The plug-in takes the folder as UTF-16 text: a name of other bytes
+    // reaches it changed, and it finds nothing there.
+    if (const std::string_view part = FirstNonUtf8Part(dir); !part.empty())
+        return "the name of the language folder " + ShowName(dir) + " is not UTF-8 text" +
+               (part.size() < dir.size() ? " (" + ShowName(part) + " is not)" : std::string()) +
+               ", so the plug-in, which takes folder names as UTF-16 text, cannot open the files in it (give the "
+               "folder a UTF-8 name, or name another with --lang-dir)";
     std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::u8path(dir), error))
+    if (!std::filesystem::is_directory(PathFromUtf8(dir), error))
         return "the language folder " + dir + " does not exist (name the folder of the NNNN.DAT files with --lang-dir)";
-    if (!std::filesystem::exists(std::filesystem::u8path(dir + "/0409.DAT"), error))
+    if (!std::filesystem::exists(PathFromUtf8(dir + "/0409.DAT"), error))
         return "the language folder " + dir +
                " holds no 0409.DAT, the English texts the page needs when its language has no file (name the folder "
                "that holds them with --lang-dir)";
@@ -192,7 +212,9 @@ HostResult LarkspurSession::StartPlugin() {
                 "answered " +
                 std::to_string(r) + ")");
     }
-    if (HostResult saved = Persist(); !saved)
+    // A folder that takes no file is said by the front ends (CannotSaveHere)
+    // and counts as unsaved data, as a save that fails later does.
+    if (HostResult saved = Persist(); !saved && cannotSaveHere)
         return HostResult::Failure(saved.Error(), "cannot write the data file " + DescribeFileFailure(saved));
     host->ChangeMenuState(MenuState::kShow);
     PumpPosted();
@@ -446,7 +468,7 @@ HostResult LarkspurSession::Persist(SaveAttempt attempt) {
     if (stamp == savedStamp) return HostResult::Success();
     // Told once; the data stays unsaved until it changes or a retry is asked.
     if (attempt == SaveAttempt::kWhenChanged && stamp == failedStamp) return HostResult::Success();
-    HostResult saved = host->DataManager().SaveToFile(dataPath);
+    HostResult saved = SaveTo(dataPath, dataLock.get());
     if (!saved) {
         failedStamp = std::move(stamp);
         lastSaveFailure = saved;
@@ -468,11 +490,27 @@ HostResult LarkspurSession::ChangeDataFile(const std::string& path) {
     if (!host || !dataReady) return HostResult::Failure(HostError::kNotStarted, "the utility has not started");
     if (path == dataPath) return Persist(SaveAttempt::kAgain);
     std::unique_ptr<DataFileLock> newLock;
-    if (HostResult locked = Lock(path, newLock); !locked) return locked;
+    HostResult cannotSave;
+    if (HostResult locked = Lock(path, newLock, cannotSave); !locked) return locked;
+    auto refuse = [&](HostResult why) {
+        newLock->Abandon();
+        return why;
+    };
+    if (!cannotSave) return refuse(cannotSave.Within("the settings cannot be saved in " + path));
+    // Only a data file is replaced: anything else there (an export, a text)
+    // may be the user's only copy of something.
+    PluginDataManager probe;
+    HostResult existing = probe.LoadFromFile(PathFromUtf8(path));
+    if (!existing && existing.Error() != HostError::kNotFound)
+        return refuse(HostResult::Failure(HostError::kTargetRefused,
+                                          "not replaced: " + path + " is not a data file of this utility (" +
+                                              ReasonAfterPath(existing.Message(), path) +
+                                              "); it was left as it is. Name another file."));
     PluginDataManager::ChangeStamp stamp = host->DataManager().Stamp();
-    if (HostResult saved = host->DataManager().SaveToFile(path); !saved) return saved;
+    if (HostResult saved = SaveTo(path, newLock.get()); !saved) return refuse(saved);
     dataLock = std::move(newLock);
     dataPath = path;
+    cannotSaveHere = HostResult::Success();
     savedStamp = std::move(stamp);
     failedStamp.reset();
     return HostResult::Success();

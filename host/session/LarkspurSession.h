@@ -10,10 +10,14 @@
 //   from the options; our own batch-save manager in the context, whose
 //   document the export and import commands bind to files;
 //   the printer port: the in-process simulator, or a TCP connection;
-//   the data file locked (FILE.lock beside the file the path names through
-//   its symbolic links, DataFileLock.h, so a second utility on the same file
-//   is turned away whichever path it took) and loaded into the data manager (a damaged file is refused
-//   and left alone; a missing one means a first run);
+//   the data file locked (DataFileLock.h: the lock belongs to the file, so a
+//   second utility on it is turned away whichever path or hard link it took;
+//   a folder, a device or a pipe is refused before anything is locked) and
+//   loaded into the data manager (a file that is not a data file is refused
+//   and left alone, with no lock file left beside it; a missing one means a
+//   first run). A folder that takes no file (read-only, or one that cannot
+//   be made) does not stop the start: the settings are shown, and
+//   CannotSaveHere says why they cannot be saved there;
 //   the plug-in loaded by path with its exports resolved by name;
 //   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
 //   the file had none; FORMVIEWDLL_Initialize; on a first run
@@ -192,10 +196,16 @@ public:
     // The reason of a save failure without the data file's name in front
     // ("cannot create a temporary file: No such file or directory").
     std::string SaveFailureReason(const HostResult& failure) const;
-    // Makes `path` the data file: locks it (path.lock) and saves the data
-    // there; the old file and its lock are let go. On failure everything
-    // stays as it was.
+    // Makes `path` the data file: locks it (DataFileLock.h) and saves the
+    // data there; the old file and its lock are let go. A file there that is
+    // not a data file (a JSON export, a text) is refused (kTargetRefused) and
+    // left as it is, as is a folder or a device. On failure everything stays
+    // as it was.
     HostResult ChangeDataFile(const std::string& path);
+    // Why the settings cannot be saved in the data file's folder, found at
+    // start (a folder that is read-only or cannot be made); success when
+    // they can, or once another data file was chosen.
+    const HostResult& CannotSaveHere() const { return cannotSaveHere; }
 
 private:
     // What binding the batch-save document to a file that is not there does.
@@ -205,8 +215,11 @@ private:
     HostResult CreateHost();
     HostResult ConnectPrinter();
     HostResult LockDataFile();
-    // The lock of `path` (path.lock) in `lock`, its folder made first.
-    static HostResult Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock);
+    // The lock of `path` in `lock`, its folder made first; `cannotSave` says
+    // why nothing can be saved there, when that is so.
+    static HostResult Lock(const std::string& path, std::unique_ptr<DataFileLock>& lock, HostResult& cannotSave);
+    // Saves the data manager into `path` through `lock`.
+    HostResult SaveTo(const std::string& path, DataFileLock* lock);
     HostResult LoadDataFile();
     HostResult StartPlugin();
 
@@ -233,7 +246,8 @@ private:
     bool initialized = false;
     bool firstRun = false;
     bool dataReady = false;                  // the data file was loaded, or there was none
-    std::unique_ptr<DataFileLock> dataLock;  // held on FILE.lock while the session runs
+    std::unique_ptr<DataFileLock> dataLock;  // held while the session runs
+    HostResult cannotSaveHere;
     // What the data file holds (none before the first save of a first run),
     // and what the last failed save tried to write.
     std::optional<PluginDataManager::ChangeStamp> savedStamp;

@@ -80,20 +80,4 @@ std::string Describe(const SetFailure& failure) {
     return failure.detail.empty() ? text : Tr(UiText::kWhyDetail, {text, failure.detail});
 }
 
-UiText StageText(SetStage stage) {
-    switch (stage) {
-        case SetStage::kWriting:
-            return UiText::kStageWriting;
-        case SetStage::kRestarting:
-            return UiText::kStageRestarting;
-        case SetStage::kPolling:
-            return UiText::kStagePolling;
-        case SetStage::kReadingBack:
-            return UiText::kStageReadingBack;
-        case SetStage::kFinishing:
-            return UiText::kStageFinishing;
-    }
-    return UiText::kStageWriting;
-}
-
 }  // namespace larkspur

@@ -52,7 +52,4 @@ SetFailure ReasonOfFailedSet(const SetReport& report);
 std::string Describe(const SetFailure& failure);
 inline std::string ExplainFailedSet(const SetReport& report) { return Describe(ReasonOfFailedSet(report)); }
 
-// The sentence a progress display shows for a stage of "Set".
-UiText StageText(SetStage stage);
-
 }  // namespace larkspur

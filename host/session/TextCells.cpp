@@ -88,6 +88,8 @@ std::string ReasonAfterPath(const std::string& message, const std::string& path)
 
 namespace {
 
+constexpr char32_t kHexDigits[] = U"0123456789abcdef";
+
 // Whether Escape writes a quote as \" (inside a quoted text) or as it is.
 enum class Quotes { kEscaped, kAsTheyAre };
 
@@ -114,7 +116,13 @@ std::string Escape(const std::u16string& text, Quotes quotes) {
                 escaped += U"\\t";
                 break;
             default:
-                escaped.push_back(c);
+                if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+                    escaped += U"\\u00";
+                    escaped.push_back(kHexDigits[c >> 4]);
+                    escaped.push_back(kHexDigits[c & 0x0F]);
+                } else {
+                    escaped.push_back(c);
+                }
                 break;
         }
     }

@@ -39,6 +39,7 @@ std::string ReasonAfterPath(const std::string& message, const std::string& path)
 // \\, \", \n, \r, \t: one line whatever the text holds.
 std::string QuoteForLine(const std::u16string& text);
 // The same escapes, except that quotes stay as they are (message-box texts).
+// Both write any other control character (C0, DEL, C1) as \u00XX.
 std::string EscapeForLine(const std::u16string& text);
 
 }  // namespace larkspur

@@ -36,11 +36,13 @@ Outcome WithReason(Happened what, std::string reason, const std::string& file = 
 
 }  // namespace
 
-void UseLanguageOf(const LarkspurOptions& options) {
-    UtilityTexts::SetCurrent(UtilityTexts::Load(
+UtilityTexts TextsOf(const LarkspurOptions& options) {
+    return UtilityTexts::Load(
         options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
-        options.languageId));
+        options.languageId);
 }
+
+void UseLanguageOf(const LarkspurOptions& options) { UtilityTexts::SetCurrent(TextsOf(options)); }
 
 UtilityCommands::UtilityCommands(LarkspurSession& commandSession, std::string suggestedFile)
     : session(commandSession), lastFile(std::move(suggestedFile)) {}
@@ -195,6 +197,7 @@ Outcome UtilityCommands::SaveAgain() {
 Outcome UtilityCommands::ChangeDataFile(const std::string& file) {
     HostResult changed = session.ChangeDataFile(file);
     if (changed) return WithFile(Happened::kSavedIn, file);
+    if (changed.Error() == HostError::kTargetRefused) return WithFile(Happened::kNotADataFile, file);
     return WithReason(Happened::kNotSaved, ReasonAfterPath(changed.Message(), file), file);
 }
 
@@ -204,6 +207,12 @@ UiText UtilityCommands::ShownState() const {
     if (stored == Stored::kWritten) return UiText::kShownWritten;
     if (stored == Stored::kNotWritten) return UiText::kShownStoredOnly;
     return UiText::kShownUnknown;
+}
+
+Outcome UtilityCommands::CannotSaveHere() const {
+    const HostResult& why = session.CannotSaveHere();
+    if (why) return Just(Happened::kNothing);
+    return WithReason(Happened::kNotSaved, ReasonAfterPath(why.Message(), session.DataPath()), session.DataPath());
 }
 
 Outcome UtilityCommands::NotSaved() const {

@@ -30,10 +30,12 @@
 
 namespace larkspur {
 
-// Makes the utility's texts those of the language the options name, from the
-// page's own language folder (English where a file or text is missing). A
-// face that shows sentences calls it once at start; the scripted mode's
-// result lines stay in English, for the programs that read them.
+// The utility's texts in the language the options name, from the page's own
+// language folder (English where a file or text is missing). A face that
+// shows sentences makes them the process's at start (UseLanguageOf); the
+// scripted mode's result lines stay in English, for the programs that read
+// them.
+UtilityTexts TextsOf(const LarkspurOptions& options);
 void UseLanguageOf(const LarkspurOptions& options);
 
 class UtilityCommands {
@@ -81,6 +83,8 @@ public:
     std::string UnsavedQuestion() const;
     // That the data is not saved, and why (the last save's failure).
     Outcome NotSaved() const;
+    // That the data file's folder takes no file (found at start), or kNothing.
+    Outcome CannotSaveHere() const;
     // The file last exported or imported, or the one suggested at first.
     const std::string& LastFile() const { return lastFile; }
 

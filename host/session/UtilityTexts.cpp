@@ -135,19 +135,18 @@ std::vector<UtilityTextFinding> CheckUtilityTexts(const std::vector<UtilityTextE
     return findings;
 }
 
-std::vector<UtilityTextEntry> UtilityTexts::ReadSection(const std::u16string& path, bool* present) {
+namespace {
+
+// The entries of a section as the profile reader returns it: each ended by
+// a NUL, the walk ended at an empty one or after `length` characters.
+std::vector<UtilityTextEntry> EntriesOfReaderText(std::u16string_view text) {
     std::vector<UtilityTextEntry> entries;
-    if (present) *present = false;
-    std::vector<char16_t> buffer(kSectionChars, u'\0');
-    const std::u16string section(kUtilityTextSection);
-    const DWORD length = GetPrivateProfileSectionW(section.c_str(), buffer.data(), kSectionChars, path.c_str());
-    // A found section ends in two NULs even when empty; one not found gives
-    // two NULs at the start as well, so an empty one reads as missing too.
-    if (present) *present = length > 0;
     size_t at = 0;
-    while (at < length) {
-        std::u16string line(buffer.data() + at);
-        at += line.size() + 1;
+    while (at < text.size()) {
+        size_t end = text.find(u'\0', at);
+        if (end == std::u16string_view::npos) end = text.size();
+        const std::u16string line(text.substr(at, end - at));
+        at = end + 1;
         if (line.empty()) break;
         const size_t eq = line.find(u'=');
         if (eq == std::u16string::npos) {
@@ -157,6 +156,33 @@ std::vector<UtilityTextEntry> UtilityTexts::ReadSection(const std::u16string& pa
         }
     }
     return entries;
+}
+
+}  // namespace
+
+std::vector<UtilityTextEntry> UtilityTexts::ReadSection(const std::u16string& path, bool* present) {
+    if (present) *present = false;
+    std::vector<char16_t> buffer(kSectionChars, u'\0');
+    const std::u16string section(kUtilityTextSection);
+    const DWORD length = GetPrivateProfileSectionW(section.c_str(), buffer.data(), kSectionChars, path.c_str());
+    // A found section ends in two NULs even when empty; one not found gives
+    // two NULs at the start as well, so an empty one reads as missing too.
+    if (present) *present = length > 0;
+    return EntriesOfReaderText(std::u16string_view(buffer.data(), length));
+}
+
+std::vector<UtilityTextEntry> UtilityTexts::EntriesOf(const std::vector<std::u16string>& lines) {
+    // What ReadSection's buffer would hold: the reader cuts a longer section
+    // to the buffer's size less two characters.
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+        text.append(line).push_back(u'\0');
+        if (text.size() >= kSectionChars - 2) {
+            text.resize(kSectionChars - 2);
+            break;
+        }
+    }
+    return EntriesOfReaderText(text);
 }
 
 UtilityTexts UtilityTexts::Load(const std::u16string& languageDir, uint32_t languageId) {

@@ -93,6 +93,10 @@ public:
     // The section of the language file at `path`, as FromEntries takes it.
     // `present` says whether the file had the section at all.
     static std::vector<UtilityTextEntry> ReadSection(const std::u16string& path, bool* present = nullptr);
+    // The same entries from the section's lines as the profile reader parses
+    // them (platform/ProfileReader.h), for a tool that holds the file parsed
+    // already: what ReadSection would give for that section.
+    static std::vector<UtilityTextEntry> EntriesOf(const std::vector<std::u16string>& lines);
     // The texts of language `languageId` from the folder `languageDir`
     // (NNNN.DAT): English where the file, its section or an entry is missing.
     static UtilityTexts Load(const std::u16string& languageDir, uint32_t languageId);

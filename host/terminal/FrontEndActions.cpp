@@ -99,12 +99,20 @@ void FrontEndActions::LeavePage(AfterLeaving after) {
     if (after == AfterLeaving::kQuit) quitting = true;
 }
 
-void FrontEndActions::Quit() {
+void FrontEndActions::Quit(QuitRequest request) {
+    const bool forced = request == QuitRequest::kForced;
     if (session.PageShown()) {
         LeavePage(AfterLeaving::kQuit);
-        if (!quitting) return;  // the user stays on the page
+        if (!quitting && !forced) return;  // the user stays on the page
     }
     SaveData();
+    if (forced) {
+        // Nobody can answer the question about unsaved data: the program
+        // ends with the status that says they are lost.
+        quitting = true;
+        quitUnsaved = session.HasUnsavedData();
+        return;
+    }
     quitting = !session.HasUnsavedData() || ConfirmQuitUnsaved();
 }
 
@@ -141,6 +149,22 @@ void FrontEndActions::ChooseDataFile() {
     std::string file = AskForFile(UiText::kPromptDataFile, session.DataPath());
     if (file.empty()) return;
     Say(commands.ChangeDataFile(file));
+    UpdateShownState();
+}
+
+void FrontEndActions::OfferDataFileAtStart() {
+    const Outcome cannot = commands.CannotSaveHere();
+    if (cannot.what == Happened::kNothing) return;
+    const std::string& reason = cannot.reason;
+    Say(cannot);
+    BoxSpec content;
+    content.caption = Tr(UiText::kCannotSaveCaption);
+    content.text = Tr(UiText::kCannotSaveQuestion, {session.DataPath(), reason});
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
+                       Button(UiText::kCannotSaveContinue, kAnswerStay, L'c')};
+    content.escapeAnswer = kAnswerStay;
+    if (MessageBoxView(screen, content).Run() == kAnswerOtherFile) ChooseDataFile();
     UpdateShownState();
 }
 

@@ -47,10 +47,18 @@ public:
     void Reload();
     void Commit();
     void ChooseDataFile();
+    // When the data file's folder takes no file (found at start), says so and
+    // offers another data file.
+    void OfferDataFileAtStart();
+    // Who asks the program to end: the user (a key, the menu), or a signal
+    // or a terminal that went away, when nobody is there to answer a
+    // question.
+    enum class QuitRequest { kByUser, kForced };
     // Leaves a shown page first, so its edits are stored, then ends the
     // program, unless the user chose to stay on the page, or the data could
-    // not be saved and the user chose not to quit yet.
-    void Quit();
+    // not be saved and the user chose not to quit yet. A forced quit always
+    // ends, after the same leaving and saving.
+    void Quit(QuitRequest request = QuitRequest::kByUser);
     // Saves the data file when it changed; a failure is said on the status
     // line, once per change.
     void SaveData();

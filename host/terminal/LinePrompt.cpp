@@ -4,9 +4,10 @@
 
 #include <curses.h>
 
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalGuard.h"
+#include "host/terminal/TerminalKey.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {
@@ -38,7 +39,15 @@ std::optional<std::string> LinePrompt::Ask(const std::string& initial) {
     while (true) {
         Draw(editor);
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
-        if (!key) continue;
+        if (!key) {
+            // A quit request (a signal, a closed terminal) ends the prompt as
+            // Esc would, so the program can save and end.
+            if (TerminalGuard::QuitRequested()) {
+                curs_set(0);
+                return std::nullopt;
+            }
+            continue;
+        }
         switch (editor.Apply(*key)) {
             case LineEditor::Outcome::kCancelled:
                 curs_set(0);

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "host/session/MessageBoxButtons.h"
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalGuard.h"
+#include "host/terminal/TerminalKey.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {
@@ -94,17 +95,37 @@ int MessageBoxView::Run() {
         Draw(canvas);
         screen.Show(canvas);
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
-        if (!key) continue;
+        if (!key) {
+            // Asked to quit (a signal, a closed terminal): the box gets the
+            // answer that agrees to nothing, as Esc would give.
+            if (TerminalGuard::QuitRequested()) return content.escapeAnswer;
+            continue;
+        }
         if (key->IsFunction(KEY_LEFT) || key->IsBackTab()) selected = (selected + count - 1) % count;
         if (key->IsFunction(KEY_RIGHT) || key->IsTab()) selected = (selected + 1) % count;
         if (key->IsPress()) return content.buttons[selected].id;
         if (key->IsEscape()) return content.escapeAnswer;
+        // A button's key only chooses it: one stray key never answers a box
+        // (some answers lose the settings); Enter confirms.
         if (std::optional<wint_t> c = key->Char()) {
-            for (const BoxButton& button : content.buttons)
-                for (wint_t k : button.keys)
-                    if (Lower(*c) == k) return button.id;
+            for (size_t i = 0; i < count; ++i)
+                for (wint_t k : content.buttons[i].keys)
+                    if (Lower(*c) == k) selected = i;
         }
     }
+}
+
+std::string MessageBoxView::KeyLine() const {
+    std::string keys;
+    for (const BoxButton& button : content.buttons) {
+        std::string own;
+        for (wint_t k : button.keys) own += (own.empty() ? "" : "/") + platform::CodePointsToUtf8(std::u32string(1, k));
+        keys += (keys.empty() ? "" : " ") + own;
+    }
+    std::string escape = Tr(UiText::kBoxEscapeBack);
+    for (const BoxButton& button : content.buttons)
+        if (button.id == content.escapeAnswer) escape = button.label;
+    return Tr(UiText::kBoxHints, {keys, escape});
 }
 
 void MessageBoxView::Draw(CellCanvas& canvas) const {
@@ -134,6 +155,10 @@ void MessageBoxView::Draw(CellCanvas& canvas) const {
     int buttonsLeft = left + std::max(0, (width - CellWidth(buttonLine)) / 2);
     int buttonsRow = top + height - 2;
     canvas.Put(buttonsRow, buttonsLeft, buttonLine);
+    // The page's key line would be wrong under a box: it says what the box
+    // takes instead.
+    canvas.Fill(canvas.Rows() - 1, 0, canvas.Columns(), U' ', kLookReverse);
+    canvas.Put(canvas.Rows() - 1, 1, Utf8ToCodePoints(KeyLine()), kLookReverse, canvas.Columns() - 2);
     if (selected < buttonSpans.size())
         canvas.AddLook(buttonsRow, buttonsLeft + buttonSpans[selected].first, buttonSpans[selected].second,
                        kLookReverse);

@@ -1,11 +1,13 @@
 // MessageBoxView: a box drawn over the screen of the terminal front end: a
 // frame with a caption, an icon as "(!)", "(?)", "(x)" or "(i)", a text
-// wrapped to the screen, and buttons, the default one chosen. Left, Right and
-// Tab move among the buttons; Enter and Space press the chosen one, a
-// button's key presses it at once, and Esc gives the box's Esc answer (for
-// the plug-in's boxes Cancel, else No, else the only button, since Esc never
-// agrees to anything). Keys typed before the box appeared are thrown away:
-// only what the user typed after seeing it answers it.
+// wrapped to the screen, and buttons, the default one chosen. Left, Right,
+// Tab and a button's key choose among the buttons; Enter and Space press the
+// chosen one, so no single letter answers a box; Esc gives the box's Esc
+// answer (for the plug-in's boxes Cancel, else No, else the only button,
+// since Esc never agrees to anything). The line of keys at the bottom says
+// all of that while the box is up. Keys typed before the box appeared are
+// thrown away: only what the user typed after seeing it answers it. A quit
+// request (TerminalGuard) ends the box with its Esc answer.
 //
 // The plug-in's message boxes (SpecOfMessageBox) show their buttons in the
 // utility's language; each also answers to its English initial (o, c, y, n,
@@ -27,7 +29,7 @@ namespace larkspur {
 struct BoxButton {
     std::string label;         // UTF-8
     int id = 0;                // what Run answers when it is pressed
-    std::vector<wint_t> keys;  // characters that press it (lower case; upper case works too)
+    std::vector<wint_t> keys;  // characters that choose it (lower case; upper case works too)
 };
 
 struct BoxSpec {
@@ -36,7 +38,7 @@ struct BoxSpec {
     UINT icon = 0;        // MB_ICONWARNING, ... or 0
     std::vector<BoxButton> buttons;
     size_t defaultButton = 0;
-    int escapeAnswer = 0;  // what Esc answers
+    int escapeAnswer = 0;  // what Esc answers (a button's id, or an answer of its own: "back")
 };
 
 // The box of a plug-in's MessageBoxW.
@@ -52,6 +54,9 @@ public:
 
 private:
     void Draw(CellCanvas& canvas) const;
+    // The line of keys: every button's keys, the arrows, Enter, and what Esc
+    // answers.
+    std::string KeyLine() const;
 
     const TerminalScreen& screen;
     BoxSpec content;

@@ -14,6 +14,9 @@ namespace {
 // Cells kept between two controls side by side, and inside a frame.
 constexpr int kColumnGap = 2;
 constexpr int kFramePadding = 2;  // the frame's own column and a blank one
+// The fewest cells a label is cut to: its start and end still say which row
+// it is.
+constexpr int kShortestLabel = 12;
 
 bool Laid(const WindowInfo& w) { return w.kind != ControlKind::Page && w.shown; }
 
@@ -28,9 +31,7 @@ int ContentWidth(const WindowInfo& w) {
         case ControlKind::PushButton:
             return std::max(4 + TextWidth(w.text), 6);  // "[ " text " ]"
         case ControlKind::ComboBox: {
-            int widest = 1;
-            for (const ComboItem& item : w.items) widest = std::max(widest, TextWidth(item.text));
-            return std::max(widest + 4, 5);  // "[" text " v]"
+            return std::max(w.items.Widest(&TextWidth) + 4, 5);  // "[" text " v]"
         }
         case ControlKind::StaticText:
         case ControlKind::Other:
@@ -86,9 +87,11 @@ void CompactRows(const std::vector<WindowInfo>& windows, const std::vector<CellR
     }
 }
 
-// Columns: each left edge as far left as the controls on its left allow.
+// Columns: each left edge as far left as the controls on its left allow; a
+// static text takes at most `labelLimit` cells (the renderer cuts it in its
+// middle).
 void CompactColumns(const std::vector<WindowInfo>& windows, const std::vector<CellRect>& natural,
-                    std::vector<CellRect>& cells) {
+                    std::vector<CellRect>& cells, int labelLimit) {
     std::vector<size_t> laid;
     for (size_t i = 0; i < windows.size(); ++i)
         if (Laid(windows[i])) laid.push_back(i);
@@ -101,7 +104,9 @@ void CompactColumns(const std::vector<WindowInfo>& windows, const std::vector<Ce
         if (windows[i].kind == ControlKind::ComboBox)
             comboWidth[natural[i].column] = std::max(comboWidth[natural[i].column], ContentWidth(windows[i]));
     auto widthOf = [&](size_t i) {
-        return windows[i].kind == ControlKind::ComboBox ? comboWidth[natural[i].column] : ContentWidth(windows[i]);
+        if (windows[i].kind == ControlKind::ComboBox) return comboWidth[natural[i].column];
+        if (windows[i].kind == ControlKind::StaticText) return std::min(ContentWidth(windows[i]), labelLimit);
+        return ContentWidth(windows[i]);
     };
 
     std::map<int, int> compact;
@@ -160,7 +165,18 @@ PageLayout LayOutPage(const std::vector<WindowInfo>& windows, const CellMetrics&
     }
     if (natural.extent.width > columns) {
         layout.compactColumns = true;
-        CompactColumns(windows, natural.cells, layout.cells);
+        // Labels give up their middles before the page scrolls sideways: a
+        // row scrolled to its right-hand control would lose the start of its
+        // label, and with it what tells it from the next row.
+        int widestLabel = 0;
+        for (const WindowInfo& w : windows)
+            if (Laid(w) && w.kind == ControlKind::StaticText) widestLabel = std::max(widestLabel, ContentWidth(w));
+        int limit = widestLabel;
+        CompactColumns(windows, natural.cells, layout.cells, limit);
+        while (limit > kShortestLabel && Extent(windows, layout.cells).width > columns) {
+            limit = std::max(kShortestLabel, limit - (Extent(windows, layout.cells).width - columns));
+            CompactColumns(windows, natural.cells, layout.cells, limit);
+        }
     }
     layout.extent = Extent(windows, layout.cells);
     return layout;

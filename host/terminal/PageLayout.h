@@ -23,8 +23,8 @@
 
 #include <vector>
 
-#include "host/terminal/PageRenderer.h"
 #include "host/session/WindowSnapshot.h"
+#include "host/terminal/PageRenderer.h"
 
 namespace larkspur {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host/session/LarkspurSession.h"
+#include "host/session/WindowSnapshot.h"
 #include "host/terminal/PageRenderer.h"
 #include "host/terminal/TerminalKey.h"
-#include "host/session/WindowSnapshot.h"
 
 namespace larkspur {
 

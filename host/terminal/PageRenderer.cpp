@@ -44,6 +44,49 @@ std::u32string Cut(const std::u32string& text, int width) {
     return out;
 }
 
+// The cells of the first `count` code points of `text`.
+int HeadWidth(const std::u32string& text, size_t count) { return CellWidth(text.substr(0, count)); }
+
+// The last code points of `text` that fit in `width` cells.
+std::u32string Tail(const std::u32string& text, int width) {
+    size_t first = text.size();
+    int used = 0;
+    while (first > 0 && used + CellWidth(text[first - 1]) <= width) used += CellWidth(text[--first]);
+    return text.substr(first);
+}
+
+// A label cut to `width` cells: its start, an ellipsis and its end, with the
+// place where it differs from the other labels of the page kept in view
+// (they often differ only in one word: "drawer 1", "drawer 2").
+std::u32string CutLabel(const std::u32string& text, int width, const std::vector<std::u32string>& others) {
+    if (CellWidth(text) <= width) return text;
+    if (width < 3) return Cut(text, width);
+    const int room = width - 1;  // the ellipsis takes one cell
+    // How far the start, and the end, must reach to tell it from every other.
+    size_t headNeeded = 0, tailNeeded = 0;
+    for (const std::u32string& other : others) {
+        if (other == text) continue;
+        size_t same = 0;
+        while (same < text.size() && same < other.size() && text[same] == other[same]) ++same;
+        headNeeded = std::max(headNeeded, same + 1);
+        size_t sameEnd = 0;
+        while (sameEnd < text.size() && sameEnd < other.size() &&
+               text[text.size() - 1 - sameEnd] == other[other.size() - 1 - sameEnd])
+            ++sameEnd;
+        tailNeeded = std::max(tailNeeded, sameEnd + 1);
+    }
+    headNeeded = std::min(headNeeded, text.size());
+    tailNeeded = std::min(tailNeeded, text.size());
+    int headCells = room / 2;
+    if (HeadWidth(text, headNeeded) <= room - 1) {
+        headCells = std::max(headCells, HeadWidth(text, headNeeded));
+    } else if (CellWidth(text.substr(text.size() - tailNeeded)) <= room - 1) {
+        headCells = std::min(headCells, room - CellWidth(text.substr(text.size() - tailNeeded)));
+    }
+    const std::u32string head = Cut(text, headCells);
+    return head + U"…" + Tail(text.substr(head.size()), room - CellWidth(head));
+}
+
 void DrawCombo(const WindowInfo& w, const CellRect& r, uint8_t look, CellCanvas& canvas, int row, int column) {
     std::u32string text;
     if (w.selection >= 0 && w.selection < static_cast<int>(w.items.size()))
@@ -112,6 +155,10 @@ void RenderPage(const std::vector<WindowInfo>& windows, const CellMetrics& metri
 
 void RenderPage(const std::vector<WindowInfo>& windows, const std::vector<CellRect>& cells, const RenderState& state,
                 CellCanvas& canvas, int originRow, int originColumn) {
+    // The shown labels, which a label cut short must still be told from.
+    std::vector<std::u32string> labels;
+    for (const WindowInfo& w : windows)
+        if (w.shown && w.kind == ControlKind::StaticText) labels.push_back(platform::Utf16ToCodePoints(w.text));
     // Group boxes first: the controls they frame are drawn over them.
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < windows.size() && i < cells.size(); ++i) {
@@ -148,7 +195,7 @@ void RenderPage(const std::vector<WindowInfo>& windows, const std::vector<CellRe
                     break;
                 case ControlKind::StaticText:
                 case ControlKind::Other:
-                    used = canvas.Put(row, column, text, look, r.width);
+                    used = canvas.Put(row, column, CutLabel(text, r.width, labels), look, r.width);
                     break;
                 case ControlKind::Page:
                     break;

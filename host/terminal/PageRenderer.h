@@ -16,8 +16,8 @@
 
 #include <vector>
 
-#include "host/terminal/CellCanvas.h"
 #include "host/session/WindowSnapshot.h"
+#include "host/terminal/CellCanvas.h"
 #include "platform/win32.h"
 
 namespace larkspur {

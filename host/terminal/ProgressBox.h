@@ -11,8 +11,7 @@
 // No state; any thread.
 #pragma once
 
-#include "formview/CommStages.h"
-#include "host/session/SetOutcome.h"
+#include "host/session/SetStage.h"
 #include "host/session/UtilityTexts.h"
 #include "host/terminal/CellCanvas.h"
 

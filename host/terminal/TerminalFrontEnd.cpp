@@ -72,14 +72,20 @@ public:
 
     void SetStatus(std::string text) { screen.SetStatus(std::move(text)); }
 
+    void OfferDataFileAtStart() {
+        page.Refresh();
+        screen.Draw();
+        actions.OfferDataFileAtStart();
+    }
+
     int Loop() {
         page.Refresh();
         screen.Draw();
         while (!actions.Quitting()) {
             if (std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs)) {
                 Handle(*key);
-            } else if (TerminalGuard::TakeQuitRequest()) {
-                actions.Quit();
+            } else if (TerminalGuard::QuitRequested()) {
+                actions.Quit(FrontEndActions::QuitRequest::kForced);
             }
             session.PumpPosted();
             if (session.CloseRequested()) return kExitStartFailed;
@@ -151,7 +157,7 @@ private:
             case TerminalMenu::Outcome::kClosed:
                 return;
             case TerminalMenu::Outcome::kQuitRequested:
-                actions.Quit();
+                actions.Quit(FrontEndActions::QuitRequest::kForced);
                 return;
             case TerminalMenu::Outcome::kChosen:
                 actions.Begin();
@@ -209,6 +215,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         }
         front.SetStatus(session.FirstRun() ? Tr(UiText::kFirstRun, {session.DataPath()})
                                            : Tr(UiText::kStoredShown, {session.DataPath()}));
+        front.OfferDataFileAtStart();
         status = front.Loop();
         session.SetProgressListener({});
         session.SetRunObserver({});

@@ -18,6 +18,9 @@ namespace {
 
 std::atomic<bool> gActive{false};
 std::atomic<bool> gQuitRequested{false};
+// Apart from the signals' flag, so that the SIGHUP the closed terminal sends
+// after its reads were found hung up is not taken for a second signal.
+std::atomic<bool> gHungUp{false};
 struct termios gSavedTermios;
 bool gHaveTermios = false;
 // The terminal's sequences for leaving full screen, copied at start so the
@@ -127,7 +130,9 @@ TerminalGuard::~TerminalGuard() {
         std::signal(sig, SIG_DFL);
 }
 
-bool TerminalGuard::TakeQuitRequest() { return gQuitRequested.exchange(false); }
+bool TerminalGuard::QuitRequested() { return gQuitRequested.load() || gHungUp.load(); }
+
+void TerminalGuard::NoteHangUp() { gHungUp = true; }
 
 void TerminalGuard::Restore() {
     if (!gActive.exchange(false)) return;

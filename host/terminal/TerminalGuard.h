@@ -29,8 +29,10 @@ public:
     // The terminal shows UTF-8 (else frames are drawn in ASCII).
     bool Utf8() const { return utf8; }
 
-    // A quitting signal arrived since the last call.
-    static bool TakeQuitRequest();
+    // A quitting signal arrived, or the terminal went away.
+    static bool QuitRequested();
+    // The terminal went away (its input hung up): nothing typed will come.
+    static void NoteHangUp();
     // Leaves full-screen mode now (idempotent).
     static void Restore();
 

@@ -17,7 +17,10 @@ inline constexpr int kKeyWaitMs = 100;
 
 class TerminalKey {
 public:
-    // The next key, or nothing when none came within timeoutMs.
+    // The next key, or nothing when none came within timeoutMs, or at once
+    // when the program is asked to quit (TerminalGuard::QuitRequested; a
+    // terminal found hung up asks it), so every loop that waits for keys
+    // looks at that request whenever it gets nothing.
     static std::optional<TerminalKey> Read(int timeoutMs);
     // Throws away every key typed and not read yet (typed while the front end
     // could not act on it, such as during a "Set").

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "host/terminal/TerminalGuard.h"
-#include "host/terminal/TerminalKey.h"
 #include "host/session/TextCells.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/TerminalGuard.h"
+#include "host/terminal/TerminalKey.h"
 
 namespace larkspur {
 
@@ -35,7 +35,7 @@ TerminalMenu::Outcome TerminalMenu::Run() {
         Draw();
         std::optional<TerminalKey> key = TerminalKey::Read(kKeyWaitMs);
         if (!key) {
-            if (TerminalGuard::TakeQuitRequest()) return Outcome::kQuitRequested;
+            if (TerminalGuard::QuitRequested()) return Outcome::kQuitRequested;
             continue;
         }
         if (key->IsFunction(KEY_UP) && selected > 0) --selected;

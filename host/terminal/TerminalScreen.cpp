@@ -5,8 +5,8 @@
 #include <curses.h>
 
 #include "formview/HostMessages.h"
-#include "host/terminal/PageLayout.h"
 #include "host/session/TextCells.h"
+#include "host/terminal/PageLayout.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {
@@ -25,6 +25,26 @@ std::vector<std::u32string> StatusLines(const std::string& status, int columns) 
     }
     if (lines.empty()) lines.emplace_back();
     return lines;
+}
+
+// The keys that fit in `width` cells: the hints are items apart by two
+// blanks, the most needed last ("q Quit"), so the first ones give way.
+std::u32string FitKeyHints(const std::u32string& hints, int width) {
+    std::vector<std::u32string> items;
+    for (size_t at = 0; at <= hints.size();) {
+        size_t end = hints.find(U"  ", at);
+        if (end == std::u32string::npos) end = hints.size();
+        if (end > at) items.push_back(hints.substr(at, end - at));
+        at = end + 2;
+    }
+    auto joined = [&](size_t first) {
+        std::u32string line;
+        for (size_t i = first; i < items.size(); ++i) line += (line.empty() ? U"" : U"  ") + items[i];
+        return line;
+    };
+    size_t first = 0;
+    while (first + 1 < items.size() && CellWidth(joined(first)) > width) ++first;
+    return joined(first);
 }
 
 // The leftmost column of the shown controls on the row of `cell`.
@@ -69,14 +89,18 @@ CellCanvas TerminalScreen::Compose() const {
 
     const std::vector<std::u32string> status = StatusLines(this->status, columns);
     const int statusTop = rows - 1 - static_cast<int>(status.size());
-    const int stateRow = statusTop - 1;
+    // The line about what is shown wraps too: its instruction is at its end.
+    std::vector<std::u32string> state = WrapText(Utf8ToCodePoints(Tr(shownState)), std::max(1, columns - 2));
+    if (state.size() > 2) state.resize(2);
+    const int stateRow = statusTop - static_cast<int>(state.size());
     const int pageRows = std::max(1, stateRow - kPageTop);
 
     if (starting) {
         canvas.Put(kPageTop + 1, kPageLeft, Utf8ToCodePoints(Tr(UiText::kStarting)));
     } else if (session.PageShown()) {
         ComposePage(canvas, pageRows);
-        canvas.Put(stateRow, 1, Utf8ToCodePoints(Tr(shownState)), kLookDim, columns - 2);
+        for (size_t i = 0; i < state.size(); ++i)
+            canvas.Put(stateRow + static_cast<int>(i), 1, state[i], kLookDim, columns - 2);
     } else {
         canvas.Put(kPageTop + 1, kPageLeft, Utf8ToCodePoints(Tr(UiText::kPageNotShown)));
         canvas.Put(kPageTop + 2, kPageLeft, Utf8ToCodePoints(Tr(UiText::kPageNotShownHint)));
@@ -84,7 +108,8 @@ CellCanvas TerminalScreen::Compose() const {
 
     for (size_t i = 0; i < status.size(); ++i) canvas.Put(statusTop + static_cast<int>(i), 1, status[i]);
     canvas.Fill(rows - 1, 0, columns, U' ', kLookReverse);
-    canvas.Put(rows - 1, 1, Utf8ToCodePoints(Tr(UiText::kKeyHints)), kLookReverse, columns - 2);
+    canvas.Put(rows - 1, 1, FitKeyHints(Utf8ToCodePoints(Tr(UiText::kKeyHints)), columns - 2), kLookReverse,
+               columns - 2);
     if (progress) DrawProgressBox(canvas, *progress);
     return canvas;
 }

@@ -17,12 +17,12 @@
 #include <optional>
 #include <string>
 
-#include "host/terminal/CellCanvas.h"
 #include "host/session/LarkspurSession.h"
+#include "host/session/UtilityTexts.h"
+#include "host/terminal/CellCanvas.h"
 #include "host/terminal/PageNavigator.h"
 #include "host/terminal/ProgressBox.h"
 #include "host/terminal/TerminalGuard.h"
-#include "host/session/UtilityTexts.h"
 
 namespace larkspur {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/script/ScriptRunner.h"
 #include "host/session/LarkspurOptions.h"
 #include "host/session/LarkspurSession.h"
-#include "host/script/ScriptRunner.h"
 #include "host/terminal/TerminalFrontEnd.h"
 
 namespace {

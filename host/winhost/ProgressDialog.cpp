@@ -2,8 +2,9 @@
 
 #include <commctrl.h>
 
-#include "formview/CommStages.h"
-#include "host/session/SetOutcome.h"
+#include <algorithm>
+
+#include "host/session/SetStage.h"
 #include "host/winhost/GuiParts.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
@@ -18,10 +19,11 @@ constexpr const char16_t* kOwnerProperty = u"LarkspurProgressDialog.object";
 constexpr const char16_t* kProgressBarClass = u"msctls_progress32";
 
 // Client area and the two controls, in pixels.
-constexpr int kClientWidth = 340;
-constexpr int kClientHeight = 86;
+// The stage text has room for two lines: some languages need them.
+constexpr int kClientWidth = 380;
+constexpr int kClientHeight = 104;
 constexpr int kMargin = 14;
-constexpr int kTextHeight = 18;
+constexpr int kTextHeight = 36;
 constexpr int kBarHeight = 20;
 
 // The worker's handle is signalled once its thread has ended; a handle that
@@ -33,11 +35,13 @@ bool ThreadEnded(HANDLE thread) {
 
 }  // namespace
 
-std::u16string ProgressDialog::StageText(int32_t percent) {
-    return platform::Utf8ToUtf16(larkspur::Tr(larkspur::StageText(StageOfProgress(percent))));
+std::u16string ProgressDialog::StageText(int32_t percent) const {
+    const larkspur::SetStage stage = larkspur::StageOfProgress(std::clamp<int32_t>(percent, 0, 100));
+    return platform::Utf8ToUtf16(texts.Get(larkspur::StageText(stage)));
 }
 
-ProgressDialog::ProgressDialog(HWND ownerWindow) : owner(ownerWindow) {}
+ProgressDialog::ProgressDialog(HWND ownerWindow, const larkspur::UtilityTexts& dialogTexts)
+    : owner(ownerWindow), texts(dialogTexts) {}
 
 ProgressDialog::~ProgressDialog() { Destroy(); }
 
@@ -68,7 +72,8 @@ HWND ProgressDialog::Create() {
     if (owner) GetWindowRect(owner, &ownerRect);
     const int x = ownerRect.left + ((ownerRect.right - ownerRect.left) - width) / 2;
     const int y = ownerRect.top + ((ownerRect.bottom - ownerRect.top) - height) / 2;
-    dialog = CreateWindowExW(exStyle, kDialogClass, u"Set", style, x, y, width, height, owner, nullptr,
+    const std::u16string title = platform::Utf8ToUtf16(texts.Get(larkspur::UiText::kProgressTitle));
+    dialog = CreateWindowExW(exStyle, kDialogClass, title.c_str(), style, x, y, width, height, owner, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     if (!dialog) return nullptr;
     SetPropW(dialog, kOwnerProperty, this);

@@ -1,7 +1,9 @@
 // ProgressDialog: the Windows host's dialog for the plug-in's "Set", a real
 // modal dialog owned by the main window: the stage of the work in words and
 // a progress-bar control (comctl32's msctls_progress32) that follows the
-// plug-in's reports.
+// plug-in's reports. Its caption and stage words are the utility's texts in
+// the language it is given; the stage of a value is the one every face shows
+// (host/session/SetStage.h).
 //   UWM_CREATE_PROGRESS -> Create(): makes the dialog (hidden) and answers its
 //                          handle; the plug-in sends its reports there.
 //   UWM_RUN_PROGRESS    -> Run(block, parameter): shows the dialog and, with
@@ -31,6 +33,7 @@
 
 #include "formview/HostMessages.h"
 #include "host/hostkit/MainWindow.h"
+#include "host/session/UtilityTexts.h"
 
 namespace winhost {
 
@@ -38,11 +41,11 @@ class ProgressDialog {
 public:
     using Listener = std::function<void(int32_t percent)>;
 
-    // The words the dialog shows at `percent`: writing (below 40), waiting for
-    // the printer's restart (40 to 79), reading back (80 and more).
-    static std::u16string StageText(int32_t percent);
+    // The words the dialog shows at `percent` (clamped to 0 to 100).
+    std::u16string StageText(int32_t percent) const;
 
-    explicit ProgressDialog(HWND owner);
+    // `texts` must outlive the dialog.
+    ProgressDialog(HWND owner, const larkspur::UtilityTexts& texts);
     ~ProgressDialog();
 
     ProgressDialog(const ProgressDialog&) = delete;
@@ -57,6 +60,7 @@ public:
     void SetListener(Listener newListener) { listener = std::move(newListener); }
 
     HWND Handle() const { return dialog; }
+    HWND StageWindow() const { return stage; }
     // The bar's position (0 to 100); -1 when there is no dialog.
     int Position() const;
 
@@ -67,6 +71,7 @@ private:
     void Destroy();
 
     HWND owner;
+    const larkspur::UtilityTexts& texts;
     HWND dialog = nullptr;
     HWND stage = nullptr;
     HWND bar = nullptr;

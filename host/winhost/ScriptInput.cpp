@@ -10,15 +10,22 @@
 
 namespace winhost {
 
+// The most bytes read ahead of the script's runner: a writer that sends
+// faster than the lines are carried out (or sends one endless line) waits in
+// its pipe, instead of filling this process's memory.
+constexpr size_t kMaxReadAhead = 64 * 1024;
+
 struct ScriptInput::Shared {
     std::mutex mutex;
     std::deque<char> bytes;
     bool ended = false;        // the input has no more bytes
     bool stopped = false;      // Stop was called
     HANDLE arrived = nullptr;  // set when bytes arrive or the input ends
+    HANDLE room = nullptr;     // set when the runner took bytes, or on Stop
 
     ~Shared() {
         if (arrived) CloseHandle(arrived);
+        if (room) CloseHandle(room);
     }
 };
 
@@ -31,6 +38,14 @@ DWORD WINAPI ScriptInput::ReadInput(LPVOID parameter) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     char chunk[4096];
     for (;;) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                if (shared->stopped) return 0;
+                if (shared->bytes.size() < kMaxReadAhead) break;
+            }
+            WaitForSingleObject(shared->room, INFINITE);
+        }
         DWORD got = 0;
         const BOOL ok = input && input != INVALID_HANDLE_VALUE && ReadFile(input, chunk, sizeof chunk, &got, nullptr);
         std::lock_guard<std::mutex> lock(shared->mutex);
@@ -48,6 +63,7 @@ DWORD WINAPI ScriptInput::ReadInput(LPVOID parameter) {
 
 ScriptInput::ScriptInput() : shared(std::make_shared<Shared>()), stream(this) {
     shared->arrived = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    shared->room = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     auto* handed = new std::shared_ptr<Shared>(shared);
     HANDLE reader = CreateThread(nullptr, 0, &ReadInput, handed, 0, nullptr);
     if (reader) {
@@ -64,6 +80,7 @@ void ScriptInput::Stop() {
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->stopped = true;
     if (shared->arrived) SetEvent(shared->arrived);
+    if (shared->room) SetEvent(shared->room);
 }
 
 ScriptInput::int_type ScriptInput::underflow() {
@@ -83,6 +100,7 @@ ScriptInput::int_type ScriptInput::underflow() {
     const size_t count = std::min(sizeof buffer, shared->bytes.size());
     std::copy_n(shared->bytes.begin(), count, buffer);
     shared->bytes.erase(shared->bytes.begin(), shared->bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    if (shared->room) SetEvent(shared->room);
     setg(buffer, buffer, buffer + count);
     return traits_type::to_int_type(*gptr());
 }

@@ -4,7 +4,9 @@
 // user-interface thread, and while no line has arrived yet that thread
 // handles its messages (paints, the plug-in's posts, the user's clicks on the
 // frame) instead of blocking, so the windows stay alive between the lines of
-// a script that is typed or piped slowly.
+// a script that is typed or piped slowly. The reader keeps at most 64 KiB
+// ahead of the stream's reader; beyond that it waits, so the writer waits in
+// its pipe (the script runner bounds each line, ScriptCommand.h).
 //
 // The stream ends at the end of the input, when Stop is called, or when a
 // WM_QUIT arrives while it waits (the quit is posted again for the thread's

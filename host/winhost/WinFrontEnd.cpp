@@ -13,15 +13,16 @@
 #include "host/script/ScriptRunner.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/UtilityCommands.h"
-#include "host/winhost/ProgressDialog.h"
+#include "host/session/UtilityTexts.h"
+#include "host/winhost/HostWindows.h"
 #include "host/winhost/ScriptInput.h"
+#include "host/winhost/VirtualClock.h"
 #include "host/winhost/WinFrame.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
 #include "resources/BuzzerPageIds.h"
-#include "resources/BuzzerPageTemplate.h"
 
 namespace winhost {
 
@@ -31,7 +32,6 @@ using larkspur::Happened;
 using larkspur::LarkspurOptions;
 using larkspur::LarkspurSession;
 using larkspur::Outcome;
-using larkspur::Tr;
 using larkspur::UiText;
 using larkspur::UtilityCommands;
 
@@ -40,61 +40,6 @@ using larkspur::UtilityCommands;
 constexpr int kPersonAnswers = 0;
 
 std::u16string Wide(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
-
-// The page's own size in pixels: its template's dialog units in the page's
-// font. A page that is not there yet gets the size of the classic dialog
-// font.
-SIZE PageSize(HWND page) {
-    RECT units{0, 0, kBuzzerPageTemplate.cx, kBuzzerPageTemplate.cy};
-    if (!page || !MapDialogRect(page, &units)) {
-        units.right = kBuzzerPageTemplate.cx * 6 / 4;
-        units.bottom = kBuzzerPageTemplate.cy * 13 / 8;
-    }
-    return SIZE{units.right, units.bottom};
-}
-
-void InitialiseCommonControls() {
-    INITCOMMONCONTROLSEX classes{};
-    classes.dwSize = sizeof classes;
-    classes.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS;
-    InitCommonControlsEx(&classes);
-}
-
-// The windows both ways of running put on the session's host: the frame
-// around the main window and the progress dialog of "Set". Made once the
-// session has started (the page exists then, and gives its size); taken
-// down before the session shuts down, while the windows still exist.
-class HostWindows {
-public:
-    HostWindows(LarkspurSession& hostSession, WinFrame::CommandHandler handler) : session(hostSession) {
-        InitialiseCommonControls();
-        HWND main = session.MainWindowHandle();
-        progress = std::make_unique<ProgressDialog>(main);
-        progress->SetListener([this](int32_t percent) { session.ReportProgress(percent); });
-        session.UseProgressHooks(progress->Hooks());
-        const SIZE page = PageSize(session.PageWindow());
-        frame = std::make_unique<WinFrame>(main, session.ContainerHandle(), page.cx, page.cy, std::move(handler));
-        frame->SetPrinterText(Wide(session.PrinterDescription()));
-        frame->SetPageShown(session.PageShown());
-    }
-
-    ~HostWindows() {
-        if (HWND main = session.MainWindowHandle()) ShowWindow(main, SW_HIDE);
-        frame.reset();
-        session.UseProgressHooks({});
-        progress.reset();
-    }
-
-    HostWindows(const HostWindows&) = delete;
-    HostWindows& operator=(const HostWindows&) = delete;
-
-    WinFrame& Frame() { return *frame; }
-
-private:
-    LarkspurSession& session;
-    std::unique_ptr<ProgressDialog> progress;
-    std::unique_ptr<WinFrame> frame;
-};
 
 // Whether the process has somewhere to write text: a console, a file or a
 // pipe it was started with. A program started from the desktop has none.
@@ -108,6 +53,34 @@ void ReportStartFailure(const std::string& message, bool windowed) {
     if (windowed) MessageBoxW(nullptr, Wide(message).c_str(), kUtilityName, MB_OK | MB_ICONERROR);
 }
 
+// --clock virtual: the loaded plug-in's and engine's waits end at once, as
+// the terminal utility's do on its platform layer. Null for the real clock.
+std::unique_ptr<VirtualClock> StartClock(const LarkspurOptions& options) {
+    if (options.clock != larkspur::ClockKind::Virtual) return nullptr;
+    std::u16string plugin = u"QUORLBUZZERSTG.dll";
+    if (!options.modulePath.empty()) {
+        const std::u16string path = Wide(options.modulePath);
+        const size_t slash = path.find_last_of(u"\\/");
+        plugin = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    }
+    return std::make_unique<VirtualClock>(GetModuleHandleW(plugin.c_str()),
+                                          GetModuleHandleW(u"BuzzerSettingEngine.dll"),
+                                          GetModuleHandleW(u"platform.dll"));
+}
+
+// The end of a run whose settings could not be kept, as the terminal utility
+// ends it: a sentence on standard error and status 3. The clock goes first:
+// the modules it patched are unloaded.
+int EndOfRun(LarkspurSession& session, std::unique_ptr<VirtualClock>& clock, int status) {
+    clock.reset();
+    HostResult saved = session.Shutdown();
+    if (saved) return status;
+    if (HasStandardHandle(STD_ERROR_HANDLE))
+        std::fprintf(stderr, "larkspur: the settings could not be saved in %s: %s; they are lost\n",
+                     session.DataPath().c_str(), session.SaveFailureReason(saved).c_str());
+    return larkspur::kExitNotSaved;
+}
+
 // --- windowed ---------------------------------------------------------------
 
 // The page's "Play" button talks to the printer inside the page: the window's
@@ -118,7 +91,12 @@ WindowedFrontEnd* playWatcher = nullptr;  // the one windowed front end of the p
 
 class WindowedFrontEnd {
 public:
-    explicit WindowedFrontEnd(const LarkspurOptions& options) : session(options), commands(session) {}
+    explicit WindowedFrontEnd(const LarkspurOptions& options)
+        : texts(WindowTexts(options)), session(options), commands(session) {
+        // The window speaks the page's language, and so do the sentences of
+        // the commands.
+        larkspur::UtilityTexts::SetCurrent(texts);
+    }
 
     int Run(int showCommand);
 
@@ -142,6 +120,7 @@ private:
     // when the person cancelled.
     std::optional<std::string> AskForFile(bool forSaving);
 
+    larkspur::UtilityTexts texts;
     LarkspurSession session;
     UtilityCommands commands;
     std::unique_ptr<HostWindows> windows;
@@ -185,8 +164,10 @@ int WindowedFrontEnd::Run(int showCommand) {
         ReportStartFailure(started.Message(), true);
         return larkspur::kExitStartFailed;
     }
-    windows = std::make_unique<HostWindows>(session, [this](FrameCommand command) { OnCommand(command); });
+    std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
+    windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
     Say(commands.Started());
+    if (const Outcome cannot = commands.CannotSaveHere(); cannot.what != Happened::kNothing) Say(cannot);
     windows->Frame().Present(showCommand);
     playWatcher = this;
     beforeHook = SetWindowsHookExW(WH_CALLWNDPROC, &BeforePageCommand, nullptr, GetCurrentThreadId());
@@ -204,6 +185,7 @@ int WindowedFrontEnd::Run(int showCommand) {
         if (IsDialogMessageW(main, &message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (windows) windows->Frame().FollowFocus();
         if (session.CloseRequested()) {
             // The plug-in closed the utility; its own box said why.
             status = larkspur::kExitStartFailed;
@@ -214,8 +196,7 @@ int WindowedFrontEnd::Run(int showCommand) {
     if (beforeHook) UnhookWindowsHookEx(beforeHook);
     playWatcher = nullptr;
     windows.reset();
-    (void)session.Shutdown();
-    return status;
+    return EndOfRun(session, clock, status);
 }
 
 void WindowedFrontEnd::OnCommand(FrameCommand command) {
@@ -264,20 +245,15 @@ std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
     std::vector<char16_t> name(MAX_PATH * 4, u'\0');
     const std::u16string suggested = Wide(commands.LastFile());
     suggested.copy(name.data(), name.size() - 1);
-    // Each filter is a name and a pattern, each ended by a NUL, and the list
-    // by one more.
-    std::u16string filter = Wide(Tr(UiText::kFilterJson));
-    filter.append(1, u'\0').append(u"*.json").append(1, u'\0');
-    filter.append(Wide(Tr(UiText::kFilterAll))).append(1, u'\0').append(u"*.*").append(2, u'\0');
-    const std::u16string title = Wide(Tr(forSaving ? UiText::kDialogExport : UiText::kDialogImport));
+    const FileDialogWords words = FileDialogTexts(texts, forSaving);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = session.MainWindowHandle();
-    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFilter = words.filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
     dialog.lpstrDefExt = u"json";
-    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrTitle = words.title.c_str();
     dialog.Flags =
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
@@ -317,9 +293,9 @@ void WindowedFrontEnd::Quit() {
     const Outcome saved = commands.Save();
     if (saved.what != Happened::kNothing) Say(saved);
     if (session.HasUnsavedData()) {
-        const std::u16string question = Wide(commands.UnsavedQuestion() + "\n\n" + Tr(UiText::kQuitAnyway));
+        const std::u16string question = Wide(commands.UnsavedQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
         const int answer =
-            MessageBoxW(session.MainWindowHandle(), question.c_str(), Wide(Tr(UiText::kUnsavedCaption)).c_str(),
+            MessageBoxW(session.MainWindowHandle(), question.c_str(), Wide(texts.Get(UiText::kUnsavedCaption)).c_str(),
                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES) {
             quitting = false;
@@ -333,8 +309,6 @@ void WindowedFrontEnd::Quit() {
 }  // namespace
 
 int RunWindowed(const LarkspurOptions& options, int showCommand) {
-    // The window speaks the page's language, as the terminal does.
-    larkspur::UseLanguageOf(options);
     WindowedFrontEnd frontEnd(options);
     return frontEnd.Run(showCommand);
 }
@@ -349,19 +323,22 @@ int RunScripted(const LarkspurOptions& options) {
         ReportStartFailure(started.Message(), false);
         return larkspur::kExitStartFailed;
     }
+    std::unique_ptr<VirtualClock> clock = StartClock(options);
     ScriptInput input;
     int status = 0;
     {
-        HostWindows windows(session, [&input](FrameCommand command) {
+        // The result lines stay English whatever the language; the window
+        // speaks the page's.
+        const larkspur::UtilityTexts texts = WindowTexts(options);
+        HostWindows windows(session, texts, [&input](FrameCommand command) {
             if (command == FrameCommand::kExit) input.Stop();
         });
         windows.Frame().OfferOnlyExit();
-        windows.Frame().SetStatus(Wide(Tr(UiText::kScriptRunning)));
+        windows.Frame().SetStatus(Wide(texts.Get(UiText::kWinScriptRunning)));
         windows.Frame().Present(SW_SHOWNORMAL);
         status = runner.Run(input.Stream());
     }
-    (void)session.Shutdown();
-    return status;
+    return EndOfRun(session, clock, status);
 }
 
 }  // namespace winhost

@@ -50,10 +50,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
              MB_ICONERROR);
         return larkspur::kExitUsage;
     }
-    if (parsed.options.clock == larkspur::ClockKind::Virtual && HasStandardHandle(STD_ERROR_HANDLE)) {
-        // The plug-in reads the system's clock here; the result lines are the
-        // same, they only take their real time.
-        std::fputs("larkspur: note: there is no virtual clock on Windows; every wait runs in real time\n", stderr);
+    if (parsed.options.printer == larkspur::PrinterKind::Tcp && parsed.options.clock == larkspur::ClockKind::Virtual &&
+        HasStandardHandle(STD_ERROR_HANDLE)) {
+        std::fputs(
+            "larkspur: note: the virtual clock does not reach a printer in another process; its restart after a "
+            "write runs in real time there\n",
+            stderr);
     }
     try {
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);

@@ -25,6 +25,12 @@ namespace {
 
 std::string U8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
+// The longest combo list a person can still choose from; the page's own
+// lists hold two to five values.
+constexpr size_t kMostUsableItems = 64;
+// Repeated item data named one by one in a box; more are counted.
+constexpr size_t kRepeatsNamed = 5;
+
 // A text as it will show, quoted, with its line breaks and tabs visible.
 std::string Quoted(std::u16string_view text) {
     std::string shown = "\"";
@@ -182,15 +188,20 @@ int LangCheckReport::CheckFile(const std::u16string& path, const std::string& di
         Problem("the file does not exist");
         return problems;
     }
+    // The file is read and decoded once, and parsed as the platform's
+    // profile reader parses it; every check works on that copy.
     std::string bytes;
     if (!ReadFileBytes(displayPath, bytes)) return finish();
-    CheckEncoding(bytes);
-    CheckSectionNames(bytes);
+    const std::u16string text = platform::DecodeProfileBytes(bytes);
+    std::vector<platform::ProfileSection> sections = platform::ParseProfileText(text);
+    if (!bytes.empty() && sections.empty()) sections.push_back(platform::ProfileSection{std::u16string(), {}});
+    CheckEncoding(bytes, text);
+    CheckSectionNames(sections);
     for (std::u16string_view pageName : kLoadedPageNames) {
         recorder = std::make_unique<LangLoadRecorder>();
-        CheckPage(path, pageName);
+        CheckPage(sections, pageName);
     }
-    CheckUtilityTexts(path);
+    CheckUtilityTexts(sections);
     return finish();
 }
 
@@ -219,7 +230,12 @@ bool LangCheckReport::ReadFileBytes(const std::string& displayPath, std::string&
         Problem("the file cannot be read");
         return false;
     }
-    bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One read of the size found; a file that grew meanwhile is read on to
+    // its end.
+    bytes.resize(static_cast<size_t>(info.st_size));
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    if (file) bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -260,7 +276,7 @@ private:
 
 }  // namespace
 
-void LangCheckReport::CheckEncoding(const std::string& bytes) {
+void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16string& units) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const bool utf16le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
     if (utf16le) {
@@ -269,9 +285,7 @@ void LangCheckReport::CheckEncoding(const std::string& bytes) {
             Problem("the file has an odd number of bytes (" + std::to_string(bytes.size()) +
                     "): its last byte is half a character, which the reader drops; the file was cut short or "
                     "saved badly");
-        std::u16string units;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            units += static_cast<char16_t>(byte(i) | (static_cast<unsigned>(byte(i + 1)) << 8));
+        // `units` is the decoded text: for UTF-16LE, the units after the mark.
         DamageList lone("a lone surrogate", "half of a character outside the basic plane, which shows as U+FFFD");
         DamageList nul("a NUL character",
                        "the reader ends the section name, key or value it stands in there and drops the rest of it");
@@ -331,29 +345,81 @@ bool SameSectionName(std::u16string_view a, std::u16string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
+char16_t Folded(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Section names as the reader tells them apart: ASCII letters folded.
+// A set of names with open addressing over one array made at the start:
+// no allocation per name, and slots of eight bytes (the name's place and
+// part of its hash), for a file of a great many sections.
+class FoldedNameSet {
+public:
+    explicit FoldedNameSet(const std::vector<platform::ProfileSection>& named) : sections(named) {
+        size_t size = 16;
+        while (size < named.size() * 2) size *= 2;
+        slots.assign(size, Slot{});
+        // The names' hashes first, in one pass over the names in file order
+        // (each name is fetched ahead of its turn), so that the inserts
+        // after it wait for memory as little as they can.
+        hashes.resize(named.size());
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (i + kAhead < named.size()) __builtin_prefetch(named[i + kAhead].name.data());
+            hashes[i] = Hash(named[i].name);
+        }
+    }
+    // False when a name equal to that of sections[index] is in the set
+    // already. Call with every index in order.
+    bool Insert(size_t index) {
+        const size_t mask = slots.size() - 1;
+        constexpr size_t kAhead = 8;
+        if (index + kAhead < hashes.size()) __builtin_prefetch(&slots[hashes[index + kAhead] & mask]);
+        const std::u16string_view name = sections[index].name;
+        const size_t hash = hashes[index];
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots[at];
+            if (slot.place == 0) {
+                slot = {static_cast<uint32_t>(index + 1), tag};
+                return true;
+            }
+            if (slot.tag == tag && SameSectionName(sections[slot.place - 1].name, name)) return false;
+        }
+    }
+
+private:
+    static size_t Hash(std::u16string_view name) {
+        uint64_t hash = 14695981039346656037u;
+        for (char16_t c : name) hash = (hash ^ Folded(c)) * 1099511628211u;
+        return static_cast<size_t>(hash ^ (hash >> 29));
+    }
+    struct Slot {
+        uint32_t place = 0;  // the section's index + 1; 0 for a free slot
+        uint32_t tag = 0;
+    };
+    const std::vector<platform::ProfileSection>& sections;
+    std::vector<size_t> hashes;
+    std::vector<Slot> slots;
+};
+
 bool StartsWithName(std::u16string_view name, std::u16string_view prefix) {
     return name.size() >= prefix.size() && SameSectionName(name.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
 
-void LangCheckReport::CheckSectionNames(const std::string& bytes) {
+void LangCheckReport::CheckSectionNames(const std::vector<platform::ProfileSection>& sections) {
     // The sections the plug-in reads; a file may hold other plug-ins' too.
     std::vector<std::u16string> read;
     for (std::u16string_view pageName : kLoadedPageNames)
         for (int kind = 0; kind <= static_cast<int>(LangSectionKind::ListCtrlItems); ++kind)
             read.push_back(LangSectionName(static_cast<LangSectionKind>(kind), pageName));
 
-    const std::vector<platform::ProfileSection> sections =
-        platform::ParseProfileText(platform::DecodeProfileBytes(bytes));
-    // Names as the reader matches them, ASCII letters folded.
-    std::unordered_set<std::u16string> seen;
+    // Names as the reader matches them, ASCII letters folded; looked at in
+    // place (a file may hold a great many sections).
+    FoldedNameSet seen(sections);
     for (size_t i = 0; i < sections.size(); ++i) {
         const std::u16string& name = sections[i].name;
-        std::u16string folded = name;
-        for (char16_t& c : folded)
-            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-        const bool repeated = !seen.insert(std::move(folded)).second;
+        const bool repeated = !seen.Insert(i);
         if (repeated) {
             Warning("section [" + U8(name) + "] appears more than once; only the first is read, the " +
                     std::to_string(sections[i].entries.size()) + " entries of this one are not");
@@ -409,11 +475,24 @@ bool OffersCode(const BuzzerPageCombo& combo, int32_t data) {
 
 }  // namespace
 
-void LangCheckReport::CheckPage(const std::u16string& path, std::u16string_view pageName) {
+void LangCheckReport::CheckPage(const std::vector<platform::ProfileSection>& sections, std::u16string_view pageName) {
     out << "[" << U8(pageName) << "]\n";
     CLangResInfoMgr holder;
     recorder->holder = &holder;
-    holder.LoadLangResFromFile(pageName, path, recorder.get());
+    // The holder's own loading (LoadLangResFromFile), from the sections in
+    // memory: the text the reader would return for each, parsed by the
+    // holder's parser.
+    std::u16string text;
+    for (LangSectionKind kind : kLangLoadOrder) {
+        const std::u16string name = LangSectionName(kind, pageName);
+        text.clear();
+        if (const platform::ProfileSection* section = platform::FindProfileSection(sections, name))
+            for (const std::u16string& entry : section->entries) text.append(entry).push_back(u'\0');
+        // A missing or empty section reads as not found, as ReadSection says.
+        const int result = text.empty() ? kLangNotFound : kLangOk;
+        recorder->OnSectionRead(kind, name, result, text.size());
+        if (result == kLangOk) holder.ParseSection(kind, text.data(), text.size(), name, recorder.get());
+    }
     recorder->Settle();
     loaded = &holder;
 
@@ -524,18 +603,28 @@ void LangCheckReport::CheckComboItems(const CLangResInfoMgr& holder) {
 
 void LangCheckReport::CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items) {
     const std::string box = "combo box " + std::to_string(combo.id);
+    // A list far longer than the values it offers is no use to the person
+    // choosing from it, and the page holds and draws every item.
+    if (items.size() > kMostUsableItems)
+        Warning(ComboLabel(combo) + " gets " + std::to_string(items.size()) + " items, for " +
+                std::to_string(combo.values.size()) + " values: nobody can choose from a list that long (more than " +
+                std::to_string(kMostUsableItems) + "), and the page holds every item");
     std::set<int32_t> seen;
+    size_t repeats = 0;
     for (const CComboBoxResInfo* item : items) {
         if (item->itemData == -1)
             Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " has no valid item data (-1)");
         else if (!OffersCode(combo, item->itemData) && !(BuzzerComboTakesZero(combo) && item->itemData == 0))
             Problem(ComboLabel(combo) + ": item " + Quoted(item->text) + " carries " + Hex(item->itemData) +
                     ", a code the page cannot use");
-        if (!seen.insert(item->itemData).second)
+        // The first few repeats are named; a long list's are counted.
+        if (!seen.insert(item->itemData).second && ++repeats <= kRepeatsNamed)
             Warning(box + ": item data " + Hex(item->itemData) + " appears more than once; the page selects the first");
         if (const std::string why = UnshowableText(LangSectionKind::ComboItems, *item); !why.empty())
             Problem(ComboLabel(combo) + ": the item with data " + Hex(item->itemData) + why);
     }
+    if (repeats > kRepeatsNamed)
+        Warning(box + ": " + std::to_string(repeats - kRepeatsNamed) + " more items repeat an item data");
 }
 
 void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
@@ -552,8 +641,11 @@ void LangCheckReport::CheckEveryCodeOffered(const CLangResInfoMgr& holder) {
         }
         if (found == itemsById.end()) continue;
         std::string offered;
-        for (const CComboBoxResInfo* item : found->second)
-            offered += (offered.empty() ? "" : ", ") + Quoted(item->text) + "=" + Hex(item->itemData);
+        const size_t shown = std::min(found->second.size(), kMostUsableItems);
+        for (size_t i = 0; i < shown; ++i)
+            offered +=
+                (offered.empty() ? "" : ", ") + Quoted(found->second[i]->text) + "=" + Hex(found->second[i]->itemData);
+        if (shown < found->second.size()) offered += ", ... (" + std::to_string(found->second.size()) + " items)";
         Info(ComboLabel(combo) + ": " + offered);
     }
 }

@@ -1,7 +1,9 @@
 // LangCheckReport: checks one language file the way the plug-in will read
 // it and explains the result to the person who localises it.
 //
-// For each of the three page names it loads a fresh holder from the file,
+// The file is read and decoded once; every check works on that copy,
+// parsed as the platform's profile reader parses it.
+// For each of the three page names it loads a fresh holder from it,
 // with an observer that notes every entry left out and why, every reference
 // to a common text and what became of it, and every replaced id; then it
 // compares what loaded with what the plug-in asks for (RequiredTexts.h).
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "langres/LangSectionKind.h"
+#include "platform/ProfileReader.h"
 
 class CComboBoxResInfo;
 class CLangInfoBase;
@@ -47,12 +50,13 @@ private:
     bool ReadFileBytes(const std::string& displayPath, std::string& bytes);
     // The byte-order mark, and damage below the text: an odd byte count, lone
     // surrogates, NULs, UTF-16 that lost its mark.
-    void CheckEncoding(const std::string& bytes);
+    // `text`: the bytes decoded as the profile reader decodes them.
+    void CheckEncoding(const std::string& bytes, const std::u16string& text);
     // Sections read twice over (only the first counts) or misnamed.
-    void CheckSectionNames(const std::string& bytes);
+    void CheckSectionNames(const std::vector<platform::ProfileSection>& sections);
     // Loads the page name from the file and reports what loaded, then checks
     // it against what the plug-in asks of that page name.
-    void CheckPage(const std::u16string& path, std::u16string_view pageName);
+    void CheckPage(const std::vector<platform::ProfileSection>& sections, std::u16string_view pageName);
     // The messages shown by id from this page name's texts.
     void CheckMessages(const CLangResInfoMgr& holder, std::u16string_view pageName);
     // The controller's question, joined from its messages.
@@ -66,7 +70,7 @@ private:
     // Every code a box of the page offers has an item.
     void CheckEveryCodeOffered(const CLangResInfoMgr& holder);
     // The utility's own section (UtilityTextCheck.cpp).
-    void CheckUtilityTexts(const std::u16string& path);
+    void CheckUtilityTexts(const std::vector<platform::ProfileSection>& sections);
 
     // Why a text the page shows cannot be shown as the localiser meant (it is
     // empty, or a malformed reference that shows as written), as the end of a

@@ -6,11 +6,13 @@
 #include "langres/langcheck/LangCheckReport.h"
 #include "platform/TextConversion.h"
 
-void LangCheckReport::CheckUtilityTexts(const std::u16string& path) {
+void LangCheckReport::CheckUtilityTexts(const std::vector<platform::ProfileSection>& sections) {
     using larkspur::UtilityTextFinding;
     const std::string section = "[" + platform::Utf16ToUtf8(larkspur::kUtilityTextSection) + "]";
-    bool present = false;
-    const std::vector<larkspur::UtilityTextEntry> entries = larkspur::UtilityTexts::ReadSection(path, &present);
+    const platform::ProfileSection* found = platform::FindProfileSection(sections, larkspur::kUtilityTextSection);
+    const bool present = found != nullptr && !found->entries.empty();
+    const std::vector<larkspur::UtilityTextEntry> entries =
+        present ? larkspur::UtilityTexts::EntriesOf(found->entries) : std::vector<larkspur::UtilityTextEntry>{};
     if (!present) {
         Info(section + ": none; the utility shows its own texts in English");
         return;

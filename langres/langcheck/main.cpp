@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/hostkit/LineEscape.h"
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
 #include "langres/langcheck/LangCheckReport.h"
@@ -243,10 +245,27 @@ int Run(int argc, char** argv) {
         displayPath += platform::Utf16ToUtf8(name);
     }
 
+    // A name that is not UTF-8 cannot be given to the platform's reader (it
+    // takes UTF-16 text): the file may well exist, so that is what is said.
+    if (const std::string_view part = FirstNonUtf8Part(displayPath); !part.empty()) {
+        std::cerr << "langcheck: the name of " << ShowName(part)
+                  << " is not UTF-8 text, and the plug-in names its language files in UTF-16, so it cannot open "
+                  << ShowName(displayPath) << " (give it a UTF-8 name)\n";
+        return kExitUsage;
+    }
+
     if (raw) return PrintRawSection(path, displayPath, section, size);
 
     if (!PathFileExistsW(path.c_str())) {
-        std::cerr << "langcheck: no such file: " << displayPath << "\n";
+        // The system's own reason: a folder that cannot be searched is not a
+        // missing file.
+        struct stat info {};
+        const int failed = ::stat(displayPath.c_str(), &info);
+        if (failed != 0 && errno != ENOENT) {
+            std::cerr << "langcheck: cannot open " << ShowName(displayPath) << ": " << std::strerror(errno) << "\n";
+        } else {
+            std::cerr << "langcheck: no such file: " << ShowName(displayPath) << "\n";
+        }
         return kExitUsage;
     }
     LangCheckReport report(std::cout, quiet);

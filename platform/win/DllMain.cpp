@@ -14,9 +14,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             return platform::DefaultModuleAttach(&platformModuleState, instance);
         case DLL_PROCESS_DETACH:
             // At process exit (reserved set) the modules this one uses may
-            // already be gone and other threads were stopped where they
-            // stood; the end of the process frees what the clean-up would.
-            if (!reserved) platform::DefaultModuleDetach(&platformModuleState);
+            // already be gone, other threads were stopped where they stood
+            // (with whatever locks they held, the heap's among them) and the
+            // loader's lock is held; the end of the process frees what the
+            // clean-up would. The C runtime still runs the module's static
+            // destructors after this returns: they learn from the flag that
+            // the process is ending.
+            if (reserved)
+                platformModuleState.processEnding = true;
+            else
+                platform::DefaultModuleDetach(&platformModuleState);
             return TRUE;
         default:
             return TRUE;

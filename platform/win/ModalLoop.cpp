@@ -5,6 +5,7 @@
 // handles, handles what arrived, and checks its condition again.
 #include <vector>
 
+#include "platform/ModalLoopStep.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -12,7 +13,7 @@ namespace platform {
 namespace {
 
 // Posted by WakeThread to the thread's own queue (no window): it only makes
-// the wait return.
+// the wait return, and the loop's step dispatches nothing for it.
 constexpr UINT kWakeMessage = WM_NULL;
 
 }  // namespace
@@ -38,20 +39,9 @@ int RunModalLoop(const std::function<bool()>& done, const HANDLE* wakeHandles, D
             it = spent.erase(it);
         }
         if (done()) return kModalDone;
-        MSG msg;
-        // Looking at the queue also handles what other threads sent.
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Posted again, so the loop that owns the thread sees it too.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return kModalQuit;
-            }
-            if (msg.hwnd != nullptr || msg.message != kWakeMessage) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            continue;
-        }
+        const detail::ModalStep step = detail::HandleOnePostedMessage();
+        if (step == detail::ModalStep::Quit) return kModalQuit;
+        if (step == detail::ModalStep::Handled) continue;
         if (done()) return kModalDone;
         const DWORD count = static_cast<DWORD>(armed.size());
         const DWORD woke = MsgWaitForMultipleObjects(count, armed.data(), FALSE, INFINITE, QS_ALLINPUT);

@@ -177,35 +177,47 @@ TEST(BatchSaveDocumentLimits, KeyPathsAreNoDeeperThanAFile) {
 }
 
 // A document whose text would be larger than a load reads is not written,
-// and the file keeps what it held.
+// and the file keeps what it held; one byte less is written and read back,
+// one byte more is refused by the reader too. The bound is one for both ways
+// (a document's own): the host's is kMaxDocumentBytes, and this test takes a
+// small one so that it costs kilobytes, not the 64 MiB of the host's, under
+// every sanitizer.
 TEST(BatchSaveDocumentLimits, NothingLargerThanTheReaderTakesIsWritten) {
+    EXPECT_EQ(BatchSaveDocument().MaxDocumentBytes(), BatchSaveDocument::kMaxDocumentBytes);
+    constexpr size_t kLimit = 64 * 1024;
     testsupport::TempFolder folder{"batchsave-limits"};
     const fs::path file = folder.File("big.json");
-    BatchSaveDocument small;
+    BatchSaveDocument small(kLimit);
     ASSERT_TRUE(small.Add("Setting/Buzzer/Select", "Valid"));
     ASSERT_TRUE(small.SaveFile(file.string()));
     const std::string before = ReadFile(file);
 
-    BatchSaveDocument big;
+    BatchSaveDocument big(kLimit);
     ASSERT_TRUE(big.Add("Setting/Buzzer/Select", "Valid"));
-    ASSERT_TRUE(big.Add("Setting/Buzzer/Filler", std::string(BatchSaveDocument::kMaxDocumentBytes, 'x')));
+    ASSERT_TRUE(big.Add("Setting/Buzzer/Filler", std::string(kLimit, 'x')));
     HostResult saved = big.SaveFile(file.string());
     EXPECT_EQ(saved.Error(), E::kUnwritable);
-    EXPECT_NE(saved.Message().find("larger than " + std::to_string(BatchSaveDocument::kMaxDocumentBytes) + " bytes"),
-              std::string::npos)
-        << saved;
+    EXPECT_NE(saved.Message().find("larger than " + std::to_string(kLimit) + " bytes"), std::string::npos) << saved;
     EXPECT_EQ(ReadFile(file), before);
 
     // Just below the limit it is written, and reads back.
-    BatchSaveDocument fits;
+    BatchSaveDocument fits(kLimit);
     const size_t overhead = std::string("{\n  \"f\": \"\"\n}\n").size();
-    ASSERT_TRUE(fits.Add("f", std::string(BatchSaveDocument::kMaxDocumentBytes - overhead, 'x')));
+    ASSERT_TRUE(fits.Add("f", std::string(kLimit - overhead, 'x')));
     saved = fits.SaveFile(file.string());
     ASSERT_TRUE(saved) << saved;
-    EXPECT_EQ(fs::file_size(file), BatchSaveDocument::kMaxDocumentBytes);
-    BatchSaveDocument read;
+    EXPECT_EQ(fs::file_size(file), kLimit);
+    BatchSaveDocument read(kLimit);
     HostResult loaded = read.LoadFile(file.string());
     EXPECT_TRUE(loaded) << loaded;
+
+    // A file one byte longer than the bound is not read.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << ' ';
+    }
+    BatchSaveDocument tooLong(kLimit);
+    EXPECT_FALSE(tooLong.LoadFile(file.string()));
 }
 
 // A document holds at most kMaxValues values in all (objects and arrays

@@ -381,4 +381,26 @@ TEST(Langcheck, FilesThatAreNoLanguageFileAreRefusedUnread) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// A combo box given a list far longer than anyone can choose from (its
+// values repeated) loads, but is warned about once, with its length; its
+// repeated item data are named a few at a time, not line by line.
+TEST(Langcheck, WarnsAboutAListNobodyCanUse) {
+    std::string items;
+    for (int i = 0; i < 5000; ++i) items += "1018=]CMN_STR_11||1\n";
+    TempLangDir dir;
+    dir.WriteUtf16("0409.DAT", With(kComplete, "1018=]CMN_STR_15||5", items));
+    const ToolRun run = Langcheck(Quote(dir.Path() / "0409.DAT"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("combo box 1018 (automatic cut pattern) gets 5005 items, for 5 values: nobody can choose "
+                              "from a list that long (more than 64), and the page holds every item"),
+              std::string::npos)
+        << run.output.substr(0, 4000);
+    EXPECT_NE(run.output.find("combo box 1018: 4995 more items repeat an item data"), std::string::npos)
+        << run.output.substr(0, 4000);
+    EXPECT_LT(run.output.size(), 8000u) << "one line per repeat would be thousands";
+    // The page's own lists are not warned about.
+    const ToolRun complete = Langcheck(Quote(dir.Path() / "0409.DAT") + " --quiet");
+    EXPECT_EQ(complete.output.find("combo box 1014 (error count) gets"), std::string::npos) << complete.output;
+}
+
 }  // namespace

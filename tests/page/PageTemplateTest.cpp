@@ -10,8 +10,8 @@
 #include "host/hostkit/PluginModule.h"
 #include "platform/platform.h"
 #include "resources/BuzzerPageIds.h"
-#include "tests/page/ExpectedTemplate.h"
 #include "tests/page/ResourceScript.h"
+#include "tests/support/ExpectedTemplate.h"
 #include "tests/support/HostTest.h"
 
 namespace {

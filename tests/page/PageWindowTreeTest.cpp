@@ -2,7 +2,7 @@
 // table control by control.
 #include "tests/page/PageFixture.h"
 
-#include "tests/page/ExpectedTemplate.h"
+#include "tests/support/ExpectedTemplate.h"
 
 namespace {
 

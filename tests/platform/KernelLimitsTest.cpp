@@ -12,7 +12,6 @@
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
-#include "tests/support/WineDiffers.h"
 
 using namespace platform_test;
 
@@ -20,8 +19,11 @@ namespace {
 
 class KernelLimitsTest : public testsupport::LeakCheckedTest {};
 
-// Waiting for all of the objects cannot take one object twice: refused
-// before anything is taken. Waiting for any of them may name one twice.
+// Waiting for any of the objects may name one twice. Waiting for all of them
+// cannot take one object twice: the documentation says the array may not
+// hold a handle twice without saying what the wait answers, and our layer
+// refuses it before anything is taken (our layer's rule, Linux only; the
+// system under Wine waits).
 TEST_F(KernelLimitsTest, WaitForAllRefusesAHandleGivenTwice) {
     HANDLE a = CreateEventW(nullptr, FALSE, TRUE, nullptr);
     HANDLE b = CreateEventW(nullptr, TRUE, TRUE, nullptr);
@@ -31,37 +33,26 @@ TEST_F(KernelLimitsTest, WaitForAllRefusesAHandleGivenTwice) {
         DWORD result;
         DWORD error;
     } cases[] = {
+#if !defined(_WIN32)
         {{a, a}, TRUE, WAIT_FAILED, ERROR_INVALID_PARAMETER},
         {{a, b, a}, TRUE, WAIT_FAILED, ERROR_INVALID_PARAMETER},
         {{b, a, b}, TRUE, WAIT_FAILED, ERROR_INVALID_PARAMETER},
+#endif
         {{b, b}, FALSE, WAIT_OBJECT_0, 0},
     };
     for (const auto& c : cases) {
         SetLastError(0);
-        const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(c.handles.size()), c.handles.data(), c.all, 0);
-        const DWORD error = GetLastError();
-        if (c.all) {
-            WINE_DIFFERS(
-                "Wine waits for all of an array that holds one handle twice; the documentation says the array may "
-                "not, and the wait is refused") {
-                EXPECT_EQ(result, c.result);
-                EXPECT_EQ(error, c.error);
-            }
-        } else {
-            EXPECT_EQ(result, c.result);
-            EXPECT_EQ(error, c.error);
-        }
+        EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(c.handles.size()), c.handles.data(), c.all, 0), c.result);
+        EXPECT_EQ(GetLastError(), c.error);
     }
-    // The refused waits took nothing: the auto-reset event is still set.
-    WINE_DIFFERS("Wine's wait for all of an array that holds one handle twice takes the signal") {
-        EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
-    }
-    SetEvent(a);
+    // Nothing so far took the auto-reset event's signal (a refused wait takes
+    // nothing).
     EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
     const HANDLE both[] = {a, b};
     SetEvent(a);
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
     CloseHandle(a);
     CloseHandle(b);
 }

@@ -2,20 +2,18 @@
 // runs a modal loop, sends in both directions at once, nested sends, posting
 // order, quitting, waits for messages. Written against win32.h alone, so
 // that they run on our layer and on the system's Win32 (under Wine) alike;
-// the tests of what our layer adds (its modal loop, waking a thread, the
-// message-box presenter) are at the end, for our layer only.
+// the modal loop and message boxes, which our extensions serve on both, are
+// at the end.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/platform/TestSupport.h"
 #include "tests/support/LeakCheckedTest.h"
-#if !defined(_WIN32)
-#include "platform/platform.h"
-#endif
 
 using namespace platform_test;
 
@@ -336,24 +334,147 @@ TEST_F(MessagesTest, MsgWaitForSentMessagesDoesNotSpinOnQueuedPosts) {
     DestroyWindow(w);
 }
 
-#if !defined(_WIN32)
-
 // ---------------------------------------------------------------------------
-// Our layer only: its modal loop, waking a thread without a message, and the
-// presenter that message boxes go to (on Windows boxes are the system's, and
-// tests/windows answers them).
+// The modal loop and message boxes, on both: RunModalLoop and WakeThread of
+// platform.h (our layer's, and their Windows form on the system's queue), and
+// MessageBoxW, whose boxes go to the host's presenter on our layer and are
+// the system's own on Windows. BoxAnswerer answers them either way.
 // ---------------------------------------------------------------------------
 
-class LayerMessagesTest : public testsupport::LeakCheckedTest {
-protected:
-    void TearDown() override {
+// What a box showed.
+struct ShownBox {
+    HWND owner = nullptr;
+    std::u16string text, caption;
+    bool yes = false, no = false, ok = false;  // its buttons
+};
+
+// Answers the message boxes shown while it lives: with `answer` at once, or,
+// when that is 0, when Press is called. Up() is signalled once a box is up.
+// Our layer: the presenter, which may block until pressed. Windows: a CBT hook
+// on each thread that calls Watch(), which reads the box as it is activated
+// and presses its button the way a user's click does.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(int answer) : answer_(answer) {
+        up_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        pressed_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+#if defined(_WIN32)
+        active = this;
+#else
+        platform::SetMessageBoxPresenter(
+            [this](HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+                const UINT buttons = type & MB_TYPEMASK;
+                Record({owner, text, caption, buttons == MB_YESNO, buttons == MB_YESNO, buttons == MB_OK});
+                if (answer_ != 0) return answer_;
+                WaitForSingleObject(pressed_, INFINITE);
+                return pressedId_.load();
+            });
+#endif
+    }
+    ~BoxAnswerer() {
+#if defined(_WIN32)
+        active = nullptr;
+        if (hook) UnhookWindowsHookEx(hook);
+        hook = nullptr;
+#else
         platform::SetMessageBoxPresenter(nullptr);
-        LeakCheckedTest::TearDown();
+#endif
+        CloseHandle(up_);
+        CloseHandle(pressed_);
+    }
+    BoxAnswerer(const BoxAnswerer&) = delete;
+    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+
+    // The calling thread's boxes are answered too (our layer's presenter
+    // serves every thread already).
+    void Watch() {
+#if defined(_WIN32)
+        if (!hook) hook = SetWindowsHookExW(WH_CBT, &BoxHook, nullptr, GetCurrentThreadId());
+#endif
+    }
+    void Press(int id) {
+        pressedId_ = id;
+#if defined(_WIN32)
+        HWND box = box_.load();
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+#endif
+        SetEvent(pressed_);
+    }
+    HANDLE Up() const { return up_; }
+    std::vector<ShownBox> Shown() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return shown_;
+    }
+
+private:
+    void Record(const ShownBox& box) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            shown_.push_back(box);
+        }
+        SetEvent(up_);
+    }
+
+#if defined(_WIN32)
+    static std::u16string TextOf(HWND window) {
+        char16_t text[256] = {};
+        GetWindowTextW(window, text, 256);
+        return text;
+    }
+    static bool HasButton(HWND box, int id) {
+        HWND button = GetDlgItem(box, id);
+        return button && (GetWindowLongW(button, GWL_STYLE) & WS_VISIBLE);
+    }
+    static LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        char16_t cls[16] = {};
+        BoxAnswerer* self = active;
+        // The box is a dialog of the system's class; 0xFFFF is its text.
+        if (code == HCBT_ACTIVATE && self && GetClassNameW(window, cls, 16) > 0 && lstrcmpW(cls, u"#32770") == 0 &&
+            !(GetWindowLongW(window, GWL_STYLE) & WS_CHILD)) {
+            self->box_ = window;
+            self->Record({GetWindow(window, GW_OWNER), TextOf(GetDlgItem(window, 0xFFFF)), TextOf(window),
+                          HasButton(window, IDYES), HasButton(window, IDNO), HasButton(window, IDOK)});
+            if (self->answer_ != 0) self->Press(self->answer_);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline std::atomic<BoxAnswerer*> active{nullptr};
+    static inline thread_local HHOOK hook = nullptr;
+    std::atomic<HWND> box_{nullptr};
+#endif
+    const int answer_;
+    HANDLE up_ = nullptr;
+    HANDLE pressed_ = nullptr;
+    std::atomic<int> pressedId_{0};
+    std::mutex lock_;
+    std::vector<ShownBox> shown_;
+};
+
+class ModalMessagesTest : public testsupport::LeakCheckedTest {
+protected:
+    void SetUp() override {
+#if defined(_WIN32)
+        // The system loads and opens what its boxes need with the first box
+        // a process shows, and keeps it: one box, answered, before counting.
+        static const bool warmed = [] {
+            BoxAnswerer answerer(IDOK);
+            HANDLE t = StartThread([&]() -> DWORD {
+                answerer.Watch();
+                return static_cast<DWORD>(MessageBoxW(nullptr, u"", u"", MB_OK));
+            });
+            PumpUntilEnded(t);
+            CloseHandle(t);
+            return true;
+        }();
+        (void)warmed;
+#endif
+        LeakCheckedTest::SetUp();
     }
 };
 
 // RunModalLoop ends on WM_QUIT and hands the quit on to the outer loop.
-TEST_F(LayerMessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
+TEST_F(ModalMessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
     PostQuitMessage(9);
     EXPECT_EQ(platform::RunModalLoop([] { return false; }), platform::kModalQuit);
     MSG msg;
@@ -363,7 +484,7 @@ TEST_F(LayerMessagesTest, ModalLoopEndsOnQuitAndPostsItAgain) {
 
 // WakeThread makes a waiting modal loop look at its condition again, without
 // any message.
-TEST_F(LayerMessagesTest, WakeThreadRechecksTheCondition) {
+TEST_F(ModalMessagesTest, WakeThreadRechecksTheCondition) {
     const DWORD mainId = GetCurrentThreadId();
     std::atomic<bool> flag{false};
     HANDLE t = StartThread([&]() -> DWORD {
@@ -378,58 +499,46 @@ TEST_F(LayerMessagesTest, WakeThreadRechecksTheCondition) {
     EXPECT_FALSE(platform::WakeThread(0x7FFFFFF0));
 }
 
-// A worker's message box goes to the presenter with its owner, text, caption
-// and type, blocks the worker until answered, and hands back the answer.
-TEST_F(LayerMessagesTest, MessageBoxFromWorkerReachesPresenter) {
-    struct Shown {
-        HWND owner;
-        std::u16string text, caption;
-        UINT type;
-    };
-    std::mutex lock;
-    std::vector<Shown> shown;
-    platform::SetMessageBoxPresenter(
-        [&](HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-            std::lock_guard<std::mutex> g(lock);
-            shown.push_back({owner, text, caption, type});
-            return IDNO;
-        });
+// A worker's message box is shown with its owner, text, caption and buttons,
+// blocks the worker until answered, and hands back the answer.
+TEST_F(ModalMessagesTest, AWorkersMessageBoxBlocksItUntilAnswered) {
+    BoxAnswerer answerer(IDNO);
     HWND w = MakeWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     std::atomic<int> answer{0};
     HANDLE t = StartThread([&]() -> DWORD {
+        answerer.Watch();
         answer = MessageBoxW(w, u"Printer did not answer.", u"Larkspur Utility", MB_YESNO | MB_ICONQUESTION);
         return 0;
     });
     PumpUntilEnded(t);
     EXPECT_EQ(answer.load(), IDNO);
+    const std::vector<ShownBox> shown = answerer.Shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].owner, w);
     EXPECT_EQ(shown[0].text, u"Printer did not answer.");
     EXPECT_EQ(shown[0].caption, u"Larkspur Utility");
-    EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(shown[0].yes);
+    EXPECT_TRUE(shown[0].no);
+    EXPECT_FALSE(shown[0].ok);
     CloseHandle(t);
     DestroyWindow(w);
 }
 
 // While a box is up, its thread keeps handling what other threads send to its
-// windows: here the presenter answers only after a worker's send to the
-// box's owner thread has been handled.
-TEST_F(LayerMessagesTest, MessageBoxKeepsHandlingSentMessages) {
+// windows: here the box is answered only after a worker's send to the box's
+// owner thread has been handled.
+TEST_F(ModalMessagesTest, AThreadShowingABoxKeepsHandlingSentMessages) {
+    BoxAnswerer answerer(0);
+    answerer.Watch();
     std::atomic<int> handled{0};
     HWND w = MakeWindow([&](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
         ++handled;
         return 1;
     });
-    HANDLE sendDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE boxUp = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    platform::SetMessageBoxPresenter([&](HWND, const std::u16string&, const std::u16string&, UINT) {
-        SetEvent(boxUp);
-        return WaitForSingleObject(sendDone, 10000) == WAIT_OBJECT_0 ? IDOK : 0;
-    });
     HANDLE t = StartThread([&]() -> DWORD {
-        WaitForSingleObject(boxUp, INFINITE);
-        LRESULT r = SendMessageW(w, kPing, 0, 0);
-        SetEvent(sendDone);
+        if (WaitForSingleObject(answerer.Up(), 10000) != WAIT_OBJECT_0) return 0;
+        const LRESULT r = SendMessageW(w, kPing, 0, 0);
+        answerer.Press(IDOK);
         return static_cast<DWORD>(r);
     });
     EXPECT_EQ(MessageBoxW(w, u"Wait", u"Caption", MB_OK), IDOK);
@@ -437,17 +546,16 @@ TEST_F(LayerMessagesTest, MessageBoxKeepsHandlingSentMessages) {
     WaitForSingleObject(t, INFINITE);
     EXPECT_EQ(ExitCodeOf(t), 1u);
     CloseHandle(t);
-    CloseHandle(sendDone);
-    CloseHandle(boxUp);
     DestroyWindow(w);
 }
 
-// Without a presenter no box can be shown: MessageBoxW answers 0.
-TEST_F(LayerMessagesTest, MessageBoxWithoutPresenterAnswersZero) {
+#if !defined(_WIN32)
+// Our layer only: without a presenter no box can be shown, and MessageBoxW
+// answers 0 (the system always has its own box).
+TEST_F(ModalMessagesTest, MessageBoxWithoutPresenterAnswersZero) {
     platform::SetMessageBoxPresenter(nullptr);
     EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OK), 0);
 }
-
 #endif  // !_WIN32
 
 }  // namespace

@@ -64,12 +64,6 @@ HWND MakeLogged(EndLog* log, HWND parent = nullptr) {
     return w;
 }
 
-[[maybe_unused]] void PassRealTime(DWORD ms) {
-    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    WaitForSingleObject(never, ms);
-    CloseHandle(never);
-}
-
 class WindowEndsTest : public testsupport::LeakCheckedTest {};
 
 // A thread that CreateThread did not start (here a std::thread) takes its
@@ -106,6 +100,12 @@ TEST_F(WindowEndsTest, WindowsOfAThreadNotMadeByCreateThreadEndWithIt) {
 // Our layer's own rule (the system promises an ending thread's windows no
 // messages), so Linux only.
 #if !defined(_WIN32)
+
+void PassRealTime(DWORD ms) {
+    HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    WaitForSingleObject(never, ms);
+    CloseHandle(never);
+}
 
 // A child that another thread made under this thread's window, destroyed
 // with its parent just as its own thread ends: the ending thread answers the

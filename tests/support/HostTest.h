@@ -5,7 +5,8 @@
 //
 // On top of LeakCheckedTest: SetUp switches to the virtual clock; TearDown
 // destroys the host (which unloads the plug-in) and goes back to the real
-// clock before the leak check, so a window, handle or thread that outlives
+// clock before the leak check (in the Windows build the system's clock is
+// not ours to switch: a suite patches the plug-in's time imports instead), so a window, handle or thread that outlives
 // the host fails the test. A fixture that keeps objects which use the host
 // releases them in its TearDown before it calls HostTest::TearDown.
 #pragma once

@@ -6,6 +6,7 @@
 #include "platform/win32.h"
 #if defined(_WIN32)
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <string_view>
 #else
@@ -54,19 +55,52 @@ size_t ProcessWindowCount() {
     return count;
 }
 
+// Whether the handle is an event: the type's name, as the kernel's object
+// query answers it (the documented PUBLIC_OBJECT_TYPE_INFORMATION).
+bool IsEvent(HANDLE handle) {
+    using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query =
+        reinterpret_cast<QueryObject>(GetProcAddress(GetModuleHandleW(u"ntdll.dll"), "NtQueryObject"));
+    constexpr int kObjectTypeInformation = 2;
+    struct {
+        PUBLIC_OBJECT_TYPE_INFORMATION info;
+        char16_t more[64];
+    } answer{};
+    ULONG length = 0;
+    if (query == nullptr || query(handle, kObjectTypeInformation, &answer, sizeof answer, &length) != 0) return false;
+    const std::u16string_view name(reinterpret_cast<const char16_t*>(answer.info.TypeName.Buffer),
+                                   answer.info.TypeName.Length / sizeof(char16_t));
+    return name == u"Event";
+}
+
 // Handle values are multiples of 4 handed out from the lowest free one, so
 // the open handles lie in a dense run from 4: the scan stops after a long
 // stretch of values that are not open.
+//
+// Each module carries its own copy of the C++ runtime, whose thread library
+// keeps a record for every thread that calls into it without having been
+// started by it: an event, and right after it a handle to the thread. It
+// makes one for the test thread in each module the test thread calls into
+// (again whenever the plug-in or the engine is loaded anew), and one for each
+// worker thread, which outlives the thread. Those pairs, an event followed by
+// a handle to the test thread itself or to a thread that has ended, are the
+// runtime's and are not counted; a thread handle or an event that the code
+// under test keeps open still is.
 size_t OpenHandleCount() {
     constexpr ULONG_PTR kGapToStop = 4 * 256;
     size_t count = 0;
     ULONG_PTR lastOpen = 0;
     for (ULONG_PTR value = 4; value - lastOpen <= kGapToStop; value += 4) {
         DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
-            ++count;
-            lastOpen = value;
-        }
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
+        if (!GetHandleInformation(handle, &flags)) continue;
+        ++count;
+        const DWORD thread = GetThreadId(handle);
+        const bool endedOrOwn =
+            thread != 0 && (thread == GetCurrentThreadId() || WaitForSingleObject(handle, 0) == WAIT_OBJECT_0);
+        HANDLE before = reinterpret_cast<HANDLE>(value - 4);
+        if (endedOrOwn && value - 4 == lastOpen && IsEvent(before)) count -= 2;
+        lastOpen = value;
     }
     return count;
 }
@@ -127,6 +161,10 @@ void LeakCheckedTest::SetUp() {
         // Whatever that left in the thread's queue is not the test's either.
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        // Nor GoogleTest's: the first time a thread's result reporter is
+        // replaced (as ASSERT_NO_FATAL_FAILURE does), it starts a thread that
+        // watches this one, with a handle to it, for as long as it lives.
+        EXPECT_NO_FATAL_FAILURE(static_cast<void>(0));
         return true;
     }();
     (void)warmedUp;

@@ -347,3 +347,206 @@ TEST(LarkspurFiles, DataFilesBeyondTheBoundsAreRefusedAtStart) {
     }
     EXPECT_EQ(ReadFileText(bareFile), bare);
 }
+
+namespace {
+
+// Whether a lock file of this name is beside `path`.
+bool HasLockFile(const std::string& path) { return FileExists(path + ".lock"); }
+
+// Runs the utility with its data file in `folder` made read-only for that
+// run. Root writes into any folder whatever its mode, so as root the folder
+// is bound read-only onto itself in a mount namespace of the run's own
+// (unshare); otherwise its mode is taken away for the run. Empty `why` when
+// neither is possible here.
+ProcessResult RunInReadOnlyFolder(const std::string& folder, const std::vector<std::string>& args,
+                                  const std::string& script, std::string& why) {
+    why.clear();
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        ProcessResult r = RunProcess(kProgram, args, script, 30000);
+        fs::permissions(folder, fs::perms::owner_all);
+        return r;
+    }
+    const std::string unshare = "/usr/bin/unshare";
+    ProcessResult probe = FileExists(unshare) ? RunProcess(unshare, {"-m", "true"}, "", 10000) : ProcessResult{};
+    if (!FileExists(unshare) || probe.exitStatus != 0) {
+        why = "running as root without a mount namespace of its own (unshare -m) to make a folder read-only";
+        return {};
+    }
+    std::vector<std::string> wrapped = {
+        "-m", "/bin/sh", "-c", "mount --bind -o ro \"$1\" \"$1\" && shift && exec \"$@\"", "sh", folder, kProgram};
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return RunProcess(unshare, wrapped, script, 30000);
+}
+
+}  // namespace
+
+// A data file the utility refuses at start (a file that is not a data file, a
+// folder, a device) leaves no lock file behind, and a device is refused before
+// anything is made beside it: no "/dev/null.lock".
+TEST(LarkspurFiles, RefusedDataFilesLeaveNoLockFile) {
+    TempFolder dir;
+    WriteFileText(dir.File("notes.txt"), "my notes, not settings\n");
+    fs::create_directory(dir.File("folder"));
+    const bool devNullLockWasThere = FileExists("/dev/null.lock");
+    static const struct {
+        const char* path;  // relative to the test's folder, or absolute
+        const char* says;
+    } cases[] = {
+        {"notes.txt", "it was left as it is"},
+        {"folder", "is a folder, not a regular file"},
+        {"/dev/null", "is a character device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = c.path[0] == '/' ? std::string(c.path) : dir.File(c.path);
+        ProcessResult r = RunScript(path, "record\n");
+        EXPECT_EQ(r.exitStatus, 1) << Describe(r);
+        EXPECT_TRUE(Has(r.err, c.says)) << Describe(r);
+        if (path == "/dev/null" && devNullLockWasThere) continue;
+        EXPECT_FALSE(HasLockFile(path)) << Describe(r);
+        if (path == "/dev/null" && HasLockFile(path)) fs::remove("/dev/null.lock");  // made by a faulty run
+    }
+    EXPECT_EQ(ReadFileText(dir.File("notes.txt")), "my notes, not settings\n");
+    // A data file that is taken keeps its lock file beside it, as before.
+    const std::string good = dir.File("buzzer.dat");
+    ExpectCleanExit(RunScript(good, "record\n"));
+    ASSERT_TRUE(HasLockFile(good));
+}
+
+// A hard link is another name of the same file: a utility on one name turns
+// away a second one on the other (and on any spelling of either), and a save
+// through the link writes the one file, so both names still show one file.
+TEST(LarkspurFiles, AHardLinkSharesTheLockAndTheSavesKeepIt) {
+    TempFolder dir;
+    fs::create_directory(dir.File("a"));
+    fs::create_directory(dir.File("b"));
+    const std::string data = dir.File("a/buzzer.dat");
+    ExpectCleanExit(RunScript(data, "record\n"));
+    const std::string link = dir.File("b/second-name.dat");
+    fs::create_hard_link(data, link);
+
+    InteractiveProcess holder(kProgram, ScriptArgs(link));
+    ASSERT_TRUE(holder.Running());
+    holder.Send("record");
+    ASSERT_TRUE(holder.WaitForLine("record: ")) << Describe(holder.Result());
+    for (const std::string& other : {data, dir.File("b/../a/buzzer.dat"), dir.File("a//buzzer.dat")}) {
+        SCOPED_TRACE(other);
+        ProcessResult second = RunScript(other, "record\n");
+        EXPECT_EQ(second.exitStatus, 1) << Describe(second);
+        EXPECT_TRUE(Has(second.err, "another larkspur is using the data file " + other)) << Describe(second);
+    }
+    holder.Send("click 1002");
+    holder.Send("set");
+    const ProcessResult& done = holder.Finish();
+    ExpectCleanExit(done);
+
+    struct stat first {};
+    struct stat secondName {};
+    ASSERT_EQ(::stat(data.c_str(), &first), 0);
+    ASSERT_EQ(::stat(link.c_str(), &secondName), 0);
+    EXPECT_EQ(first.st_ino, secondName.st_ino) << "the save replaced one name with a new file";
+    EXPECT_EQ(first.st_nlink, 2u);
+    EXPECT_EQ(ReadFileText(data), ReadFileText(link));
+    ProcessResult check = RunScript(data, "tree\n");
+    EXPECT_TRUE(Has(check.out, "1002 Button \"Optional Buzzer\" shown enabled checked")) << Describe(check);
+}
+
+// `data-file FILE` replaces only a data file: a JSON export, a text or a
+// folder there is refused with the reason and left as it is, and the
+// utility keeps its data file; a data file there, or no file, takes the data.
+TEST(LarkspurFiles, DataFileReplacesOnlyADataFile) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    const std::string json = dir.File("export.json");
+    const std::string text = dir.File("notes.txt");
+    WriteFileText(text, "my notes\n");
+    fs::create_directory(dir.File("folder"));
+    ProcessResult exported = RunScript(data, "export " + json + "\n");
+    ExpectCleanExit(exported);
+    const std::string exportText = ReadFileText(json);
+
+    ProcessResult r = RunScript(data, "click 1002\ndata-file " + json + "\ndata-file " + text + "\ndata-file " +
+                                          dir.File("folder") + "\nrecord\n");
+    ExpectCleanExit(r);
+    std::vector<std::string> errors = LinesStarting(r, "error: ");
+    ASSERT_EQ(errors.size(), 3u) << Describe(r);
+    EXPECT_TRUE(Has(errors[0], json + " is not a data file of this utility")) << errors[0];
+    EXPECT_TRUE(Has(errors[1], text + " is not a data file of this utility")) << errors[1];
+    EXPECT_TRUE(Has(errors[2], "is a folder, not a regular file")) << errors[2];
+    EXPECT_TRUE(LinesStarting(r, "data-file ").empty()) << Describe(r);
+    EXPECT_EQ(ReadFileText(json), exportText);
+    EXPECT_EQ(ReadFileText(text), "my notes\n");
+    for (const std::string& refused : {json, text, dir.File("folder")}) EXPECT_FALSE(HasLockFile(refused)) << refused;
+    // The data file is still the one the run started with, and holds the edit.
+    ProcessResult kept = RunScript(data, "record\n");
+    EXPECT_EQ(After(kept, "record: "), After(r, "record: "));
+
+    const std::string other = dir.File("other.dat");
+    ExpectCleanExit(RunScript(other, "record\n"));
+    ProcessResult moved = RunScript(data, "data-file " + other + "\ndata-file " + dir.File("new.dat") + "\n");
+    ExpectCleanExit(moved);
+    EXPECT_EQ(LinesStarting(moved, "data-file ").size(), 2u) << Describe(moved);
+    EXPECT_EQ(After(RunScript(dir.File("new.dat"), "record\n"), "record: "), After(r, "record: "));
+}
+
+// A data folder that takes no file: the utility starts and shows what the
+// file holds, says at once that the settings cannot be saved there and how
+// to keep them, and `data-file` keeps them elsewhere. Without one the run
+// ends with the status of settings not kept.
+TEST(LarkspurFiles, AReadOnlyDataFolderStartsAndOffersAnotherFile) {
+    TempFolder dir;
+    const std::string folder = dir.File("settings");
+    fs::create_directory(folder);
+    const std::string data = folder + "/buzzer.dat";
+    ExpectCleanExit(RunScript(data, "click 1002\nset\n"));
+    fs::remove(data + ".lock");
+    const std::string before = ReadFileText(data);
+    const std::string other = dir.File("other.dat");
+
+    std::string why;
+    ProcessResult r =
+        RunInReadOnlyFolder(folder, ScriptArgs(data), "tree\nselect 1014 1\nmenu 1\ndata-file " + other + "\n", why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    ExpectCleanExit(r);
+    std::vector<std::string> lines = r.OutLines();
+    ASSERT_FALSE(lines.empty()) << Describe(r);
+    EXPECT_EQ(lines[0].rfind("error: the settings cannot be saved in " + data + ": ", 0), 0u) << Describe(r);
+    EXPECT_TRUE(Has(lines[0], "data-file FILE")) << lines[0];
+    EXPECT_TRUE(Has(r.out, "1002 Button \"Optional Buzzer\" shown enabled checked")) << Describe(r);
+    EXPECT_TRUE(Has(r.out, "data-file " + other + ": saved")) << Describe(r);
+    EXPECT_EQ(ReadFileText(data), before);
+    EXPECT_FALSE(HasLockFile(data));
+    ProcessResult check = RunScript(other, "tree\n");
+    EXPECT_TRUE(Has(check.out, "1014 ComboBox \"Once\"")) << Describe(check);
+
+    // A folder that cannot even be made: the same start, and without another
+    // file the run says that the settings are lost.
+    const std::string nowhere = "/proc/larkspur-no-such-folder/buzzer.dat";
+    ProcessResult lost = RunProcess(kProgram, ScriptArgs(nowhere), "click 1002\n", 30000);
+    EXPECT_EQ(lost.exitStatus, 3) << Describe(lost);
+    ASSERT_FALSE(lost.OutLines().empty()) << Describe(lost);
+    EXPECT_EQ(lost.OutLines()[0].rfind("error: the settings cannot be saved in " + nowhere + ": ", 0), 0u)
+        << Describe(lost);
+    EXPECT_TRUE(Has(lost.err, "the settings could not be saved in " + nowhere)) << Describe(lost);
+}
+
+// scripts/demo keeps its settings in a data file of its own in the build
+// folder and says which; the utility data of the person who runs it (the
+// default data file under HOME) is not touched.
+TEST(LarkspurFiles, TheDemoUsesItsOwnDataFileAndSaysWhich) {
+    TempFolder dir;
+    fs::create_directories(dir.File("home"));
+    fs::create_directories(dir.File("build"));
+    // The demo's build folder: this build's programs, the demo's file beside them.
+    fs::create_directory_symlink(fs::path(kProgram).parent_path(), dir.File("build/bin"));
+    const std::string command = "unset XDG_DATA_HOME; HOME='" + dir.File("home") + "' DEMO_NO_BUILD=1 DEMO_BUILD='" +
+                                dir.File("build") + "' exec bash '" + DEMO_SCRIPT + "' --script --clock virtual";
+    ProcessResult r = RunProcess("/bin/sh", {"-c", command}, "click 1002\nset\nrecord\n", 30000);
+    ExpectCleanExit(r);
+    const std::string data = dir.File("build/demo/buzzer.dat");
+    EXPECT_TRUE(Has(r.out, "scripts/demo: the settings are kept in " + data)) << Describe(r);
+    EXPECT_TRUE(FileExists(data)) << Describe(r);
+    EXPECT_FALSE(fs::exists(dir.File("home/.local/share/larkspur"))) << Describe(r);
+    EXPECT_TRUE(fs::is_empty(dir.File("home")));
+}

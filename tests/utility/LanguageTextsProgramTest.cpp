@@ -3,6 +3,8 @@
 // shipped files hold every utility text in every language.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -117,6 +119,31 @@ TEST(ShippedUtilityTexts, EveryLanguageHasEveryText) {
     // A language without a file: English, built in.
     EXPECT_EQ(larkspur::UtilityTexts::Load(dir, 0x0410).Get(larkspur::UiText::kMenuQuit), "Quit");
     EXPECT_EQ(larkspur::UtilityTexts::Load(u"/nonexistent", 0x0411).Get(larkspur::UiText::kTitle), "Buzzer settings");
+}
+
+// A language folder whose name is not UTF-8 holds the shipped files: the
+// plug-in cannot open them (it takes names as UTF-16 text), and both
+// programs name the folder and that reason instead of "no such file" or a
+// reason that was never given.
+TEST(LanguageFolder, ANameThatIsNotUtf8IsNamedWithTheReason) {
+    TempFolder dir;
+    const std::string folder = dir.File("lang-\xff\xfe");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteFileText(folder + "/0409.DAT", ReadFileText(kLangDir + "/0409.DAT"));
+    ASSERT_TRUE(FileExists(folder + "/0409.DAT"));
+    const std::string shown = dir.File("lang-\\xff\\xfe");
+
+    ProcessResult check = RunProcess(LANGCHECK_PROGRAM, {folder, "0409"}, "");
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.err.find("no such file"), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find("the name of " + shown + " is not UTF-8 text"), std::string::npos) << check.err;
+
+    ProcessResult utility = RunProcess(
+        LARKSPUR_PROGRAM, {"--script", "--clock", "virtual", "--lang-dir", folder, "--data", dir.File("b.dat")}, "");
+    EXPECT_EQ(utility.exitStatus, 1);
+    EXPECT_EQ(utility.err.find("its message said why"), std::string::npos) << utility.err;
+    EXPECT_NE(utility.err.find("the name of the language folder " + shown + " is not UTF-8 text"), std::string::npos)
+        << utility.err;
 }
 
 }  // namespace

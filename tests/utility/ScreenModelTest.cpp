@@ -2,11 +2,11 @@
 // page snapshot drawn at the cells its dialog-unit rectangles map to.
 #include <gtest/gtest.h>
 
-#include "host/terminal/CellCanvas.h"
 #include "host/session/DataFilePath.h"
-#include "host/terminal/PageRenderer.h"
 #include "host/session/TextCells.h"
 #include "host/session/WindowSnapshot.h"
+#include "host/terminal/CellCanvas.h"
+#include "host/terminal/PageRenderer.h"
 #include "platform/TextConversion.h"
 
 namespace larkspur {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,7 @@ struct Language {
     const char* menuItem;
     const char* setDone;
     const char* played;
+    const char* shownEdited;  // the line under the page after an edit
 };
 
 const Language kLanguages[] = {
@@ -68,7 +70,8 @@ const Language kLanguages[] = {
      "q Quit",
      "Leave the page (its edits are stored here)",
      "Set: the printer took the settings, and they are stored.",
-     "Play: the printer sounded Pattern A."},
+     "Play: the printer sounded Pattern A.",
+     "Shown: your edits, not written yet (s writes them)."},
     {"0411",
      "ブザーを使用しない",
      "オプションブザー",
@@ -81,7 +84,8 @@ const Language kLanguages[] = {
      "q 終了",
      "ページを離れる（編集内容はここに保存）",
      "設定：プリンターが設定を受け付け、保存しました。",
-     "テスト：プリンターがパターンAを鳴らしました。"},
+     "テスト：プリンターがパターンAを鳴らしました。",
+     "表示中：編集中の設定、未書き込み（s で書き込み）"},
     {"0407",
      "Summer deaktivieren",
      "Optionaler Summer",
@@ -94,7 +98,8 @@ const Language kLanguages[] = {
      "q Ende",
      "Seite verlassen (Änderungen werden hier gespeichert)",
      "Setzen: Der Drucker hat die Einstellungen übernommen",
-     "Abspielen: Der Drucker hat Muster A gespielt."},
+     "Abspielen: Der Drucker hat Muster A gespielt.",
+     "Angezeigt: Ihre Änderungen, noch nicht geschrieben (s schreibt sie)."},
 };
 
 class TerminalAt80x24 : public testing::TestWithParam<Language> {};
@@ -210,33 +215,97 @@ TEST(LarkspurTerminal, JapaneseAt77ColumnsKeepsTheLabels) {
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
 
-// At the smallest usable size the page scrolls: markers say that more of it
-// exists, and the focused control is drawn whole even at the right edge.
-TEST(LarkspurTerminal, SmallTerminalScrollsWithMarkers) {
+// At 60 x 16, the smallest usable size, in each language: the labels give
+// up their middles instead of the page scrolling sideways, so every row
+// keeps enough of its label to tell it from the others, no marker stands
+// over a control, Tab reaches every control drawn whole with its brackets;
+// the key line keeps the quit key, and the line under the page wraps rather
+// than lose its instruction.
+class TerminalAt60x16 : public testing::TestWithParam<Language> {};
+
+// Whether `shown` is `label`, or its start, an ellipsis and its end.
+bool ShowsLabel(const std::string& shown, const std::string& label) {
+    if (shown == label) return true;
+    const std::string ellipsis = "…";
+    const size_t cut = shown.find(ellipsis);
+    if (cut == std::string::npos) return false;
+    const std::string head = shown.substr(0, cut), tail = shown.substr(cut + ellipsis.size());
+    return head.size() + tail.size() < label.size() && label.rfind(head, 0) == 0 &&
+           label.compare(label.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_P(TerminalAt60x16, EveryRowKeepsWhatTellsItApart) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    const Language& lang = GetParam();
     TempFolder dir;
     TmuxSession tmux;
-    ASSERT_EQ(
-        tmux.Start(LarkspurCommand("--clock virtual --lang-dir " + kLangDir + " --data " + dir.File("b.dat")), 60, 16)
-            .exitStatus,
-        0);
+    ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang " + std::string(lang.id) + " --lang-dir " + kLangDir +
+                                         " --data " + dir.File("b.dat")),
+                         60, 16)
+                  .exitStatus,
+              0);
     std::string screen;
-    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor(std::string("(*) ") + lang.disable, screen)) << screen;
     tmux.Keys({"Down"});
-    ASSERT_TRUE(tmux.WaitFor("▶", screen)) << "more on the right\n" << screen;
-    // Back from the radio buttons to "Play", the last control: the view moves
-    // right to it, and says that more lies on the left.
-    tmux.Keys({"BTab", "BTab"});
-    ASSERT_TRUE(tmux.WaitFor("◀", screen)) << screen;
-    std::vector<ReverseRun> runs = ReverseRuns(tmux.CaptureStableWithLooks());
-    ASSERT_EQ(runs.size(), 1u) << tmux.Capture();
-    EXPECT_EQ(runs[0].text, "[ Play ]") << runs[0].rowText;
-    // Every row still fits, closed up: nothing above or below.
-    EXPECT_EQ(tmux.Capture().find("▲"), std::string::npos) << tmux.Capture();
-    EXPECT_EQ(tmux.Capture().find("▼"), std::string::npos) << tmux.Capture();
+    ASSERT_TRUE(tmux.WaitFor(std::string("(*) ") + lang.optional, screen)) << screen;
+    ASSERT_TRUE(tmux.WaitFor("[", screen)) << screen;
+    for (const char* marker : {"◀", "▶", "▲", "▼"}) EXPECT_EQ(screen.find(marker), std::string::npos) << screen;
+
+    // Each row of the frame: the label before its first control, shown as
+    // one label of the language, and no two rows alike.
+    std::vector<std::string> lines;
+    {
+        std::istringstream in(screen);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    std::vector<std::string> rowLabels;
+    for (const std::string& line : lines) {
+        const size_t open = line.find("│ "), bracket = line.find('[');
+        if (open == std::string::npos || bracket == std::string::npos) continue;
+        std::string label = line.substr(open + std::string("│ ").size(), bracket - open - std::string("│ ").size());
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        rowLabels.push_back(label);
+    }
+    ASSERT_EQ(rowLabels.size(), lang.rows.size()) << screen;
+    for (size_t i = 0; i < rowLabels.size(); ++i) {
+        EXPECT_TRUE(ShowsLabel(rowLabels[i], lang.rows[i].first)) << rowLabels[i] << " for " << lang.rows[i].first;
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(rowLabels[i], rowLabels[k]) << "two rows read alike\n" << screen;
+    }
+    EXPECT_NE(lines.back().find(lang.keyHint), std::string::npos) << "the key line keeps the quit key\n" << screen;
+    // The line about what is shown, whole (wrapped when it must be).
+    std::string joined;
+    for (const std::string& line : lines) {
+        std::string trimmed = line;
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+        const size_t start = trimmed.find_first_not_of(' ');
+        joined += (start == std::string::npos ? "" : trimmed.substr(start)) + " ";
+    }
+    EXPECT_NE(joined.find(lang.shownEdited), std::string::npos) << screen;
+
+    // Every control in turn, drawn whole, under no marker.
+    size_t stops = 2;
+    for (const auto& row : lang.rows) stops += static_cast<size_t>(row.second);
+    for (size_t i = 0; i < stops; ++i) {
+        tmux.Keys({"Tab"});
+        std::vector<ReverseRun> runs = ReverseRuns(tmux.CaptureStableWithLooks());
+        ASSERT_EQ(runs.size(), 1u) << tmux.Capture();
+        const std::string& text = runs[0].text;
+        const bool radio = text.rfind("( ) ", 0) == 0 || text.rfind("(*) ", 0) == 0;
+        if (!radio) {
+            EXPECT_EQ(text.front(), '[') << text << " in " << runs[0].rowText;
+            EXPECT_EQ(text.back(), ']') << text << " in " << runs[0].rowText;
+        }
+        const std::string now = tmux.Capture();
+        for (const char* marker : {"◀", "▶"}) EXPECT_EQ(now.find(marker), std::string::npos) << now;
+    }
     tmux.Keys({"q"});
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, TerminalAt60x16, testing::ValuesIn(kLanguages),
+                         [](const testing::TestParamInfo<Language>& info) {
+                             return std::string("Lang") + info.param.id;
+                         });
 
 // The line under the page says whether what it shows was written to the
 // printer, as the user edits, leaves the page and sets; "Read printer
@@ -420,10 +489,10 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
         EXPECT_NE(screen.find("[ Retry ]"), std::string::npos) << screen;
         EXPECT_NE(screen.find("[ Another file... ]"), std::string::npos) << screen;
         EXPECT_NE(screen.find("[ Quit anyway ]"), std::string::npos) << screen;
-        tmux.Keys({"r"});  // the folder is still gone: asked again
+        tmux.Keys({"r", "Enter"});  // the folder is still gone: asked again
         ASSERT_TRUE(tmux.WaitFor("Settings not saved", screen)) << screen;
         if (otherFile) {
-            tmux.Keys({"a"});
+            tmux.Keys({"a", "Enter"});
             ASSERT_TRUE(tmux.WaitFor("Save the settings in:", screen)) << screen;
             tmux.Keys({"C-u"});
             tmux.Type(other);
@@ -437,7 +506,7 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
             EXPECT_NE(check.out.find("1002 Button \"Optional Buzzer\" shown enabled checked"), std::string::npos)
                 << check.out;
         } else {
-            tmux.Keys({"q"});
+            tmux.Keys({"q", "Enter"});
             ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
             EXPECT_EQ(ReadFileText(status), "3\n");
         }
@@ -445,3 +514,81 @@ TEST(LarkspurTerminal, UnwritableDataFileAsksOnQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The digit the menu shows before `label`, for the key that chooses it.
+std::string MenuKeyOf(const std::string& screen, const std::string& label) {
+    const size_t at = screen.find(label);
+    return at == std::string::npos || at < 2 ? std::string() : screen.substr(at - 2, 1);
+}
+
+}  // namespace
+
+// A data folder that cannot take a file: the utility starts with the stored
+// settings, says in its box that they cannot be saved there and offers
+// another file; a file there that is not a data file (an export) is refused
+// in words and left alone, and a new file keeps the settings, so the program
+// ends normally. In English and German.
+TEST(LarkspurTerminal, AFolderThatTakesNoFileOffersAnotherFileAtStart) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    static const struct {
+        const char* lang;
+        const char* caption;
+        const char* otherFile;
+        const char* goOn;
+        const char* prompt;
+        const char* refused;
+        const char* savedIn;
+        const char* menuItem;
+    } cases[] = {
+        {"0409", "Settings cannot be saved here", "[ Another file... ]", "[ Continue ]",
+         "Save the settings in:", "is not a data file of this utility, so it was not replaced.",
+         "The settings are saved in", "Save the settings in another data file..."},
+        {"0407", "Einstellungen können hier nicht gespeichert werden", "[ Andere Datei... ]", "[ Weiter ]",
+         "Speichern in:", "ist keine Datendatei dieses Programms und wurde daher nicht ersetzt.",
+         "Die Einstellungen sind in", "Einstellungen in einer anderen Datendatei speichern..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TempFolder dir;
+        const std::string data = "/proc/larkspur-no-such-folder/buzzer.dat";
+        const std::string json = dir.File("export.json");
+        WriteFileText(json, "{\"Setting\": {}}\n");
+        const std::string other = dir.File("kept.dat");
+        const std::string status = dir.File("status");
+        TmuxSession tmux;
+        ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang " + std::string(c.lang) + " --lang-dir " +
+                                                 kLangDir + " --data " + data,
+                                             status),
+                             120, 36)
+                      .exitStatus,
+                  0);
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor(c.caption, screen)) << screen;
+        EXPECT_NE(screen.find(data), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.otherFile), std::string::npos) << screen;
+        EXPECT_NE(screen.find(c.goOn), std::string::npos) << screen;
+        tmux.Keys({"a", "Enter"});  // the key chooses the button, Enter presses it
+        ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
+        tmux.Keys({"C-u"});
+        tmux.Type(json);
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor(c.refused, screen)) << screen;
+        EXPECT_EQ(ReadFileText(json), "{\"Setting\": {}}\n");
+        tmux.Keys({"m"});
+        ASSERT_TRUE(tmux.WaitFor(c.menuItem, screen)) << screen;
+        const std::string key = MenuKeyOf(screen, c.menuItem);
+        ASSERT_FALSE(key.empty()) << screen;
+        tmux.Keys({key});
+        ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
+        tmux.Keys({"C-u"});
+        tmux.Type(other);
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor(c.savedIn, screen)) << screen;
+        tmux.Keys({"q"});
+        ASSERT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+        EXPECT_EQ(ReadFileText(status), "0\n");
+        EXPECT_TRUE(FileExists(other));
+    }
+}

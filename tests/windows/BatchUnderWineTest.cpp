@@ -104,14 +104,14 @@ TEST_F(BatchUnderWine, ExportedFileImportsIntoAnotherHost) {
     ASSERT_EQ(LeavePage(), 1);
     ASSERT_EQ(Exports().CallFunction(kExport, 0), 1);
     TempFolder folder;
-    const std::string file = platform::Utf16ToUtf8(folder.Path()) + "/buzzer.json";
+    const std::string file = platform::Utf16ToUtf8(folder.Path16()) + "/buzzer.json";
     HostResult saved = Document().SaveFile(file);
     ASSERT_TRUE(saved) << saved;
     // Saved again over itself: the one file is replaced, no temporary is left.
     saved = Document().SaveFile(file);
     ASSERT_TRUE(saved) << saved;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder.Path() + u"\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder.Path16() + u"\\*").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     std::vector<std::u16string> names;
     do {
@@ -130,13 +130,13 @@ TEST_F(BatchUnderWine, ExportedFileImportsIntoAnotherHost) {
     EXPECT_EQ(WordsOf(Stored()), kEditedWords);
 
     // A folder in the file's place is refused and left alone.
-    const std::string blocked = platform::Utf16ToUtf8(folder.Path()) + "/blocked.json";
+    const std::string blocked = platform::Utf16ToUtf8(folder.Path16()) + "/blocked.json";
     ASSERT_TRUE(CreateDirectoryW(platform::Utf8ToUtf16(blocked).c_str(), nullptr));
     EXPECT_FALSE(Document().SaveFile(blocked));
     EXPECT_TRUE(GetFileAttributesW(platform::Utf8ToUtf16(blocked).c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     RemoveDirectoryW(platform::Utf8ToUtf16(blocked).c_str());
     // A missing file is unreadable to the document, which was asked for it.
-    EXPECT_EQ(Document().LoadFile(platform::Utf16ToUtf8(folder.Path()) + "/missing.json").Error(),
+    EXPECT_EQ(Document().LoadFile(platform::Utf16ToUtf8(folder.Path16()) + "/missing.json").Error(),
               HostError::kUnreadable);
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "host/winhost/ImportPatch.h"
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
-#include "tests/windows/ImportPatch.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ TEST(ExportTable, ModulesImportOnlyTheSystemAndTheToolkit) {
         SCOPED_TRACE(path);
         HMODULE module = LoadLibraryW(platform::Utf8ToUtf16(path).c_str());
         ASSERT_NE(module, nullptr) << GetLastError();
-        const std::vector<std::string> imported = windows_test::ImportedLibraries(module);
+        const std::vector<std::string> imported = winhost::ImportedLibraries(module);
         EXPECT_FALSE(imported.empty());
         for (std::string name : imported) {
             for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

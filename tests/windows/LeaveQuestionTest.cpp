@@ -1,7 +1,7 @@
 // The leave question on the system's windows, with a real MessageBoxW: the
 // buzzer page always lets the host leave, so a test page that refuses makes
 // the controller ask, and the recorder's hook answers the box as the user
-// would. The plug-in's own sources are compiled into this program, whose
+// would. The plug-in's own objects are linked into this program, whose
 // dialog resource 10 is the page's template; the windows, context, data
 // manager, printer port and engine are the reference host's real ones.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "platform/toolkit.h"
 #include "plugin/CFormViewCtrl.h"
 #include "plugin/HostContext.h"
+#include "tests/support/HostTest.h"
 
 namespace {
 
@@ -42,12 +43,13 @@ public:
     int saves = 0;
 };
 
-class LeaveQuestionOnUser32 : public ::testing::Test {
+class LeaveQuestionOnUser32 : public testsupport::HostTest {
 protected:
     void SetUp() override {
+        HostTest::SetUp();
         HostOptions options;
         options.loadPlugin = false;
-        host = std::make_unique<Host>(options);
+        ASSERT_NO_FATAL_FAILURE(BuildHost(options));
         controller = std::make_unique<RefusingController>();
         ASSERT_EQ(controller->Initialize(&host->Context(), CWnd::FromHandle(host->Main().Handle()),
                                          CWnd::FromHandle(host->Container().Handle())),
@@ -58,10 +60,9 @@ protected:
         // What the module's detach does once the controller is gone; here
         // the program plays the module.
         EngineApi::Unload();
-        host.reset();
+        HostTest::TearDown();
     }
 
-    std::unique_ptr<Host> host;
     std::unique_ptr<RefusingController> controller;
 };
 

@@ -4,7 +4,7 @@
 // with their notifications, as a user's mouse would drive them.
 #include "tests/windows/WineHost.h"
 
-#include "tests/page/ExpectedTemplate.h"
+#include "tests/support/ExpectedTemplate.h"
 #include "tests/windows/WineDiffers.h"
 
 namespace windows_test {
@@ -31,9 +31,9 @@ protected:
 
 TEST_F(PageOnUser32, ChildrenMatchTheTemplateControlByControl) {
     TempFolder folder;
-    folder.Write(u"0409.DAT", kNoCaptionsFile);
+    folder.Write("0409.DAT", kNoCaptionsFile);
     HostOptions options;
-    options.languageDir = folder.Path();
+    options.languageDir = folder.Path16();
     Start(options, /*show=*/false);
 
     EXPECT_EQ(GetDlgCtrlID(page), 10);

@@ -3,7 +3,8 @@
 // the in-process printer simulator, the data manager in memory), with the
 // plug-in module loaded by path through LoadLibraryW and its exports resolved
 // by name, message boxes answered by the recorder's hook, and the plug-in's
-// waits on the test's virtual clock. The test thread is the host's
+// waits on the test's virtual clock: PageHostTest (tests/support), leak-checked
+// as the other builds' suites are. The test thread is the host's
 // user-interface thread.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/TextConversion.h"
@@ -27,59 +29,17 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
-#include "tests/windows/VirtualClock.h"
+#include "tests/support/PageHostTest.h"
+#include "tests/support/TempFolder.h"
+#include "host/winhost/VirtualClock.h"
 
 namespace windows_test {
 
-inline constexpr uint32_t kBuzzerType = 0x1000A;
-inline constexpr int kRadioDisable = 1001;
-inline constexpr int kRadioOption = 1002;
-inline constexpr int kRadioInternal = 1016;
-inline constexpr int kGroupBox = 1003;
-inline constexpr int kErrorCount = 1014;
-inline constexpr int kAutoCutCount = 1008;
-inline constexpr int kAutoCutPattern = 1018;
-inline constexpr int kPulse1Count = 1009;
-inline constexpr int kPulse1Pattern = 1019;
-inline constexpr int kPulse2Count = 1010;
-inline constexpr int kPulse2Pattern = 1020;
-inline constexpr int kTestPattern = 1028;
-inline constexpr int kPlayButton = 1029;
-inline constexpr int kSetButton = 1015;
+using winhost::VirtualClock;
 
-inline const std::u16string kSetFailed = u"Failed to change settings.";
-inline const std::u16string kCommError = u"Communication error.";
-inline const std::u16string kCaption = u"Larkspur Utility";
-
-// The eight words of a record (bytes 32-47), in record order.
-using Words = std::array<uint16_t, 8>;
-inline constexpr Words kDefaultWords = {0, 0xFFFF, 1, 1, 1, 1, 2, 1};
-// What EditSettings makes of the default record.
-inline constexpr Words kEditedWords = {1, 1, 3, 1, 1, 1, 2, 0};
-
-inline Words WordsOf(const std::vector<uint8_t>& record) {
-    Words words{};
-    if (record.size() >= 48) std::memcpy(words.data(), record.data() + 32, 16);
-    return words;
-}
-
-inline Words WordsOf(const PrinterSimulator::Settings& settings) {
-    Words words{};
-    std::memcpy(words.data(), settings.data(), 16);
-    return words;
-}
-
-inline std::vector<int32_t> Range(int32_t first, int32_t last) {
-    std::vector<int32_t> v;
-    for (int32_t i = first; i <= last; ++i) v.push_back(i);
-    return v;
-}
-
-inline std::vector<int32_t> Join(std::initializer_list<std::vector<int32_t>> parts) {
-    std::vector<int32_t> v;
-    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-    return v;
-}
+// The page's vocabulary: its controls, texts and record words.
+using namespace testsupport::page;
+using testsupport::TempFolder;
 
 inline std::u16string PluginPath() { return platform::Utf8ToUtf16(PLUGIN_MODULE_PATH); }
 
@@ -95,63 +55,24 @@ inline std::u16string ClassOf(HWND window) {
     return std::u16string(buffer, length > 0 ? length : 0);
 }
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::u16string& Path() const { return path; }
-    void Write(const std::u16string& name, const std::string& bytes) const;
-
-private:
-    std::u16string path;
-};
-
-class WineHostTest : public ::testing::Test {
+// PageHostTest with the plug-in loaded from its build path and its waits
+// (and the engine's) on the test's virtual clock, patched into their import
+// tables once the plug-in has loaded the engine.
+class WineHostTest : public testsupport::PageHostTest {
 protected:
     void TearDown() override {
         clock.reset();
-        host.reset();
+        PageHostTest::TearDown();
     }
 
-    // Builds the host with the plug-in loaded by path, initialises it, puts
-    // the default record into the data manager and (unless told otherwise)
-    // shows the page. The virtual clock starts once the engine is loaded.
-    void Start(HostOptions options = {}, bool show = true);
-
-    HWND Control(int id) const { return host->PageControl(id); }
-    const PluginExportTable& Exports() const { return host->Plugin()->Exports(); }
-    PrinterSimulator& Printer() { return host->Printer(); }
-    ProgressWindow& Progress() { return host->Progress(); }
-    MessageBoxRecorder& Boxes() { return host->MessageBoxes(); }
-    HostPrinterPort& Port() { return *static_cast<HostPrinterPort*>(host->Port()); }
-    std::vector<uint8_t> Stored() const { return host->DataManager().Data(kBuzzerType); }
-
-    void Configure(const std::string& setting) {
-        HostResult configured = Port().Configure(setting);
-        ASSERT_TRUE(configured) << setting << ": " << configured;
+    void Start(HostOptions options = {}, bool show = true) {
+        options.pluginPath = PluginPath();
+        PageHostTest::Start(std::move(options), show);
     }
 
-    // The first item of a combo box that carries `data`, chosen as a user
-    // would: CB_SETCURSEL, then the box's selection-change notification.
-    void SelectByData(int id, DWORD_PTR data);
-    // "Option Buzzer", errors once, pattern C on the automatic cut, drawer 2
-    // silent: kEditedWords.
-    void EditSettings();
-    // The command of the (hidden) "Set" button, sent to the page as the host
-    // does; returns once the whole flow is over.
-    void ClickSet();
-    // FORMVIEWDLL_ChangeMenuState(1); answers the UWM_SETTINGS_SAVED it caused.
-    int LeavePage();
-    std::vector<std::u16string> BoxTexts() const;
+    void PluginInitialized() override;
 
-    std::unique_ptr<Host> host;
     std::unique_ptr<VirtualClock> clock;
-    HWND page = nullptr;
 };
 
 }  // namespace windows_test

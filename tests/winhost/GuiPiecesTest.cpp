@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formview/HostMessages.h"
+#include "host/session/UtilityTexts.h"
 #include "host/terminal/CellCanvas.h"
 #include "host/terminal/ProgressBox.h"
 #include "host/winhost/ProgressDialog.h"
@@ -120,12 +121,35 @@ DWORD WINAPI Worker(LPVOID parameter) {
     return 0;
 }
 
+// The built-in English texts, for the pieces that are given no language.
+const larkspur::UtilityTexts kEnglish;
+
+// The stages every face shows: the terminal's box says the same words at the
+// same values.
+TEST(ProgressDialog, StagesFollowThePlugInsBands) {
+    struct Case {
+        int percent;
+        const char16_t* stage;
+    };
+    ProgressDialog progress(nullptr, kEnglish);
+    for (const Case& c :
+         {Case{-5, u"Writing the settings to the printer..."}, Case{39, u"Writing the settings to the printer..."},
+          Case{40, u"The printer took the settings and restarts; waiting for it..."},
+          Case{49, u"The printer took the settings and restarts; waiting for it..."},
+          Case{50, u"Asking the printer whether it is back..."}, Case{79, u"Asking the printer whether it is back..."},
+          Case{80, u"Reading the settings back from the printer..."},
+          Case{99, u"Reading the settings back from the printer..."}, Case{100, u"Finishing..."},
+          Case{130, u"Finishing..."}}) {
+        EXPECT_EQ(progress.StageText(c.percent), c.stage) << c.percent;
+    }
+}
+
 // The dialog names, for every value the page can report, the stage the
 // terminal's progress box names: the terminal's box, drawn by its own code,
 // holds the dialog's words.
 TEST(ProgressDialog, NamesTheStageTheTerminalBoxNames) {
     Windows windows;
-    ProgressDialog progress(windows.main);
+    ProgressDialog progress(windows.main, kEnglish);
     HWND dialog = progress.Create();
     ASSERT_NE(dialog, nullptr);
     HWND stage = ChildOfClass(dialog, u"Static");
@@ -144,7 +168,7 @@ TEST(ProgressDialog, NamesTheStageTheTerminalBoxNames) {
 
 TEST(ProgressDialog, CreateMakesAHiddenOwnedDialogWithAProgressBar) {
     Windows windows;
-    ProgressDialog progress(windows.main);
+    ProgressDialog progress(windows.main, kEnglish);
     HWND dialog = progress.Create();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), windows.main);
@@ -168,7 +192,7 @@ TEST(ProgressDialog, CreateMakesAHiddenOwnedDialogWithAProgressBar) {
 // hears each value, WM_CLOSE does not end it, and the dialog is gone after.
 TEST(ProgressDialog, RunIsModalUntilTheWorkerEnds) {
     Windows windows;
-    ProgressDialog progress(windows.main);
+    ProgressDialog progress(windows.main, kEnglish);
     std::vector<int32_t> heard;
     progress.SetListener([&heard](int32_t percent) { heard.push_back(percent); });
     WorkerView view;
@@ -191,8 +215,8 @@ TEST(ProgressDialog, RunIsModalUntilTheWorkerEnds) {
     EXPECT_TRUE(view.dialogSurvivedClose);
     EXPECT_EQ(view.positions, (std::vector<int>{40, 45, 80, 100, 100, 0}));
     ASSERT_EQ(view.stages.size(), 6u);
-    EXPECT_EQ(view.stages[0], ProgressDialog::StageText(40));
-    EXPECT_EQ(view.stages[2], ProgressDialog::StageText(80));
+    EXPECT_EQ(view.stages[0], u"The printer took the settings and restarts; waiting for it...");
+    EXPECT_EQ(view.stages[2], u"Reading the settings back from the printer...");
     EXPECT_EQ(heard, (std::vector<int32_t>{40, 45, 80, 100, 130, -5})) << "the listener hears the values as sent";
     EXPECT_TRUE(IsWindowEnabled(windows.main));
     EXPECT_FALSE(IsWindow(view.dialog));
@@ -201,7 +225,7 @@ TEST(ProgressDialog, RunIsModalUntilTheWorkerEnds) {
 
 TEST(ProgressDialog, RunWithoutAWorkerReturnsAtOnce) {
     Windows windows;
-    ProgressDialog progress(windows.main);
+    ProgressDialog progress(windows.main, kEnglish);
     HWND dialog = progress.Create();
     EXPECT_EQ(progress.Run(nullptr, 0), 0);
     EXPECT_TRUE(IsWindowEnabled(windows.main));
@@ -211,7 +235,7 @@ TEST(ProgressDialog, RunWithoutAWorkerReturnsAtOnce) {
 // The hooks a main window calls: create answers the dialog, run runs it.
 TEST(ProgressDialog, HooksCreateAndRunTheDialog) {
     Windows windows;
-    ProgressDialog progress(windows.main);
+    ProgressDialog progress(windows.main, kEnglish);
     MainWindow::ProgressHooks hooks = progress.Hooks();
     ASSERT_TRUE(hooks.create && hooks.run);
     HWND dialog = hooks.create();
@@ -225,7 +249,7 @@ TEST(ProgressDialog, HooksCreateAndRunTheDialog) {
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame = std::make_unique<WinFrame>(windows.main, windows.container, 570, 427,
+        frame = std::make_unique<WinFrame>(windows.main, windows.container, 570, 427, kEnglish,
                                            [this](FrameCommand command) { commands.push_back(command); });
     }
     void TearDown() override { frame.reset(); }
@@ -257,12 +281,13 @@ TEST_F(FrameTest, TheMenuBarOffersEveryCommand) {
     EXPECT_EQ(MenuLabels(GetSubMenu(menu, 0)),
               (std::vector<std::u16string>{u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"",
                                            u"E&xit\tAlt+F4"}));
+    EXPECT_EQ(MenuLabels(GetSubMenu(menu, 1)),
+              (std::vector<std::u16string>{u"&Set (write to the printer)\tF5",
+                                           u"&Read printer settings: take them from the imported file"}));
     EXPECT_EQ(
-        MenuLabels(GetSubMenu(menu, 1)),
-        (std::vector<std::u16string>{u"&Set (write to the printer)\tF5", u"&Read printer settings (from the store)"}));
-    EXPECT_EQ(MenuLabels(GetSubMenu(menu, 2)),
-              (std::vector<std::u16string>{u"&Leave the page", u"&Show the page", u"", u"&Reload the page",
-                                           u"&Commit the edits"}));
+        MenuLabels(GetSubMenu(menu, 2)),
+        (std::vector<std::u16string>{u"&Leave the page (its edits are stored here)", u"&Show the page", u"",
+                                     u"&Reload the page from the stored settings", u"Store the page's &edits here"}));
 }
 
 // Menu items, the Set button and closing the window reach the handler as
@@ -316,7 +341,6 @@ TEST_F(FrameTest, TheContainerHasThePagesSizeAndTheWindowFitsAroundIt) {
     EXPECT_EQ(button.right, container.right);
     EXPECT_GE(status.top, button.bottom);
     EXPECT_EQ(status.bottom, client.bottom) << "the status bar runs along the bottom";
-    EXPECT_FALSE(GetWindowLongW(windows.main, GWL_STYLE) & WS_THICKFRAME) << "the page has one size";
     EXPECT_TRUE(GetWindowLongW(windows.container, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
 }
 
@@ -373,7 +397,8 @@ TEST(Frame, EndsCleanlyInEitherOrder) {
     {
         Windows windows;
         const LONG_PTR own = GetWindowLongPtrW(windows.main, GWLP_WNDPROC);
-        auto frame = std::make_unique<WinFrame>(windows.main, windows.container, 570, 427, [](FrameCommand) {});
+        auto frame =
+            std::make_unique<WinFrame>(windows.main, windows.container, 570, 427, kEnglish, [](FrameCommand) {});
         EXPECT_NE(GetWindowLongPtrW(windows.main, GWLP_WNDPROC), own);
         frame.reset();
         EXPECT_EQ(GetWindowLongPtrW(windows.main, GWLP_WNDPROC), own);
@@ -382,7 +407,8 @@ TEST(Frame, EndsCleanlyInEitherOrder) {
     }
     {
         Windows windows;
-        auto frame = std::make_unique<WinFrame>(windows.main, windows.container, 570, 427, [](FrameCommand) {});
+        auto frame =
+            std::make_unique<WinFrame>(windows.main, windows.container, 570, 427, kEnglish, [](FrameCommand) {});
         DestroyWindow(windows.main);
         frame.reset();  // must not touch the destroyed windows' menu or controls
         SUCCEED();
@@ -444,6 +470,31 @@ TEST(ScriptInput, HandlesMessagesWhileWaitingForALine) {
     EXPECT_EQ(line, "select 1014 1");
     EXPECT_FALSE(std::getline(input.Stream(), line)) << "the end of the input ends the stream";
     writer.join();
+}
+
+// A writer that sends far more than the script has read (one endless line,
+// say) waits in its pipe: the reader thread keeps only a bounded amount
+// ahead, so the writer is still writing while nothing is read, and finishes
+// once the stream takes the bytes.
+TEST(ScriptInput, ReadsOnlyABoundedAmountAhead) {
+    PipeAsInput pipe;
+    ScriptInput input;
+    std::atomic<bool> written{false};
+    const std::string bulk(8 * 1024 * 1024, 'x');
+    std::thread writer([&] {
+        pipe.Write(bulk);
+        pipe.Write("\n");
+        written = true;
+        pipe.CloseWriter();
+    });
+    // Time for a reader without a bound to drain the pipe entirely.
+    for (int i = 0; i < 50 && !written; ++i) Sleep(10);
+    EXPECT_FALSE(written.load()) << "the reader took every byte while nobody read the stream";
+    size_t taken = 0;
+    for (int c; (c = input.Stream().get()) != std::char_traits<char>::eof();) ++taken;
+    writer.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(taken, bulk.size() + 1);
 }
 
 // The input to stop from a timer of the waiting thread, as the frame's Exit

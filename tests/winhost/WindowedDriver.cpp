@@ -16,6 +16,7 @@
 //                    the menu command; "dialog: TITLE" of its file dialog,
 //                    which is cancelled, then "ACTION: STATUS"
 //     exit           File > Exit; "exit: closed" once the window is gone
+//     button         the frame's Set button: "button: TEXT"
 //   message boxes:   "box: TEXT", answered with their first button
 //
 // Exit status 0, or 1 with the reason on standard error when the window or
@@ -203,6 +204,16 @@ bool Exit(const Program& program) {
     return false;
 }
 
+bool PrintButton(const Program& program) {
+    HWND button = GetDlgItem(program.main, static_cast<int>(FrameCommand::kSet));
+    if (!button) {
+        std::fprintf(stderr, "winhost_driver: the window has no Set button\n");
+        return false;
+    }
+    std::printf("button: %s\n", TextOf(button).c_str());
+    return true;
+}
+
 struct PageSearch {
     HWND found;
 };
@@ -258,6 +269,8 @@ int main(int argc, char** argv) {
             done = Start(program);
         } else if (action == "exit") {
             done = Exit(program);
+        } else if (action == "button") {
+            done = PrintButton(program);
         } else if (action == "click" && i + 1 < actions.size()) {
             done = Click(program, std::atoi(actions[++i].c_str()));
         } else if (action == "export-cancel") {

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# windowed-flow.sh --work DIR --expect FILE [--printer-sim PROGRAM SETTING...]
+# windowed-flow.sh --work DIR --expect FILE [--data FILE] [--lang ID]
+#                  [--status N] [--stderr TEXT] [--printer-sim PROGRAM SETTING...]
 #                  --program COMMAND... --driver COMMAND... -- ACTION...
 #
 # The Windows host in its windowed mode, played from another process by
 # winhost_driver (menu commands, clicks, answers to the real message boxes):
-# starts PROGRAM (with --data buzzer.dat in a new folder DIR, and with
-# --printer-sim a printer-sim process with the given settings on a free
-# loopback port, reached over TCP), runs the driver's ACTIONs, and checks
-# that the driver printed exactly the lines of FILE and that the program
-# ended with status 0. Exit status 0 when all of it held.
+# starts PROGRAM (with --data FILE, buzzer.dat unless given, in a new folder
+# DIR, in the language ID when given, and with --printer-sim a printer-sim process with the given settings
+# on a free loopback port, reached over TCP), runs the driver's ACTIONs, and
+# checks that the driver printed exactly the lines of FILE, that the program ended with status N (0 unless
+# given) and that its standard error holds TEXT when given. Exit status 0
+# when all of it held.
+#
+# The action remove-data-folder, between two of the driver's, removes the
+# data file's folder from under the running program, as a folder that goes
+# away does: the driver stops there and a second one plays the rest (which
+# begins with start).
 set -uo pipefail
 
 work="" expect="" sim="" settings=() program=() driver=() actions=()
+data=buzzer.dat want_status=0 want_stderr="" language=()
 target=""
 while [ $# -gt 0 ]; do
     case "$target:$1" in
         *:--work) work=$2; shift 2 ;;
         *:--expect) expect=$2; shift 2 ;;
+        *:--data) data=$2; shift 2 ;;
+        *:--lang) language=(--lang "$2"); shift 2 ;;
+        *:--status) want_status=$2; shift 2 ;;
+        *:--stderr) want_stderr=$2; shift 2 ;;
         *:--printer-sim) sim=$2; target=settings; shift 2 ;;
         *:--program) target=program; shift ;;
         *:--driver) target=driver; shift ;;
@@ -51,10 +63,24 @@ if [ -n "$sim" ]; then
     printer=(--printer "tcp://127.0.0.1:$port")
 fi
 
-timeout 150 "${program[@]}" --data buzzer.dat "${printer[@]}" > program.out 2> program.err &
+mkdir -p "$(dirname "$data")"
+timeout 150 "${program[@]}" --data "$data" "${language[@]}" "${printer[@]}" > program.out 2> program.err &
 program_pid=$!
-timeout 150 "${driver[@]}" "${actions[@]}" > driver.out 2> driver.err
-driver_status=$?
+# The driver's runs, one for each stretch between two remove-data-folder.
+driver_status=0
+: > driver.out
+stretch=()
+for action in "${actions[@]}" ""; do
+    if [ -n "$action" ] && [ "$action" != remove-data-folder ]; then
+        stretch+=("$action")
+        continue
+    fi
+    if [ ${#stretch[@]} -gt 0 ]; then
+        timeout 150 "${driver[@]}" "${stretch[@]}" >> driver.out 2>> driver.err || { driver_status=$?; break; }
+    fi
+    stretch=()
+    [ "$action" = remove-data-folder ] && rm -rf "$(dirname "$data")"
+done
 [ "$driver_status" -eq 0 ] || kill "$program_pid" 2> /dev/null
 wait "$program_pid"
 program_status=$?
@@ -62,7 +88,11 @@ program_status=$?
 
 failed=0
 [ "$driver_status" -eq 0 ] || { echo "windowed-flow: the driver failed: $(cat driver.err)" >&2; failed=1; }
-[ "$program_status" -eq 0 ] || { echo "windowed-flow: the program ended with status $program_status: $(cat program.err)" >&2; failed=1; }
+[ "$program_status" -eq "$want_status" ] || { echo "windowed-flow: the program ended with status $program_status, not $want_status: $(cat program.err)" >&2; failed=1; }
+if [ -n "$want_stderr" ] && ! grep -qF -- "$want_stderr" program.err; then
+    echo "windowed-flow: the program's standard error lacks \"$want_stderr\": $(cat program.err)" >&2
+    failed=1
+fi
 if ! diff -u "$expect" driver.out > driver.diff; then
     echo "windowed-flow: the window said other things (- expected, + seen):" >&2
     cat driver.diff >&2

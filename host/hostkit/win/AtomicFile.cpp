@@ -1,5 +1,5 @@
 // The Windows form of the host's one file writer and reader (AtomicFile.h;
-// the Linux form is ../AtomicFile.cpp).
+// the Linux form is AtomicFile.cpp).
 // Paths are UTF-8 and may use "/" or "\".
 //
 // Writing: the bytes go to a new temporary file ".NAME.tmp-XXXXXX" beside the
@@ -14,6 +14,8 @@
 // deletion), and one younger than kStaleTemporarySeconds is left to its
 // writer.
 //
+// A file with more than one name is written in place, as AtomicFile.h says.
+//
 // Reading: only a regular file, at most the caller's limit.
 #include <sys/stat.h>
 
@@ -22,23 +24,13 @@
 #include <new>
 
 #include "host/hostkit/AtomicFile.h"
+#include "host/hostkit/win/SystemErrorText.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
 
 namespace {
 
-std::string SystemError(DWORD error) {
-    char16_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::u16string message(text ? text : u"", length);
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u'.'))
-        message.pop_back();
-    if (message.empty()) return "error " + std::to_string(error);
-    return platform::Utf16ToUtf8(message);
-}
+std::string SystemError(DWORD error) { return SystemErrorText(error); }
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
@@ -137,6 +129,60 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+// The number of names the existing file at `path` has (0 when there is no
+// file, or it cannot be asked).
+DWORD LinkCountOf(const std::u16string& path) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const DWORD links = GetFileInformationByHandle(h, &info) ? info.nNumberOfLinks : 0;
+    CloseHandle(h);
+    return links;
+}
+
+// Writes `bytes` into the file itself, for a file with more than one name
+// (see AtomicFile.h); what it held is put back when the write fails.
+HostResult WriteInPlace(const std::string& shown, const std::u16string& target, std::string_view bytes) {
+    auto failure = [&](const std::string& what, DWORD error) {
+        return HostResult::Failure(HostError::kUnwritable, shown + ": " + what + ": " + SystemError(error));
+    };
+    // Readers (the data file's own lock among them) may keep it open.
+    HANDLE file = CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return HostResult::Failure(HostError::kInUse, shown + ": cannot write: " + SystemError(error));
+        return failure("cannot open", error);
+    }
+    std::string old;
+    try {
+        char chunk[16384];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr) || got == 0) break;
+            old.append(chunk, got);
+        }
+    } catch (const std::bad_alloc&) {
+        CloseHandle(file);
+        return HostResult::Failure(HostError::kOutOfMemory, shown + ": not enough memory to save it");
+    }
+    auto writeAt0 = [&](std::string_view content) {
+        LARGE_INTEGER start{};
+        return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && WriteAll(file, content) && SetEndOfFile(file) &&
+               FlushFileBuffers(file);
+    };
+    if (!writeAt0(bytes)) {
+        const DWORD error = GetLastError();
+        (void)writeAt0(old);
+        CloseHandle(file);
+        return failure("cannot write", error);
+    }
+    CloseHandle(file);
+    return HostResult::Success();
+}
+
 }  // namespace
 
 std::string FileKindText(mode_t mode) {
@@ -181,6 +227,7 @@ HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
                                        ", not a regular file; left alone");
 
     RemoveStaleTemporaries(directory, NameOf(target));
+    if (existing != INVALID_FILE_ATTRIBUTES && LinkCountOf(target) > 1) return WriteInPlace(shown, target, bytes);
     std::u16string temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -214,6 +261,16 @@ HostResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
         return failure("cannot replace", error);
     }
     return HostResult::Success();
+}
+
+HostResult LookAtFile(const std::string& path, bool& exists, mode_t& mode) {
+    const DWORD attributes = GetFileAttributesW(platform::Utf8ToUtf16(path).c_str());
+    exists = attributes != INVALID_FILE_ATTRIBUTES;
+    mode = !exists ? 0 : (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+    if (exists) return HostResult::Success();
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return HostResult::Success();
+    return HostResult::Failure(HostError::kUnreadable, path + ": " + SystemError(error));
 }
 
 HostResult ReadRegularFile(const std::string& path, size_t maxBytes, std::string& bytes) {

@@ -7,6 +7,7 @@
 
 #include "engine/EngineResult.h"
 #include "host/hostkit/TcpSocket.h"
+#include "host/hostkit/win/SystemErrorText.h"
 
 namespace {
 
@@ -21,25 +22,8 @@ bool WinsockStarted() {
     return started;
 }
 
-// The system's sentence for a Winsock error, without its final full stop, as
-// strerror gives it on other systems.
-std::string ErrorText(int code) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string utf8;
-    if (length > 0 && text) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        utf8.resize(bytes > 0 ? static_cast<size_t>(bytes) : 0);
-        if (bytes > 0)
-            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), utf8.data(), bytes, nullptr, nullptr);
-    }
-    if (text) LocalFree(text);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ' || utf8.back() == '.'))
-        utf8.pop_back();
-    return utf8.empty() ? "error " + std::to_string(code) : utf8;
-}
+// Winsock's codes are the system's: one sentence for both.
+std::string ErrorText(int code) { return SystemErrorText(static_cast<DWORD>(code)); }
 
 enum class Wait { kReady, kTimedOut, kFailed };
 

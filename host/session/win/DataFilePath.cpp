@@ -1,4 +1,4 @@
-// The Windows form of DataFilePath (the Linux form is ../DataFilePath.cpp): the
+// The Windows form of DataFilePath (the Linux form is DataFilePath.cpp): the
 // user's roaming application data.
 #include "host/session/DataFilePath.h"
 

@@ -1,12 +1,12 @@
-#include "tests/windows/VirtualClock.h"
+#include "host/winhost/VirtualClock.h"
 
 #include <atomic>
 #include <ctime>
 #include <string_view>
 
-#include "tests/windows/ImportPatch.h"
+#include "host/winhost/ImportPatch.h"
 
-namespace windows_test {
+namespace winhost {
 namespace {
 
 constexpr uint64_t kStartTickMs = 100000;
@@ -78,4 +78,4 @@ uint64_t VirtualClock::SleptMs() { return slept.load(); }
 uint64_t VirtualClock::NowTickMs() { return ticks.load(); }
 void VirtualClock::Advance(uint64_t ms) { ticks.fetch_add(ms); }
 
-}  // namespace windows_test
+}  // namespace winhost

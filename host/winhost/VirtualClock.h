@@ -1,11 +1,13 @@
-// VirtualClock: the plug-in's waits on a clock that the test owns. While one
-// exists, the time functions the plug-in imports (Sleep, GetTickCount,
+// VirtualClock: the plug-in's waits on a clock of the program's own, for
+// automation: the Windows host's --clock virtual, and the tests that drive
+// the plug-in under Wine. While one exists, the time functions the plug-in imports (Sleep, GetTickCount,
 // timeGetTime), the calendar time the toolkit reads for it (the C runtime's
 // time) and the tick count the in-process printer simulator reads are
 // patched in those modules' import tables to read this clock: every Sleep
 // returns at once (after giving up the processor) and moves the clock on, so
 // a 60-second timeout passes in a moment. The plug-in's code is not changed;
-// everything else in the process keeps the real clock.
+// the rest of the process keeps the real clock, but for the program's own
+// tick count. The modules must stay loaded while the clock exists.
 //
 // The clock starts at tick 100000 ms and the calendar at 2026-01-01 00:00:00
 // UTC; the calendar moves with the tick count. One at a time; construct and
@@ -18,7 +20,7 @@
 
 #include "platform/win32.h"
 
-namespace windows_test {
+namespace winhost {
 
 class ImportPatch;
 
@@ -45,4 +47,4 @@ private:
     bool coversPlugin = false;
 };
 
-}  // namespace windows_test
+}  // namespace winhost

@@ -12,7 +12,7 @@
 
 #include "platform/win32.h"
 
-namespace windows_test {
+namespace winhost {
 
 class ImportPatch {
 public:
@@ -42,4 +42,4 @@ bool ImportsFunction(HMODULE module, const char* library, const char* function);
 // The libraries `module` imports from, as its import table names them.
 std::vector<std::string> ImportedLibraries(HMODULE module);
 
-}  // namespace windows_test
+}  // namespace winhost

@@ -1,8 +1,8 @@
-#include "tests/windows/ImportPatch.h"
+#include "host/winhost/ImportPatch.h"
 
 #include <cstring>
 
-namespace windows_test {
+namespace winhost {
 namespace {
 
 template <typename Visit>
@@ -69,4 +69,4 @@ std::vector<std::string> ImportedLibraries(HMODULE module) {
     return names;
 }
 
-}  // namespace windows_test
+}  // namespace winhost
