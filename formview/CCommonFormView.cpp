@@ -1,3 +1,6 @@
+// The page base's hooks and their base behaviour, its link to the controller,
+// its texts, and the printer-port waits after a restart (the helpers that need
+// no page are CCommonFormViewHelpers.cpp).
 #include "formview/CCommonFormView.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The controller's initialisation and finalisation, page windows, menu-state
+// steps and function codes.
 #include "plugin/CFormViewCtrl.h"
 
 #include <cstring>
