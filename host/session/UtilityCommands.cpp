@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "buzzer/BuzzerPageControls.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
@@ -45,7 +46,9 @@ UtilityTexts TextsOf(const LarkspurOptions& options) {
 void UseLanguageOf(const LarkspurOptions& options) { UtilityTexts::SetCurrent(TextsOf(options)); }
 
 UtilityCommands::UtilityCommands(LarkspurSession& commandSession, std::string suggestedFile)
-    : session(commandSession), lastFile(std::move(suggestedFile)) {}
+    : session(commandSession), lastFile(std::move(suggestedFile)) {
+    PageMatchesStore();
+}
 
 void UtilityCommands::Begin() {
     std::lock_guard<std::mutex> lock(boxMutex);
@@ -59,16 +62,43 @@ void UtilityCommands::NoteBox(const MessageBoxRecorder::Box& box) {
     lastBoxText = box.text;
 }
 
-void UtilityCommands::NotePageEdit() { edited = true; }
+void UtilityCommands::NotePageEdit() { edited = StoredControls() != storedControls; }
+
+std::vector<int64_t> UtilityCommands::StoredControls() const {
+    auto isSetting = [](int id) {
+        for (const BuzzerPageCombo& combo : kBuzzerPageCombos)
+            if (combo.id == id) return combo.use == BuzzerComboUse::Setting;
+        return false;
+    };
+    std::vector<int64_t> says;
+    for (const WindowInfo& w : session.Tree()) {
+        if (w.kind == ControlKind::RadioButton) {
+            says.insert(says.end(), {w.id, w.check});
+        } else if (w.kind == ControlKind::ComboBox && w.shown && isSetting(w.id)) {
+            // A hidden row keeps its stored code whatever its box says.
+            const bool chosen = w.selection >= 0 && w.selection < static_cast<int>(w.items.size());
+            says.insert(
+                says.end(),
+                {w.id, chosen ? static_cast<int64_t>(w.items[static_cast<size_t>(w.selection)].data & 0xFFFF) : -1});
+        }
+    }
+    return says;
+}
+
+void UtilityCommands::PageMatchesStore() {
+    edited = false;
+    storedControls = StoredControls();
+}
 
 bool UtilityCommands::TookPage(const std::vector<uint8_t>& before) {
     const bool changed = session.Record() != before;
     if (changed) stored = Stored::kNotWritten;
-    edited = false;
+    PageMatchesStore();
     return changed;
 }
 
-Outcome UtilityCommands::Started() const {
+Outcome UtilityCommands::Started() {
+    PageMatchesStore();
     return WithFile(session.FirstRun() ? Happened::kFirstRun : Happened::kStoredShown, session.DataPath());
 }
 
@@ -89,7 +119,7 @@ Outcome UtilityCommands::SendSet() {
     }
     const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
     stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
-    edited = false;
+    PageMatchesStore();
     justWritten = !storeOnly;
     return Just(storeOnly ? Happened::kSetStoredOnly : Happened::kSetDone);
 }
@@ -125,7 +155,7 @@ Outcome UtilityCommands::Leave() {
 
 Outcome UtilityCommands::Show() {
     const int32_t r = session.ChangeMenuState(MenuState::kShow);
-    edited = false;
+    PageMatchesStore();
     return r == PluginResult::kPageOk ? Just(Happened::kShown) : WithAnswer(Happened::kShowAnswered, r);
 }
 
@@ -168,7 +198,7 @@ Outcome UtilityCommands::TakeFromImportedFile() {
 
 Outcome UtilityCommands::Reload() {
     session.CallFunction(FunctionCode::kReload, 0);
-    edited = false;
+    PageMatchesStore();
     return Just(Happened::kReloaded);
 }
 
@@ -218,6 +248,12 @@ Outcome UtilityCommands::CannotSaveHere() const {
 Outcome UtilityCommands::NotSaved() const {
     return WithReason(Happened::kNotSaved, session.SaveFailureReason(session.LastSaveFailure()), session.DataPath());
 }
+
+bool UtilityCommands::PrinterLacksStored() const {
+    return stored == Stored::kNotWritten && session.Options().modeWord != kModeWordStoreOnly;
+}
+
+std::string UtilityCommands::UnwrittenQuestion() const { return Tr(UiText::kUnwrittenQuestion, {session.DataPath()}); }
 
 std::string UtilityCommands::UnsavedQuestion() const {
     return Tr(UiText::kUnsavedQuestion, {session.DataPath(), session.SaveFailureReason(session.LastSaveFailure())});

@@ -69,6 +69,8 @@ std::string FrontEndActions::AskForFile(UiText label, const std::string& suggest
     return AbsoluteFilePath(*file);
 }
 
+void FrontEndActions::Started() { Say(commands.Started()); }
+
 void FrontEndActions::Set() {
     if (session.PageShown()) {
         // The progress box opens with the run (TerminalFrontEnd's run
@@ -101,11 +103,17 @@ void FrontEndActions::LeavePage(AfterLeaving after) {
 
 void FrontEndActions::Quit(QuitRequest request) {
     const bool forced = request == QuitRequest::kForced;
-    if (session.PageShown()) {
+    const bool wasShown = session.PageShown();
+    if (wasShown) {
         LeavePage(AfterLeaving::kQuit);
         if (!quitting && !forced) return;  // the user stays on the page
     }
     SaveData();
+    if (!forced && !session.HasUnsavedData() && commands.PrinterLacksStored() && !ConfirmQuitUnwritten()) {
+        quitting = false;
+        if (wasShown) ShowPage();
+        return;
+    }
     if (forced) {
         // Nobody can answer the question about unsaved data: the program
         // ends with the status that says they are lost.
@@ -143,6 +151,17 @@ bool FrontEndActions::ConfirmQuitUnsaved() {
     }
     UpdateShownState();
     return true;
+}
+
+bool FrontEndActions::ConfirmQuitUnwritten() {
+    BoxSpec content;
+    content.caption = Tr(UiText::kUnwrittenCaption);
+    content.text = commands.UnwrittenQuestion();
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kUnwrittenBack, kAnswerStay, L'b'),
+                       Button(UiText::kUnsavedQuit, kAnswerQuit, L'q')};
+    content.escapeAnswer = kAnswerStay;
+    return MessageBoxView(screen, content).Run() == kAnswerQuit;
 }
 
 void FrontEndActions::ChooseDataFile() {

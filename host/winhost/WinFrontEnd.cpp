@@ -285,13 +285,25 @@ void WindowedFrontEnd::LeavePage(bool thenQuit) {
 
 void WindowedFrontEnd::Quit() {
     // The page is left first, so its edits are stored (or the person stays).
-    if (session.PageShown()) {
+    const bool wasShown = session.PageShown();
+    if (wasShown) {
         LeavePage(true);
         if (!quitting) return;
     }
     quitting = true;
     const Outcome saved = commands.Save();
     if (saved.what != Happened::kNothing) Say(saved);
+    if (!session.HasUnsavedData() && commands.PrinterLacksStored()) {
+        const std::u16string question = Wide(commands.UnwrittenQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
+        const int answer =
+            MessageBoxW(session.MainWindowHandle(), question.c_str(),
+                        Wide(texts.Get(UiText::kUnwrittenCaption)).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDYES) {
+            quitting = false;
+            if (wasShown) Say(commands.Show());
+            return;
+        }
+    }
     if (session.HasUnsavedData()) {
         const std::u16string question = Wide(commands.UnsavedQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
         const int answer =
