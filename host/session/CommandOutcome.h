@@ -44,13 +44,13 @@ enum class Happened {
     kExportAnswered,    // file, answer, warnings
     kExportFailed,      // reason
     kImported,          // file, warnings
-    kImportIncomplete,  // file, answer
+    kImportIncomplete,  // file, answer: the page's result of reading it, said in words
     kImportFailed,      // reason
     // the settings of the imported file
     kRestoreNothing,
     kRestoredFromFile,   // file
     kRestoredSame,       // file
-    kRestoreIncomplete,  // file
+    kRestoreIncomplete,  // file, answer (as kImportIncomplete)
     kReloaded,
     kCommitted,
     kCommitUnchanged,

@@ -177,6 +177,9 @@ Outcome UtilityCommands::Import(const std::string& file) {
     HostResult imported = session.ImportAndShow(file, result);
     if (!imported) return WithReason(Happened::kImportFailed, imported.Message());
     if (result != PluginResult::kPageOk) {
+        // The page was reloaded from the store, which kept its settings: the
+        // line under it says what that is, not the edits it showed before.
+        TookPage(before);
         Outcome o = WithFile(Happened::kImportIncomplete, file);
         o.answer = result;
         return o;
@@ -191,7 +194,11 @@ Outcome UtilityCommands::TakeFromImportedFile() {
     if (session.BoundFile().empty()) return Just(Happened::kRestoreNothing);
     const std::vector<uint8_t> before = session.Record();
     const int32_t r = session.ReadPrinterSettings();
-    if (r != PluginResult::kPageOk) return WithFile(Happened::kRestoreIncomplete, session.BoundFile());
+    if (r != PluginResult::kPageOk) {
+        Outcome o = WithFile(Happened::kRestoreIncomplete, session.BoundFile());
+        o.answer = r;
+        return o;
+    }
     session.CallFunction(FunctionCode::kReload, 0);
     return WithFile(TookPage(before) ? Happened::kRestoredFromFile : Happened::kRestoredSame, session.BoundFile());
 }

@@ -1,7 +1,8 @@
-// What the terminal utility says about settings the printer has not got, as
-// a new user meets it under tmux: the line under the page counts only the
-// controls the page stores, and quitting with settings that were stored here
-// but never written reminds of them first.
+// What the terminal utility says about which settings are where, as a new
+// user meets it under tmux: the line under the page counts only the controls
+// the page stores; quitting with settings that were stored here but never
+// written reminds of them first; a refused import says why in words, and what
+// is shown and stored after it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,6 +25,12 @@ bool StartUtility(TmuxSession& tmux, TempFolder& dir) {
                                       dir.File("status")),
                       100, 30)
                .exitStatus == 0;
+}
+
+// The key of a menu item: the digit before its label.
+std::string MenuKeyOf(const std::string& screen, const std::string& label) {
+    const size_t at = screen.find(label);
+    return at == std::string::npos || at < 2 ? std::string() : screen.substr(at - 2, 1);
 }
 
 // Chooses the next item of the focused list.
@@ -93,3 +100,73 @@ TEST(LarkspurUnwritten, QuittingWithSettingsThePrinterNeverGotReminds) {
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
     EXPECT_EQ(ReadFileText(dir.File("status")), "0\n");
 }
+
+// A document the page cannot take whole (only Select of its keys): the
+// status says so in words, in the page's language, and that the stored
+// settings are shown and unchanged; the line under the page no longer claims
+// the edits the import replaced, and the data file holds what it held.
+struct RefusedImportCase {
+    const char* lang;
+    const char* menuItem;
+    const char* prompt;
+    const char* why;    // the reason, in words
+    const char* after;  // what is shown and stored now
+    const char* shown;  // the line under the page
+};
+
+class RefusedImport : public testing::TestWithParam<RefusedImportCase> {};
+
+TEST_P(RefusedImport, SaysWhyAndWhatIsShownAndStored) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    const RefusedImportCase& c = GetParam();
+    TempFolder dir;
+    const std::string json = dir.File("partial.json");
+    WriteFileText(json, "{\"Setting\": {\"Buzzer\": {\"Select\": \"Valid\"}}}\n");
+    TmuxSession tmux;
+    ASSERT_EQ(tmux.Start(LarkspurCommand("--clock virtual --lang " + std::string(c.lang) + " --lang-dir " + kLangDir +
+                                             " --data " + dir.File("b.dat"),
+                                         dir.File("status")),
+                         220, 30)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor(c.shown, screen)) << screen;
+    const std::string stored = ReadFileText(dir.File("b.dat"));
+    ASSERT_FALSE(stored.empty());
+    tmux.Keys({"Down"});  // an edit, which the import's reload of the page drops
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor(c.menuItem, screen)) << screen;
+    const std::string key = MenuKeyOf(screen, c.menuItem);
+    ASSERT_FALSE(key.empty()) << screen;
+    tmux.Keys({key});
+    ASSERT_TRUE(tmux.WaitFor(c.prompt, screen)) << screen;
+    tmux.Keys({"C-u"});
+    tmux.Type(json);
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor(c.why, screen)) << screen;
+    EXPECT_NE(screen.find(c.after), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("-5002"), std::string::npos) << "no result number\n" << screen;
+    EXPECT_EQ(ReadFileText(dir.File("b.dat")), stored);
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    EXPECT_EQ(ReadFileText(dir.File("status")), "0\n");
+}
+
+const RefusedImportCase kRefusedImports[] = {
+    {"0409", "Import the settings from a JSON file...", "Import from:", ": it does not hold every buzzer setting.",
+     "The page shows the stored settings, which are unchanged.",
+     "Shown: the stored settings; the printer may hold others."},
+    {"0407", "Einstellungen aus einer JSON-Datei importieren...",
+     "Importieren aus:", ": sie enthält nicht alle Summereinstellungen.",
+     "Die Seite zeigt die gespeicherten Einstellungen, sie sind unverändert.",
+     "Angezeigt: gespeicherte Einstellungen; der Drucker hat evtl. andere."},
+    {"0411", "設定を JSON ファイルから読み込む...", "読み込み元：", "：ブザー設定がすべて含まれていません。",
+     "ページには保存済みの設定が表示されています（変更されていません）。",
+     "表示中：保存済みの設定（プリンターの設定とは異なる場合があります）"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, RefusedImport, testing::ValuesIn(kRefusedImports),
+                         [](const testing::TestParamInfo<RefusedImportCase>& info) {
+                             return std::string("Lang") + info.param.lang;
+                         });
