@@ -85,6 +85,8 @@ std::vector<int64_t> UtilityCommands::StoredControls() const {
     return says;
 }
 
+bool UtilityCommands::UnstoredEdits() const { return session.PageShown() && StoredControls() != storedControls; }
+
 void UtilityCommands::PageMatchesStore() {
     edited = false;
     storedControls = StoredControls();

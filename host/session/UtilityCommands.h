@@ -56,6 +56,12 @@ public:
     // What the start found: a first run, or stored settings. The page, just
     // shown from the store, is what edits are told from.
     Outcome Started();
+    // The page was just shown from the store, or stored, by a call the
+    // commands did not make (the scripted mode's `call` and `menu`).
+    void NotePageMatchesStore() { PageMatchesStore(); }
+    // Whether the shown page holds edits that are not stored, which an export
+    // (of the stored settings) leaves out.
+    bool UnstoredEdits() const;
     // Sends the page its "Set" command and waits for the run to end; a page
     // that is not shown gets none.
     Outcome Set();

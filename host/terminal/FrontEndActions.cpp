@@ -17,6 +17,9 @@ constexpr int kAnswerStay = 0;
 constexpr int kAnswerRetry = 1;
 constexpr int kAnswerOtherFile = 2;
 constexpr int kAnswerQuit = 3;
+// The answers of the question before exporting while edits are not stored.
+constexpr int kAnswerSetFirst = 4;
+constexpr int kAnswerExportStored = 5;
 
 BoxButton Button(UiText label, int id, wint_t englishKey) {
     BoxButton button{Tr(label), id, {englishKey}};
@@ -193,7 +196,30 @@ void FrontEndActions::ShowPage() {
     page.ForgetFocus();
 }
 
+bool FrontEndActions::ReadyToExport() {
+    if (!commands.UnstoredEdits()) return true;
+    BoxSpec content;
+    content.caption = Tr(UiText::kExportEditsCaption);
+    content.text = Tr(UiText::kExportEditsQuestion);
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kExportSetFirst, kAnswerSetFirst, L's'),
+                       Button(UiText::kExportStored, kAnswerExportStored, L'e')};
+    content.escapeAnswer = kAnswerStay;
+    switch (MessageBoxView(screen, content).Run()) {
+        case kAnswerSetFirst:
+            Set();
+            // A Set that stored nothing has said why; the edits stay unexported.
+            return !commands.UnstoredEdits();
+        case kAnswerExportStored:
+            return true;
+        default:
+            Say(Outcome{Happened::kCancelled});
+            return false;
+    }
+}
+
 void FrontEndActions::Export() {
+    if (!ReadyToExport()) return;
     std::string file = AskForFile(UiText::kPromptExport, commands.LastFile());
     if (file.empty()) return;
     Say(commands.Export(file));

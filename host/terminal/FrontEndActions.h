@@ -79,6 +79,9 @@ private:
     // The outcome on the status line (a sentence-less one leaves it).
     void Say(const Outcome& outcome);
     void UpdateShownState();
+    // Before an export while the page holds edits that are not stored: asks
+    // whether to Set them first or to export what is stored; true to go on.
+    bool ReadyToExport();
     // Asks what to do about data that could not be saved: true to quit.
     bool ConfirmQuitUnsaved();
     // Reminds that the printer never got the stored settings: true to quit,

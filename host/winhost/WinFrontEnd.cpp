@@ -268,6 +268,22 @@ void WindowedFrontEnd::Set() {
 }
 
 void WindowedFrontEnd::Export() {
+    // An export writes the stored settings: edits on the page are Set first,
+    // or left out knowingly.
+    if (commands.UnstoredEdits()) {
+        const std::u16string question =
+            Wide(texts.Get(UiText::kExportEditsQuestion) + "\n\n" + texts.Get(UiText::kWinExportEditsChoice));
+        const int answer =
+            MessageBoxW(session.MainWindowHandle(), question.c_str(),
+                        Wide(texts.Get(UiText::kExportEditsCaption)).c_str(), MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDYES) {
+            Set();
+            if (commands.UnstoredEdits()) return;  // the Set said why it stored nothing
+        } else if (answer != IDNO) {
+            Say(Outcome(Happened::kCancelled));
+            return;
+        }
+    }
     std::optional<std::string> file = AskForFile(true);
     Say(file ? commands.Export(*file) : Outcome(Happened::kCancelled));
 }

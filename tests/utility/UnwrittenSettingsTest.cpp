@@ -170,3 +170,69 @@ INSTANTIATE_TEST_SUITE_P(Languages, RefusedImport, testing::ValuesIn(kRefusedImp
                          [](const testing::TestParamInfo<RefusedImportCase>& info) {
                              return std::string("Lang") + info.param.lang;
                          });
+
+// An export writes the stored settings. With edits on the page that are not
+// stored, the box says so first: "Export what is stored" leaves them out,
+// "Set first" writes them and then exports them as stored.
+TEST(LarkspurUnwritten, ExportWithEditsNotStoredAsksFirst) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    TmuxSession tmux;
+    ASSERT_TRUE(StartUtility(tmux, dir));
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("(*) Disable Buzzer", screen)) << screen;
+    tmux.Keys({"Down"});  // "Optional Buzzer", not stored
+    ASSERT_TRUE(tmux.WaitFor(kEdited, screen)) << screen;
+
+    auto exportTo = [&](const std::string& file, const std::string& button) {
+        tmux.Keys({"m"});
+        ASSERT_TRUE(tmux.WaitFor("Export the settings to a JSON file...", screen)) << screen;
+        tmux.Keys({MenuKeyOf(screen, "Export the settings to a JSON file...")});
+        ASSERT_TRUE(tmux.WaitFor("Edits not stored", screen)) << screen;
+        EXPECT_NE(screen.find("The page shows edits that are not stored."), std::string::npos) << screen;
+        EXPECT_TRUE(ShowsButton(screen, "Set first")) << screen;
+        EXPECT_TRUE(ShowsButton(screen, "Export what is stored")) << screen;
+        tmux.Keys({button, "Enter"});
+        ASSERT_TRUE(tmux.WaitFor("Export to:", screen)) << screen;
+        tmux.Keys({"C-u"});
+        tmux.Type(file);
+        tmux.Keys({"Enter"});
+        ASSERT_TRUE(tmux.WaitFor("Exported the settings to " + file + ".", screen)) << screen;
+    };
+    const std::string stored = dir.File("stored.json");
+    exportTo(stored, "e");
+    EXPECT_NE(ReadFileText(stored).find("\"Select\": \"Invalid\""), std::string::npos) << ReadFileText(stored);
+    EXPECT_NE(screen.find(kEdited), std::string::npos) << "the edits stay on the page\n" << screen;
+
+    const std::string written = dir.File("written.json");
+    exportTo(written, "s");
+    EXPECT_NE(ReadFileText(written).find("\"Select\": \"Valid\""), std::string::npos) << ReadFileText(written);
+    EXPECT_NE(screen.find(kWritten), std::string::npos) << screen;
+
+    // Nothing left to store: the next export asks nothing.
+    tmux.Keys({"m"});
+    ASSERT_TRUE(tmux.WaitFor("Export the settings to a JSON file...", screen)) << screen;
+    tmux.Keys({MenuKeyOf(screen, "Export the settings to a JSON file...")});
+    ASSERT_TRUE(tmux.WaitFor("Export to:", screen)) << screen;
+    EXPECT_EQ(screen.find("Edits not stored"), std::string::npos) << screen;
+    tmux.Keys({"Escape", "q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+}
+
+// A script is told in a warning line before the export's result; once the
+// edits are stored (call 50 0), none.
+TEST(LarkspurUnwritten, ScriptedExportWithEditsNotStoredWarnsFirst) {
+    TempFolder dir;
+    const std::string first = dir.File("first.json"), second = dir.File("second.json");
+    ProcessResult r = RunProcess(
+        LARKSPUR_PROGRAM, {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", dir.File("b.dat")},
+        "click 1002\nexport " + first + "\ncall 50 0\nexport " + second + "\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.out;
+    const std::string warning = "warning: export " + first +
+                                ": the page holds edits that are not stored; the stored settings are exported, "
+                                "without them\nexport " +
+                                first + ": 1\n";
+    EXPECT_NE(r.out.find(warning), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("warning: export " + second), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("export " + second + ": 1\n"), std::string::npos) << r.out;
+}
