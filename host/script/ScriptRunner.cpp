@@ -237,6 +237,8 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 int ScriptRunner::Run(std::istream& in) {
     // The page the session started with shows the store: edits are told from it.
     (void)commands.Started();
+    if (const Outcome language = commands.LanguageMissing(); language.what != Happened::kNothing)
+        Emit("warning: " + Describe(language));
     if (const HostResult& why = session.CannotSaveHere(); !why)
         Emit("error: the settings cannot be saved in " + session.DataPath() + ": " +
              ReasonAfterPath(why.Message(), session.DataPath()) + "; keep them in another file with data-file FILE");

@@ -45,7 +45,18 @@ UiText WhyNotRead(int32_t result) {
 
 // What each outcome says: its text and the values it fills in, in the order
 // of the text's placeholders.
-enum class Values { kNone, kFile, kReason, kAnswer, kItem, kFailure, kFileReason, kAnswerFile, kFileWhyNotRead };
+enum class Values {
+    kNone,
+    kFile,
+    kReason,
+    kAnswer,
+    kItem,
+    kFailure,
+    kFileReason,
+    kAnswerFile,
+    kFileWhyNotRead,
+    kItemFile
+};
 
 struct Sentence {
     Happened what;
@@ -91,6 +102,7 @@ constexpr Sentence kSentences[] = {
     {Happened::kNotSaved, UiText::kNotSaved, Values::kFileReason, false},
     {Happened::kNotADataFile, UiText::kNotADataFile, Values::kFile, false},
     {Happened::kSetNotSaved, UiText::kSetNotSaved, Values::kFileReason, false},
+    {Happened::kNoLanguageFile, UiText::kNoLanguageFile, Values::kItemFile, false},
 };
 
 std::string Fill(const Sentence& sentence, const Outcome& o) {
@@ -112,6 +124,8 @@ std::string Fill(const Sentence& sentence, const Outcome& o) {
             return Tr(sentence.text, {o.file, o.reason});
         case Values::kAnswerFile:
             return Tr(sentence.text, {answer, o.file});
+        case Values::kItemFile:
+            return Tr(sentence.text, {o.item, o.file});
         case Values::kFileWhyNotRead:
             return Tr(sentence.text, {o.file, Tr(WhyNotRead(o.answer))});
     }

@@ -59,10 +59,11 @@ enum class Happened {
     kCancelled,
     kNoFileGiven,
     // the data file
-    kSavedIn,       // file
-    kNotSaved,      // file, reason
-    kNotADataFile,  // file: not a data file of this utility, so not replaced
-    kSetNotSaved,   // file, reason: the printer took the settings all the same
+    kSavedIn,         // file
+    kNotSaved,        // file, reason
+    kNotADataFile,    // file: not a data file of this utility, so not replaced
+    kSetNotSaved,     // file, reason: the printer took the settings all the same
+    kNoLanguageFile,  // item: the language's identifier, file: the language file looked for
 };
 
 struct Outcome {

@@ -1,8 +1,12 @@
 #include "host/session/UtilityCommands.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "buzzer/BuzzerPageControls.h"
+#include "host/hostkit/AtomicFile.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
@@ -246,6 +250,26 @@ UiText UtilityCommands::ShownState() const {
     if (stored == Stored::kWritten) return UiText::kShownWritten;
     if (stored == Stored::kNotWritten) return UiText::kShownStoredOnly;
     return UiText::kShownUnknown;
+}
+
+Outcome UtilityCommands::LanguageMissing() const {
+    const LarkspurOptions& options = session.Options();
+    if ((options.languageId & 0xFFFF) == kLanguageIdEnglish) return Just(Happened::kNothing);
+    // The name the plug-in looks for: the identifier in four hexadecimal digits.
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(options.languageId & 0xFFFF));
+    std::string file =
+        options.languageDir.empty() ? platform::Utf16ToUtf8(Host::DefaultLanguageDirectory()) : options.languageDir;
+    if (!file.empty() && file.back() != '/' && file.back() != '\\') file += '/';
+    file += std::string(id) + ".DAT";
+    std::error_code error;
+    const std::filesystem::path path = PathFromUtf8(file);
+    if (std::filesystem::exists(path, error)) return Just(Happened::kNothing);
+    // Named whole, so that a relative --lang-dir says where it was looked for.
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    Outcome o = WithFile(Happened::kNoLanguageFile, error ? file : Utf8Path(whole.lexically_normal()));
+    o.item = id;
+    return o;
 }
 
 Outcome UtilityCommands::CannotSaveHere() const {

@@ -100,6 +100,10 @@ public:
     std::string UnwrittenQuestion() const;
     // That the data is not saved, and why (the last save's failure).
     Outcome NotSaved() const;
+    // That the language the options name has no file in the language folder,
+    // so the page and the utility speak English (the plug-in's own notice
+    // says only that files are missing), or kNothing.
+    Outcome LanguageMissing() const;
     // That the data file's folder takes no file (found at start), or kNothing.
     Outcome CannotSaveHere() const;
     // The file last exported or imported, or the one suggested at first.

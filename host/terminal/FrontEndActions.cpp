@@ -72,7 +72,12 @@ std::string FrontEndActions::AskForFile(UiText label, const std::string& suggest
     return AbsoluteFilePath(*file);
 }
 
-void FrontEndActions::Started() { Say(commands.Started()); }
+void FrontEndActions::Started() {
+    const Outcome started = commands.Started();
+    const Outcome language = commands.LanguageMissing();
+    screen.SetStatus(language.what == Happened::kNothing ? Describe(started)
+                                                         : Describe(started) + " " + Describe(language));
+}
 
 void FrontEndActions::Set() {
     if (session.PageShown()) {

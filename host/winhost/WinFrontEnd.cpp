@@ -166,7 +166,12 @@ int WindowedFrontEnd::Run(int showCommand) {
     }
     std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
-    Say(commands.Started());
+    const Outcome started = commands.Started();
+    const Outcome language = commands.LanguageMissing();
+    if (language.what == Happened::kNothing)
+        Say(started);
+    else
+        windows->Frame().SetStatus(Wide(Describe(started) + " " + Describe(language)));
     if (const Outcome cannot = commands.CannotSaveHere(); cannot.what != Happened::kNothing) Say(cannot);
     windows->Frame().Present(showCommand);
     playWatcher = this;

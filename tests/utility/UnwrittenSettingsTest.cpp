@@ -236,3 +236,39 @@ TEST(LarkspurUnwritten, ScriptedExportWithEditsNotStoredWarnsFirst) {
     EXPECT_EQ(r.out.find("warning: export " + second), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("export " + second + ": 1\n"), std::string::npos) << r.out;
 }
+
+// A language without a file: after the plug-in's own notice, the status line
+// names the language and the file looked for; a script gets the same sentence
+// as a warning before its result lines.
+TEST(LarkspurMissingLanguage, TheLanguageAndTheFileAreNamed) {
+    TempFolder dir;
+    const std::string file = std::string(kLangDir) + "/0410.DAT";
+    const std::string sentence = "There is no language file for 0410: " + file + "; the page is shown in English.";
+    ProcessResult r = RunProcess(
+        LARKSPUR_PROGRAM,
+        {"--script", "--clock", "virtual", "--lang", "0410", "--lang-dir", kLangDir, "--data", dir.File("s.dat")},
+        "record\n");
+    EXPECT_EQ(r.exitStatus, 0) << r.out << r.err;
+    const std::vector<std::string> lines = r.OutLines();
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[0].rfind("message: ", 0), 0u) << r.out;
+    EXPECT_EQ(lines[1], "warning: " + sentence) << r.out;
+    EXPECT_EQ(lines[2].rfind("record: ", 0), 0u) << r.out;
+
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TmuxSession tmux;
+    ASSERT_EQ(tmux.Start(LarkspurCommand(
+                             "--clock virtual --lang 0410 --lang-dir " + kLangDir + " --data " + dir.File("b.dat"),
+                             dir.File("status")),
+                         220, 30)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("Could not find the required files.", screen)) << screen;
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor(sentence, screen)) << screen;
+    EXPECT_NE(screen.find("(*) Disable Buzzer"), std::string::npos) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    EXPECT_EQ(ReadFileText(dir.File("status")), "0\n");
+}
