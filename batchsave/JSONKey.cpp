@@ -1,3 +1,4 @@
+// The eight setting keys' paths and value tables.
 #include "batchsave/JSONKey.h"
 
 #include <span>

@@ -1,3 +1,7 @@
+// The buzzer page's controls and record: binding, loading the record into the
+// controls, the rows that follow the counts and the radio buttons, gathering
+// back and saving ("Set" and "Play" are CBUZZERSTGViewWrite.cpp, the batch
+// half batchsave/CBUZZERSTGViewBatch.cpp).
 #include "buzzer/CBUZZERSTGView.h"
 
 #include <cstring>

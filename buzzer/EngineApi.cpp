@@ -1,3 +1,6 @@
+// The engine module loaded once by its bare name and its ordinals resolved, the
+// seven operations called through them, and the blocks they take built from
+// the record and the test pattern.
 #include <cstring>
 #include <mutex>
 

@@ -1,3 +1,4 @@
+// Sending one framed request and reading its whole reply over a byte channel.
 #include "engine/FrameExchange.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Encoding and decoding the protocol's frames, with their check sum.
 #include "engine/PrinterProtocol.h"
 
 namespace PrinterProtocol {

@@ -1,3 +1,5 @@
+// Feeding a client's bytes to the simulator frame by frame and gathering its
+// replies.
 #include "engine/PrinterSession.h"
 
 using namespace PrinterProtocol;

@@ -1,3 +1,5 @@
+// The simulator served over TCP with POSIX sockets: built for Linux only (the
+// Windows build reaches the simulator in process).
 #include "engine/PrinterSimServer.h"
 
 #include <arpa/inet.h>

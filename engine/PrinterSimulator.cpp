@@ -1,3 +1,5 @@
+// The simulated printer's state machine: settings, restarts, faults and
+// timings set through Configure, and the answers to each request.
 #include "engine/PrinterSimulator.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The run of one worker routine under the host's progress dialog, and the
+// progress callback the routine reports through.
 #include "formview/CEngineCommCtrl.h"
 
 #include "formview/CCommonFormView.h"

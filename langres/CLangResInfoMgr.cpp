@@ -1,3 +1,5 @@
+// Choosing the language file, parsing a page name's seven sections into
+// records, and applying captions, combo items and joined messages to windows.
 #include "langres/CLangResInfoMgr.h"
 
 #include <limits>

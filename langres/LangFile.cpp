@@ -1,3 +1,5 @@
+// The file of a language, one section read through the profile reader, and
+// taking an entry apart: key and value parts, numbers, escapes.
 #include "langres/LangFile.h"
 
 #include <limits>

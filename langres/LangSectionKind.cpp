@@ -1,3 +1,4 @@
+// The table of the seven section kinds: name, value parts, references.
 #include "langres/LangSectionKind.h"
 
 std::u16string_view LangSectionWord(LangSectionKind kind) {

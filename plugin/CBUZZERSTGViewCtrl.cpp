@@ -1,3 +1,5 @@
+// The buzzer controller's page, engine, default record, reload on show and
+// batch-save function codes.
 #include "plugin/CBUZZERSTGViewCtrl.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The module's one application object, which makes the controller at load
+// and destroys it at the last unload.
 #include "plugin/CQUORLBUZZERSTGApp.h"
 
 #include <new>

@@ -1,3 +1,5 @@
+// The default payload of every plug-in data type the host may ask for, and the
+// record moves to and from the host's PluginDataMgr.
 #include "plugin/PluginData.h"
 
 #include <cstring>

@@ -161,9 +161,8 @@ bool ParseRecordLine(const std::string& output, size_t occurrence, Fields& field
 // and exports to a file, a second run with fresh plug-in data imports the
 // file and reads the printer settings into its data.
 TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother) {
-    std::string pattern = (fs::temp_directory_path() / "batch-larkspur-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path directory = pattern;
+    const testsupport::TempFolder folder{"batch-larkspur"};
+    const fs::path& directory = folder.Path();
     const std::string file = (directory / "buzzer.json").string();
     const std::vector<std::string> common = {LARKSPUR_PROGRAM, "--script", "--clock", "virtual", "--data"};
 
@@ -192,7 +191,6 @@ TEST(BatchRoundTripUtility, ExportInOneRunImportInAnother) {
     EXPECT_NE(before, exported) << "the second run must start from other settings";
     EXPECT_NE(output.find("read-printer-settings: 1"), std::string::npos) << output;
     EXPECT_EQ(imported, exported) << output;
-    fs::remove_all(directory);
 }
 #endif
 

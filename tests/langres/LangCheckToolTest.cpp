@@ -11,10 +11,12 @@
 
 #include <chrono>
 
-#include "langres/langcheck/LangCheckReport.h"
 #include "tests/langres/LangTestSupport.h"
 
 namespace {
+
+// The largest language file langcheck reads, 16 MiB, written out.
+constexpr size_t kLangcheckLimit = 16u << 20;
 
 struct ToolRun {
     int status = -1;
@@ -364,14 +366,14 @@ TEST(Langcheck, RawModeTakesTheNamelessSectionAndAMissingFile) {
 // without being read.
 TEST(Langcheck, FilesThatAreNoLanguageFileAreRefusedUnread) {
     TempLangDir dir;
-    const auto huge = dir.WriteBytes("0409.DAT", "\xFF\xFE" + std::string(kMaxLangFileBytes, 'x'));
+    const auto huge = dir.WriteBytes("0409.DAT", "\xFF\xFE" + std::string(kLangcheckLimit, 'x'));
     const auto start = std::chrono::steady_clock::now();
     ToolRun run = Langcheck(Quote(huge));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("is not checked"), std::string::npos) << run.output;
     run = Langcheck("--section S --size 10 " + Quote(huge));
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find("larger than the " + std::to_string(kMaxLangFileBytes)), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("larger than the " + std::to_string(kLangcheckLimit)), std::string::npos) << run.output;
 
     const auto pipe = dir.Path() / "0411.DAT";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -401,6 +403,23 @@ TEST(Langcheck, WarnsAboutAListNobodyCanUse) {
     // The page's own lists are not warned about.
     const ToolRun complete = Langcheck(Quote(dir.Path() / "0409.DAT") + " --quiet");
     EXPECT_EQ(complete.output.find("combo box 1014 (error count) gets"), std::string::npos) << complete.output;
+}
+
+// A file of a million NUL bytes among its text is named in one pass: the
+// first places with their lines and the count of the rest, not a search
+// from the start of the file for every NUL.
+TEST(Langcheck, ManyNulBytesAreCountedInOnePass) {
+    std::string bytes = "[CMN_STR]\r\n";
+    for (int i = 0; i < 500000; ++i) bytes += std::string("\0\0a ", 4);
+    TempLangDir dir;
+    dir.WriteBytes("0409.DAT", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Langcheck("--quiet " + Quote(dir.Path() / "0409.DAT"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the file holds a NUL byte at lines 2, 2, 2, 2, 2 and 999995 more"), std::string::npos)
+        << run.output;
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace

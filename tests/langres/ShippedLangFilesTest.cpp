@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
@@ -18,6 +20,15 @@
 #include "tests/support/LeakCheckedTest.h"
 
 namespace {
+
+// The item data each shown combo box of the page must carry, as the page reads
+// it: the record's codes. Errors: does not sound, once, continuously; the
+// other counts: does not sound, once; patterns and the test pattern: A to E.
+// The boxes hidden in the template get no items.
+const std::map<int, std::vector<LRESULT>> kComboItemData = {
+    {1014, {0, 1, 0xFFFF}},  {1008, {0, 1}},          {1009, {0, 1}},          {1010, {0, 1}},
+    {1018, {1, 2, 3, 4, 5}}, {1019, {1, 2, 3, 4, 5}}, {1020, {1, 2, 3, 4, 5}}, {1028, {1, 2, 3, 4, 5}},
+};
 
 const std::u16string kShippedDir = U16(LANG_SOURCE_DIR);
 
@@ -106,13 +117,12 @@ TEST_P(ShippedLangFileTest, CaptionsAndComboItemsFillTheWholePage) {
             data.insert(SendMessageW(window, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
             EXPECT_GT(SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0), 0) << control.id;
         }
-        const BuzzerPageCombo* rule = FindBuzzerPageCombo(control.id);
-        if (rule == nullptr) {
+        const auto rule = kComboItemData.find(control.id);
+        if (rule == kComboItemData.end()) {
             EXPECT_EQ(count, 0) << "box " << control.id << " is never shown";
             continue;
         }
-        std::multiset<LRESULT> expected;
-        for (const BuzzerValue& value : rule->values) expected.insert(value.code);
+        const std::multiset<LRESULT> expected(rule->second.begin(), rule->second.end());
         EXPECT_EQ(data, expected) << "box " << control.id;
     }
     DestroyWindow(form);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WineDiffers.h"
 #if !defined(_WIN32)
 #include <elf.h>
@@ -161,8 +162,8 @@ TEST(ModulesTest, TheHandleOfAnUnloadedModuleIsInvalid) {
 // A bare name is looked up beside the module that asks, before the program's
 // folder: copies of the modules in another folder find each other there.
 TEST(ModulesTest, BareNamesAreFoundBesideTheCallingModule) {
-    char pattern[] = "/tmp/platform-modules-XXXXXX";
-    std::string dir = mkdtemp(pattern);
+    const testsupport::TempFolder folder{"platform-modules"};
+    const std::string dir = folder.Path().string();
     std::string original = TEST_MODULE1_PATH;
     std::string bin = original.substr(0, original.rfind('/'));
     for (const char* name : {"platform_test_module1.so", "platform_test_module2.so"}) {
@@ -185,9 +186,6 @@ TEST(ModulesTest, BareNamesAreFoundBesideTheCallingModule) {
     FreeLibrary(mine);
     FreeLibrary(sibling);
     FreeLibrary(first);
-    std::remove((dir + "/platform_test_module1.so").c_str());
-    std::remove((dir + "/platform_test_module2.so").c_str());
-    rmdir(dir.c_str());
 }
 
 // Reads the names of the defined symbols of an ELF file's dynamic symbol

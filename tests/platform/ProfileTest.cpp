@@ -138,18 +138,8 @@ std::string Encode(const std::u16string& text, Encoding e) {
     return out;
 }
 
-class TempDir {
-public:
-    std::string Write(const std::string& name, const std::string& bytes) { return folder.Write(name, bytes).string(); }
-    const std::string& Path() const { return path_; }
-
-private:
-    testsupport::TempFolder folder{"platform-profile"};
-    const std::string path_ = folder.Path().string();
-};
-
 // A path as the platform takes it.
-std::u16string Wide(const std::string& s) { return std::filesystem::path(s).u16string(); }
+std::u16string Wide(const std::filesystem::path& path) { return path.u16string(); }
 
 // The full result for a section as the reader promises it: entries with their
 // NULs, then one more NUL.
@@ -165,7 +155,7 @@ std::u16string FullResult(const Entries& entries) {
 
 class ProfileTest : public ::testing::TestWithParam<Encoding> {
 protected:
-    TempDir dir;
+    const testsupport::TempFolder dir{"platform-profile"};
 };
 
 // Every section of the sample, in every encoding, read with room to spare.
@@ -252,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(AllEncodings, ProfileTest,
 // Missing and empty files have no sections; a buffer under 2 is not written;
 // backslashes separate paths too.
 TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"platform-profile"};
     std::u16string empty = Wide(dir.Write("empty.dat", ""));
-    std::u16string nothing = Wide(dir.Path() + "/none.dat");
+    std::u16string nothing = Wide(dir.File("none.dat"));
     char16_t buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
     EXPECT_EQ(GetPrivateProfileSectionW(u"", buffer, 8, empty.c_str()), 0u);
     EXPECT_EQ(buffer[0], u'\0');
@@ -270,7 +260,7 @@ TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
         EXPECT_EQ(buffer[0], u'#');
     }
 
-    std::string unix = dir.Write("lang.dat", "[A]\nx=1\n");
+    std::string unix = dir.Write("lang.dat", "[A]\nx=1\n").string();
     std::u16string windowsStyle = Wide(unix);
     for (auto& c : windowsStyle)
         if (c == u'/') c = u'\\';
@@ -286,7 +276,7 @@ TEST(ProfileReaderTest, MissingEmptyFilesAndPaths) {
 // first, holding the lines before the first header (maybe none), so a "[]"
 // header further on is never reached. Only an empty file has no sections.
 TEST(ProfileReaderTest, TheNamelessSectionComesFirstInEveryFileOfAByteOrMore) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"platform-profile"};
     const struct {
         const char* bytes;
         bool found;
@@ -328,7 +318,7 @@ TEST(ProfileReaderTest, TheNamelessSectionComesFirstInEveryFileOfAByteOrMore) {
 // The first of repeated sections wins even when empty, and nothing is
 // merged.
 TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"platform-profile"};
     const std::u16string file = Wide(dir.Write("repeated.dat", "[A]\n[B]\nb=1\n[a]\nx=2\n[b]\nb=2\n"));
     char16_t buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
     EXPECT_EQ(GetPrivateProfileSectionW(u"A", buffer, 8, file.c_str()), 0u);
@@ -347,7 +337,7 @@ TEST(ProfileReaderTest, FirstRepeatedSectionWinsEvenWhenEmpty) {
 
 // Only UTF-8 has malformed sequences: each becomes one U+FFFD.
 TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"platform-profile"};
     std::u16string file = Wide(dir.Write("bad.dat",
                                          "[Bad]\nx=a\xFF"
                                          "b\xE3\x83\ny=\xC3\xA9\n"));
@@ -360,8 +350,8 @@ TEST(ProfileReaderTest, MalformedUtf8BecomesReplacementCharacters) {
 // A file is parsed once and served from memory while its size and time stay;
 // a change is seen at the next read.
 TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
-    TempDir dir;
-    std::string path = dir.Write("cache.dat", "[A]\nx=1\n");
+    const testsupport::TempFolder dir{"platform-profile"};
+    std::string path = dir.Write("cache.dat", "[A]\nx=1\n").string();
     std::u16string file = Wide(path);
     char16_t buffer[32];
     uint64_t before = platform::ProfileParseCount();
@@ -386,8 +376,8 @@ TEST(ProfileReaderTest, UnchangedFilesAreServedFromMemory) {
 // modification time (as within one tick of the file system's clock) is a
 // new file: the next read gives its text, every time.
 TEST(ProfileReaderTest, AFileReplacedByRenameWithinOneTickIsReadAnew) {
-    TempDir dir;
-    const std::string path = dir.Write("lang.dat", "[A]\nx=00\n");
+    const testsupport::TempFolder dir{"platform-profile"};
+    const std::string path = dir.Write("lang.dat", "[A]\nx=00\n").string();
     const std::u16string file = Wide(path);
     char16_t buffer[32];
     ASSERT_EQ(GetPrivateProfileSectionW(u"A", buffer, 32, file.c_str()), 5u);
@@ -395,7 +385,7 @@ TEST(ProfileReaderTest, AFileReplacedByRenameWithinOneTickIsReadAnew) {
         struct stat old {};
         ASSERT_EQ(stat(path.c_str(), &old), 0);
         const std::string text = (round < 10 ? "0" : "") + std::to_string(round);
-        const std::string next = dir.Write("lang.dat.new", "[A]\nx=" + text + "\n");
+        const std::string next = dir.Write("lang.dat.new", "[A]\nx=" + text + "\n").string();
         const struct timespec times[2] = {old.st_atim, old.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, next.c_str(), times, 0), 0);
         ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);

@@ -31,19 +31,12 @@ T ReadAt(const HostContext& context, size_t offset) {
     return value;
 }
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    const fs::path& Path() const { return folder.Path(); }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(Path())) names.push_back(e.path().filename().string());
-        return names;
-    }
-
-private:
-    testsupport::TempFolder folder{"plugin-data"};
-};
+// The names of the files in a folder.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -161,7 +154,7 @@ TEST(MemoryPluginDataStream, SeekReadWrite) {
 // The data file keeps every entry as it was: types, host words, sizes,
 // stream bytes, empty streams and null elements.
 TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path file = dir.Path() / "buzzer.dat";
     PluginDataManager saved;
     saved.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 0xAB));
@@ -174,7 +167,7 @@ TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     const int32_t shortened = saved.AddEntry(0x10004, PluginDataManager::StreamKind::Memory, longer);
     saved.Entry(shortened)->dataSize = 34;
     ASSERT_TRUE(saved.SaveToFile(file)) << saved.SaveToFile(file).Message();
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});  // no temporary file left
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"buzzer.dat"});  // no temporary file left
 
     PluginDataManager loaded;
     loaded.AddEntry(0x99999);  // replaced by the file's entries
@@ -202,13 +195,13 @@ TEST(PluginDataFile, RoundTripKeepsEveryEntry) {
     ASSERT_TRUE(again.LoadFromFile(file));
     EXPECT_EQ(again.Count(), 1);
     EXPECT_EQ(again.Data(0x1000A), std::vector<uint8_t>(48, 5));
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"buzzer.dat"});
 }
 
 // A damaged or foreign file is refused with a message, and the manager keeps
 // its entries.
 TEST(PluginDataFile, MalformedFilesAreRefused) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path file = dir.Path() / "buzzer.dat";
     PluginDataManager source;
     source.AddEntry(0x1000A, PluginDataManager::StreamKind::Memory, std::vector<uint8_t>(64, 0x11));
@@ -273,7 +266,7 @@ TEST(PluginDataFile, MalformedFilesAreRefused) {
 
 // A missing file and an unwritable place are reported, not papered over.
 TEST(PluginDataFile, MissingFileAndUnwritablePlace) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     PluginDataManager manager;
     manager.AddEntry(0x1000A);
     const auto missing = manager.LoadFromFile(dir.Path() / "none.dat");
@@ -354,7 +347,7 @@ void ExpectRefused(const fs::path& file, HostError error, const std::string& mes
 // zeroed header: both are refused when the file is read, and the manager
 // never writes such a file.
 TEST(PluginDataFile, EntriesThatCannotHoldTheirRecordAreRefused) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path file = dir.Path() / "buzzer.dat";
     const std::vector<uint8_t> record(64, 0x5A);
     static const struct {
@@ -403,14 +396,14 @@ TEST(PluginDataFile, EntriesThatCannotHoldTheirRecordAreRefused) {
     EXPECT_EQ(cutRefused.Error(), HostError::kUnwritable);
     EXPECT_NE(cutRefused.Message().find("a record of 3 bytes"), std::string::npos) << cutRefused;
     EXPECT_EQ(ReadFile(file), before);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"buzzer.dat"});
 }
 
 // What a file claims is bounded by what it holds and by maxima no real data
 // file approaches; each refusal comes before anything of its size is made,
 // and quickly.
 TEST(PluginDataFile, ClaimsAreBoundedByTheFileAndByMaxima) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path file = dir.Path() / "buzzer.dat";
     const uint32_t kMaxEntries = PluginDataManager::kMaxEntries;
     const uint64_t kMaxBytes = MemoryPluginDataStream::kMaxBytes;
@@ -541,7 +534,7 @@ TEST(PluginDataFile, WhatLoadsIsWhatIsWrittenBack) {
 // all, than a data file may take. The refusal comes before anything is
 // replaced; a store at the limits saves and loads back.
 TEST(PluginDataFile, SavingKeepsToTheLimitsOfLoading) {
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path file = dir.Path() / "buzzer.dat";
     const std::vector<uint8_t> record(64, 0x5A);
     const uint64_t kEntryBytes = MemoryPluginDataStream::kMaxBytes;
@@ -616,7 +609,7 @@ TEST(PluginDataFile, SavingKeepsToTheLimitsOfLoading) {
             EXPECT_NE(saved.Message().find(c.refusal), std::string::npos) << saved;
             EXPECT_EQ(ReadFile(file), before);
         }
-        EXPECT_EQ(dir.Names(), std::vector<std::string>{"buzzer.dat"});
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"buzzer.dat"});
     }
 }
 
@@ -731,7 +724,7 @@ TEST(PluginDataFile, AFileOfEarlierReleasesLoadsAndSavesTheSame) {
     const std::vector<uint8_t> file = ReadFile(fs::path(PLUGIN_DATA_FIXTURES) / "buzzer-format1.dat");
     ASSERT_EQ(file.size(), 101u);
     EXPECT_EQ(std::vector<uint8_t>(file.end() - 4, file.end()), (std::vector<uint8_t>{0x90, 0x74, 0x98, 0x92}));
-    TempDir dir;
+    const testsupport::TempFolder dir{"plugin-data"};
     const fs::path copy = dir.Path() / "buzzer.dat";
     WriteFile(copy, file);
     PluginDataManager manager;

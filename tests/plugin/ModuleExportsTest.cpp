@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "plugin/PluginExports.h"
+#include "tests/support/PluginExportNames.h"
 
 namespace {
 
@@ -41,23 +42,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// The eleven names as every host spells them, written out here instead of
-// taken from the shared header: the module's table and the host's loader both
-// take theirs from that header, so a change of spelling there ("Defalt"
-// corrected, say) would pass every test that reads it.
-constexpr const char* kNamesHostsLookUp[] = {
-    "FORMVIEWDLL_Initialize",
-    "FORMVIEWDLL_InitializeEngine",
-    "FORMVIEWDLL_Finalize",
-    "FORMVIEWDLL_GetActiveView",
-    "FORMVIEWDLL_ChangeMenuState",
-    "FORMVIEWDLL_GetPluginInfo",
-    "FORMVIEWDLL_ReadPrinterSettings",
-    "FORMVIEWDLL_SetDefaltDataToPluginDataMgr",
-    "FORMVIEWDLL_GetDependPluginData",
-    "FORMVIEWDLL_CallFunction",
-    "_FORMVIEWDLL_CheckMenuState@0",
-};
+// The eleven names as every host spells them (tests/support says why they are
+// written out).
+constexpr const auto& kNamesHostsLookUp = testsupport::kPluginExportNames;
 
 // The loader's slot holds what the module exports under `name`.
 template <typename Fn>

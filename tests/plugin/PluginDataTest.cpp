@@ -168,7 +168,7 @@ TEST(PluginDataDefaults, NullRecordIsRefused) {
 TEST(PluginDataDefaults, BuzzerRecordFieldsHoldTheirDefaults) {
     BuzzerSettingData data{};
     ASSERT_EQ(ApplyPluginDataDefaults(&data, PluginDataTypes::kBuzzerSettings), 0);
-    EXPECT_EQ(data.buzzerSelect, BuzzerDefaults::kBuzzerSelect);
+    EXPECT_EQ(data.buzzerSelect, 0);
     EXPECT_EQ(data.errorCount, 0xFFFF);
     EXPECT_EQ(data.autoCutPattern, 1);
     EXPECT_EQ(data.autoCutCount, 1);
@@ -446,18 +446,30 @@ TEST(SettingKeys, UnknownNamesAndCodes) {
     EXPECT_EQ(kSelect.ToValueCode(std::string_view("Valid\0x", 7)), 0);
 }
 
-// The defaults of the keys agree with the default record.
+// Each key's default is its default value name, and the default record's
+// field names the same value through the key.
 TEST(SettingKeys, DefaultsMatchTheDefaultRecord) {
     BuzzerSettingData data{};
     ASSERT_EQ(ApplyPluginDataDefaults(&data, PluginDataTypes::kBuzzerSettings), 0);
-    const std::pair<const JSONKey::ISetting*, uint16_t> fields[] = {
-        {&kSelect, data.buzzerSelect},           {&kErrorCount, data.errorCount},
-        {&kAutoCutPattern, data.autoCutPattern}, {&kAutoCutCount, data.autoCutCount},
-        {&kPulse1Pattern, data.pulse1Pattern},   {&kPulse1Count, data.pulse1Count},
-        {&kPulse2Pattern, data.pulse2Pattern},   {&kPulse2Count, data.pulse2Count},
+    struct Row {
+        const JSONKey::ISetting* key;
+        uint16_t field;
+        const char* name;
     };
-    for (const auto& [key, value] : fields)
-        EXPECT_EQ(key->GetDefaultValueName(), key->ToValueName(value)) << key->GetKey();
+    const Row rows[] = {
+        {&kSelect, data.buzzerSelect, "Invalid"},
+        {&kErrorCount, data.errorCount, "ContinueSounds"},
+        {&kAutoCutPattern, data.autoCutPattern, "PatternA"},
+        {&kAutoCutCount, data.autoCutCount, "OnlyOnce"},
+        {&kPulse1Pattern, data.pulse1Pattern, "PatternA"},
+        {&kPulse1Count, data.pulse1Count, "OnlyOnce"},
+        {&kPulse2Pattern, data.pulse2Pattern, "PatternB"},
+        {&kPulse2Count, data.pulse2Count, "OnlyOnce"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.key->GetDefaultValueName(), row.name) << row.key->GetKey();
+        EXPECT_EQ(row.key->ToValueName(row.field), row.name) << row.key->GetKey();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // check only under its decorated name), the engine's the ordinals 2 to 8.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,25 +13,13 @@
 #include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
+#include "tests/support/PluginExportNames.h"
 
 namespace {
 
-// The eleven names a host looks up, written out here rather than taken from
-// the plug-in's own header, so that the test holds the module to the contract
-// and not to itself.
-const std::set<std::string> kElevenNames = {
-    "FORMVIEWDLL_Initialize",
-    "FORMVIEWDLL_InitializeEngine",
-    "FORMVIEWDLL_Finalize",
-    "FORMVIEWDLL_GetActiveView",
-    "FORMVIEWDLL_ChangeMenuState",
-    "FORMVIEWDLL_GetPluginInfo",
-    "FORMVIEWDLL_ReadPrinterSettings",
-    "FORMVIEWDLL_SetDefaltDataToPluginDataMgr",
-    "FORMVIEWDLL_GetDependPluginData",
-    "FORMVIEWDLL_CallFunction",
-    "_FORMVIEWDLL_CheckMenuState@0",
-};
+// The eleven names a host looks up, written out (tests/support says why).
+const std::set<std::string> kElevenNames(std::begin(testsupport::kPluginExportNames),
+                                         std::end(testsupport::kPluginExportNames));
 
 struct Listing {
     DWORD exitCode = 1;

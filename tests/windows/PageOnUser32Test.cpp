@@ -5,7 +5,7 @@
 #include "tests/windows/WineHost.h"
 
 #include "tests/support/ExpectedTemplate.h"
-#include "tests/windows/WineDiffers.h"
+#include "tests/support/WineDiffers.h"
 
 namespace windows_test {
 namespace {

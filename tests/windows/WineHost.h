@@ -29,9 +29,9 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
+#include "host/winhost/VirtualClock.h"
 #include "tests/support/PageHostTest.h"
 #include "tests/support/TempFolder.h"
-#include "host/winhost/VirtualClock.h"
 
 namespace windows_test {
 

@@ -34,6 +34,7 @@
 #include "plugin/CBUZZERSTGViewCtrl.h"
 #include "plugin/HostContext.h"
 #include "tests/support/LeakCheckedTest.h"
+#include "tests/support/PageHostTest.h"
 #include "tests/worker/BoundedWait.h"
 
 namespace {
@@ -72,17 +73,8 @@ public:
     TimedView* view = nullptr;
 };
 
-std::vector<int32_t> Range(int32_t first, int32_t last) {
-    std::vector<int32_t> v;
-    for (int32_t i = first; i <= last; ++i) v.push_back(i);
-    return v;
-}
-
-std::vector<int32_t> Join(std::initializer_list<std::vector<int32_t>> parts) {
-    std::vector<int32_t> v;
-    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
-    return v;
-}
+using testsupport::page::Join;
+using testsupport::page::Range;
 
 class WorkerWhiteBoxTest : public testsupport::LeakCheckedTest {
 protected:
