@@ -5,6 +5,7 @@
 
 #include "buzzer/CBUZZERSTGView.h"
 #include "buzzer/EngineApi.h"
+#include "formview/CommStages.h"
 #include "formview/CommTiming.h"
 #include "langres/LangMessages.h"
 #include "plugin/HostContext.h"
@@ -14,10 +15,6 @@ namespace {
 // No new read once more than this many calendar seconds have passed since the
 // read-back began.
 constexpr int64_t kReadBackLimitSeconds = 60;
-
-constexpr int32_t kProgressWritten = 40;
-constexpr int32_t kProgressReadBack = 80;
-constexpr int32_t kProgressDone = 100;
 
 // Calendar seconds that have gone forward since the read-back began. A clock
 // that is set back adds nothing, so the 60-second bound neither fires early

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formview/CommStages.h"
 #include "formview/HostMessages.h"
 #include "formview/PrinterPort.h"
 #include "langres/LangFile.h"
@@ -17,24 +18,10 @@
 
 namespace {
 
-// Steps of the waits after a restart.
-constexpr DWORD kRestartStepMs = 500;
-constexpr DWORD kReconnectPauseMs = 500;
-constexpr int kReconnectOpenAttempts = 10;
-constexpr int kReopenAttempts = 10;
-constexpr DWORD kReadyPollMs = 200;
-constexpr DWORD kReadyCeilingMs = 60000;
-
 // The long-wait interfaces: wireless ones, whose printers take longer to come
 // back and to answer.
 constexpr int32_t kLongWaitInterfaceKind = 4;
 constexpr std::u16string_view kLongWaitNames[] = {u"NX-W", u"Wi-Fi"};
-
-// Progress bands of the restart wait: the first wait reports 40 to under 50,
-// the polling 50 to under 60.
-constexpr double kFirstWaitBase = 40.0;
-constexpr double kPollBase = 50.0;
-constexpr double kBandWidth = 10.0;
 
 }  // namespace
 
@@ -263,22 +250,22 @@ int32_t CCommonFormView::WaitForPrinterRestart(EngineProgressCallback callback) 
 
     const int32_t firstWaitSteps = timing.initialWait / static_cast<int32_t>(kRestartStepMs);
     if (firstWaitSteps > 0) {
-        const double step = kBandWidth / firstWaitSteps;
+        const double step = static_cast<double>(kProgressBandWidth) / firstWaitSteps;
         for (int32_t i = 0; i < firstWaitSteps; ++i) {
-            if (callback) callback(static_cast<int32_t>(i * step + kFirstWaitBase), &commCtrl);
+            if (callback) callback(static_cast<int32_t>(i * step + kProgressWritten), &commCtrl);
             Sleep(kRestartStepMs);
         }
     }
 
     if (timing.attempts <= 0) return FormViewResult::kNotBack;
-    const double step = kBandWidth / timing.attempts;
+    const double step = static_cast<double>(kProgressBandWidth) / timing.attempts;
     bool back = false;
     for (int32_t j = 0; j < timing.attempts; ++j) {
         if (port && port->available && port->probe && port->probe(deviceInfo) == 0) {
             back = true;
             break;
         }
-        if (callback) callback(static_cast<int32_t>(j * step + kPollBase), &commCtrl);
+        if (callback) callback(static_cast<int32_t>(j * step + kProgressPollBase), &commCtrl);
         Sleep(static_cast<DWORD>(timing.interval > 0 ? timing.interval : 0));
     }
     if (!back) return FormViewResult::kNotBack;

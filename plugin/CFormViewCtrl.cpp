@@ -202,6 +202,10 @@ void CFormViewCtrl::HidePage(CCommonFormView* page) {
 
 int32_t CFormViewCtrl::LeavePage(CCommonFormView* page) {
     if (page == nullptr) return PluginResult::kNotFound;
+    // Storing sends the host its settings-saved message and the question is a
+    // message box: the host may finalise from inside either, and the page
+    // must stand until the leave is done.
+    CCommonFormView::BusyScope busy(*page);
 
     bool everyPageLets = true;
     for (size_t i = 0; i < pages.size(); ++i)

@@ -18,6 +18,8 @@
 
 #include "bench/BesideFloor.h"
 #include "engine/PrinterSimulator.h"
+#include "formview/CommStages.h"
+#include "formview/CommTiming.h"
 #include "host/hostkit/Host.h"
 #include "host/hostkit/HostPrinterPort.h"
 #include "host/hostkit/PluginModule.h"
@@ -28,12 +30,14 @@ namespace {
 constexpr uint32_t kBuzzerType = 0x1000A;
 
 // The restart and read-back timings of a wired interface.
-constexpr double kFirstWaitMs = 5000;
-constexpr double kPollIntervalMs = 2000;
-constexpr double kOpenRetryMs = 500;
-constexpr double kReadyPollMs = 200;
-constexpr double kVerifyWaitMs = 1000;
-constexpr double kReadIntervalMs = 1000;
+// The page's own waits (formview/CommTiming.h, formview/CommStages.h), in
+// milliseconds as fractions.
+constexpr double kFirstWaitMs = kDefaultRestartTiming.initialWait;
+constexpr double kPollIntervalMs = kDefaultRestartTiming.interval;
+constexpr double kOpenRetryMs = kReconnectPauseMs;
+constexpr double kReadyPollWaitMs = kReadyPollMs;
+constexpr double kVerifyWaitMs = kDefaultVerifyTiming.initialWait;
+constexpr double kReadIntervalMs = kDefaultVerifyTiming.interval;
 
 void BM_SetWallTimeOverPrescribedWaits(benchmark::State& state) {
     platform::UseRealClock();
@@ -69,15 +73,15 @@ void BM_SetWallTimeOverPrescribedWaits(benchmark::State& state) {
         const HostPrinterPort::Activity after = port.GetActivity();
         int failedPolls = 0;
         for (int32_t v : host.Progress().Values())
-            if (v >= 50 && v < 60) ++failedPolls;
+            if (v >= kProgressPollBase && v < kProgressPollBase + kProgressBandWidth) ++failedPolls;
         const uint32_t reads = host.Printer().ReadRequests() - readsBefore;
         // One status query at the start and the ready one end the ready wait
         // without a pause; every other one was followed by 200 ms.
         const uint32_t statusQueries = after.statusQueries - before.statusQueries;
         const double notReady = statusQueries > 2 ? statusQueries - 2 : 0;
         const double prescribed = kFirstWaitMs + failedPolls * kPollIntervalMs +
-                                  (after.openFailures - before.openFailures) * kOpenRetryMs + notReady * kReadyPollMs +
-                                  kVerifyWaitMs + (reads - 1) * kReadIntervalMs;
+                                  (after.openFailures - before.openFailures) * kOpenRetryMs +
+                                  notReady * kReadyPollWaitMs + kVerifyWaitMs + (reads - 1) * kReadIntervalMs;
         wallMs += ms;
         prescribedMs += prescribed;
         if (ms / prescribed > worst) worst = ms / prescribed;

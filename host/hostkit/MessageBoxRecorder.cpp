@@ -1,16 +1,8 @@
-// The Linux form of the message-box recorder, on our platform's presenter
-// hook; the Windows form, which answers the system's real boxes, is
-// win/MessageBoxRecorder.cpp.
+// The message-box recorder's record and answers, the same on both builds.
+// Where the boxes come from is the system's business: MessageBoxSource.cpp
+// (the platform's presenter) and win/MessageBoxSource.cpp (a hook on the
+// system's own boxes) make the recorder and take it down.
 #include "host/hostkit/MessageBoxRecorder.h"
-
-#include "platform/platform.h"
-
-MessageBoxRecorder::MessageBoxRecorder() {
-    platform::SetMessageBoxPresenter([this](HWND owner, const std::u16string& text, const std::u16string& caption,
-                                            UINT type) { return Present(owner, text.c_str(), caption.c_str(), type); });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() { platform::SetMessageBoxPresenter({}); }
 
 void MessageBoxRecorder::SetAnswer(int value) {
     std::lock_guard<std::mutex> lock(mutex);

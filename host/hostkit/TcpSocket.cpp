@@ -1,4 +1,4 @@
-// The BSD sockets form of TcpSocket.
+// The BSD sockets form of TcpSocket (the Winsock form is win/TcpSocket.cpp).
 #include "host/hostkit/TcpSocket.h"
 
 #include <fcntl.h>

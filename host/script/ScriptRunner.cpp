@@ -57,7 +57,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(LarkspurSession& scriptSession, std::FILE* output) : session(scriptSession), out(output) {}
+ScriptRunner::ScriptRunner(LarkspurSession& scriptSession, std::FILE* output)
+    : session(scriptSession), commands(scriptSession), out(output) {}
 
 void ScriptRunner::Install() {
     session.SetMessageBoxHandler([this](const MessageBoxRecorder::Box& box) { return AnswerBox(box); });
@@ -162,9 +163,9 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 }
 
 void ScriptRunner::RunSet(const ScriptCommand&) {
-    SetReport report;
-    if (HostResult sent = session.SendSetCommand(report); !sent) return EmitFailure(sent);
-    Emit(report.stored ? "set: stored" : "set: not stored: " + ExplainFailedSet(report));
+    const Outcome outcome = commands.SendSet();
+    if (outcome.what == Happened::kSetNotStarted) return Emit("error: " + outcome.reason);
+    Emit(outcome.what == Happened::kSetFailed ? "set: not stored: " + Describe(outcome.failure) : "set: stored");
 }
 
 void ScriptRunner::RunRecord(const ScriptCommand&) {

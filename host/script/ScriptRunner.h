@@ -37,6 +37,7 @@
 
 #include "host/script/ScriptCommand.h"
 #include "host/session/LarkspurSession.h"
+#include "host/session/UtilityCommands.h"
 
 namespace larkspur {
 
@@ -78,6 +79,7 @@ private:
     int AnswerBox(const MessageBoxRecorder::Box& box);
 
     LarkspurSession& session;
+    UtilityCommands commands;
     std::FILE* out;
     std::mutex outputMutex;
     std::mutex answersMutex;

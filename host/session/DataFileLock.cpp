@@ -44,10 +44,12 @@ HostResult DataFileLock::Acquire(const std::string& dataPath, std::unique_ptr<Da
         locked = HostResult::Failure(HostError::kInUse, made->lockPath);
     }
     if (locked.Error() == HostError::kInUse) return InUse(dataPath);
-    if (!locked) {
+    if (locked.Error() == HostError::kUnwritable) {
         // Nothing can be written into this folder, the data file included:
         // the utility still shows what is stored and offers another file.
         made->cannotSave = locked;
+    } else if (!locked) {
+        return locked.Within("cannot keep the data file " + dataPath);
     }
     if (HostResult held = made->HoldDataFile(); !held) {
         made->Abandon();

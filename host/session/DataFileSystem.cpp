@@ -28,7 +28,12 @@ HostResult LockLockFile(const std::string& path, Handle& handle, bool& created) 
     if (fd >= 0) {
         created = true;
     } else if (errno == EEXIST) {
+        // One that is there but cannot be opened may be another user's
+        // utility at work: no reason to go on without the lock.
         fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return HostResult::Failure(HostError::kUnreadable,
+                                       "cannot open the lock file " + path + ": " + std::strerror(errno));
     }
     if (fd < 0)
         return HostResult::Failure(HostError::kUnwritable,
@@ -39,7 +44,7 @@ HostResult LockLockFile(const std::string& path, Handle& handle, bool& created) 
         if (created) ::unlink(path.c_str());
         created = false;
         if (error == EWOULDBLOCK) return HostResult::Failure(HostError::kInUse, path);
-        return HostResult::Failure(HostError::kUnwritable, "cannot lock " + path + ": " + std::strerror(error));
+        return HostResult::Failure(HostError::kUnreadable, "cannot lock " + path + ": " + std::strerror(error));
     }
     handle = fd;
     return HostResult::Success();

@@ -30,7 +30,8 @@ Found Examine(const std::string& path);
 
 // Creates or opens the lock file and locks it without waiting. kInUse when
 // another process holds it; kUnwritable when the folder takes no file (with
-// the system's reason). `created` says that this call made the file.
+// the system's reason); kUnreadable when a lock file there cannot be opened
+// or locked. `created` says that this call made the file.
 HostResult LockLockFile(const std::string& path, Handle& handle, bool& created);
 
 // Whether the open lock file is still the file at `path` (one removed by a

@@ -77,11 +77,18 @@ HostResult SetDataPath(const std::string& name, const std::string& value, Larksp
 }
 
 HostResult SetLanguage(const std::string&, const std::string& value, LarkspurOptions& o) {
+    // A tag is looked at first: "de" and "ca" are hexadecimal numbers too, but
+    // nobody means language 0x00DE by them.
+    if (std::optional<uint16_t> tagged = LanguageIdOfTag(value)) {
+        o.languageId = *tagged;
+        return HostResult::Success();
+    }
     auto id = ParseHex32(value);
     if (!id || *id == 0 || *id > 0xFFFF)
         return BadOption(
-            "option --lang needs a hexadecimal language identifier from 1 to FFFF (for example 0409), not '" + value +
-            "'");
+            "option --lang needs a language tag (for example en, de, ja or de-DE) or a hexadecimal "
+            "language identifier from 1 to FFFF (for example 0409), not '" +
+            value + "'");
     o.languageId = *id;
     return HostResult::Success();
 }
@@ -198,6 +205,44 @@ std::optional<int32_t> ParseInt32(const std::string& text) {
         }
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+
+namespace {
+
+// The system's identifiers of the languages people are most likely to ask
+// for, each under its bare tag (the language's usual region) and with its
+// regions. Only 0407, 0409 and 0411 ship; any other shows the page in English
+// after the plug-in says so, as the identifier itself would.
+struct TaggedLanguage {
+    const char* tag;
+    uint16_t id;
+};
+constexpr TaggedLanguage kTaggedLanguages[] = {
+    {"en", 0x0409},    {"en-us", 0x0409}, {"en-gb", 0x0809}, {"en-au", 0x0C09}, {"en-ca", 0x1009}, {"en-nz", 0x1409},
+    {"en-ie", 0x1809}, {"de", 0x0407},    {"de-de", 0x0407}, {"de-ch", 0x0807}, {"de-at", 0x0C07}, {"de-lu", 0x1007},
+    {"de-li", 0x1407}, {"ja", 0x0411},    {"ja-jp", 0x0411}, {"fr", 0x040C},    {"fr-fr", 0x040C}, {"fr-be", 0x080C},
+    {"fr-ca", 0x0C0C}, {"fr-ch", 0x100C}, {"es", 0x0C0A},    {"es-es", 0x0C0A}, {"es-mx", 0x080A}, {"it", 0x0410},
+    {"it-it", 0x0410}, {"it-ch", 0x0810}, {"nl", 0x0413},    {"nl-nl", 0x0413}, {"nl-be", 0x0813}, {"pt", 0x0416},
+    {"pt-br", 0x0416}, {"pt-pt", 0x0816}, {"zh", 0x0804},    {"zh-cn", 0x0804}, {"zh-tw", 0x0404}, {"zh-hk", 0x0C04},
+    {"zh-sg", 0x1004}, {"ko", 0x0412},    {"ko-kr", 0x0412}, {"ru", 0x0419},    {"ru-ru", 0x0419}, {"pl", 0x0415},
+    {"pl-pl", 0x0415}, {"sv", 0x041D},    {"sv-se", 0x041D}, {"da", 0x0406},    {"da-dk", 0x0406}, {"nb", 0x0414},
+    {"nb-no", 0x0414}, {"fi", 0x040B},    {"fi-fi", 0x040B}, {"cs", 0x0405},    {"cs-cz", 0x0405}, {"hu", 0x040E},
+    {"hu-hu", 0x040E}, {"tr", 0x041F},    {"tr-tr", 0x041F}, {"el", 0x0408},    {"el-gr", 0x0408},
+};
+
+}  // namespace
+
+std::optional<uint16_t> LanguageIdOfTag(const std::string& tag) {
+    // Tags are compared without regard to case, and "_" is taken for "-", as
+    // locale names are often written.
+    std::string folded;
+    for (char c : tag) {
+        if (c == '_') c = '-';
+        folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const TaggedLanguage& language : kTaggedLanguages)
+        if (folded == language.tag) return language.id;
+    return std::nullopt;
 }
 
 std::optional<uint32_t> ParseHex32(const std::string& text) {
@@ -353,10 +398,12 @@ Options:
                          beside this program)
   --lang-dir DIR         folder of the language files NNNN.DAT (default: the
                          "lang" folder beside this program)
-  --lang ID              language identifier in hexadecimal (default 0409,
-                         English); the languages that ship are 0407 German,
-                         0409 English and 0411 Japanese; without its file the
-                         page and the utility fall back to English
+  --lang LANGUAGE        a language tag (en, de, ja, de-DE, ...) or a language
+                         identifier in hexadecimal (default 0409, English);
+                         the languages that ship are 0407 German (de),
+                         0409 English (en) and 0411 Japanese (ja); without
+                         its file the page and the utility fall back to
+                         English
   --data FILE            file that keeps the plug-in data between runs
 )";
     text += help.dataDefault;

@@ -73,5 +73,8 @@ inline constexpr int kExitNotSaved = 3;
 std::optional<int32_t> ParseInt32(const std::string& text);
 // Hexadecimal with or without 0x, 1 to 8 digits.
 std::optional<uint32_t> ParseHex32(const std::string& text);
+// The language identifier of a language tag such as "de" or "de-DE" (case
+// and "_" for "-" do not matter); empty for a tag this utility does not know.
+std::optional<uint16_t> LanguageIdOfTag(const std::string& tag);
 
 }  // namespace larkspur

@@ -1,3 +1,4 @@
+// The Linux form of SessionClock (the Windows form is win/SessionClock.cpp).
 #include "host/session/SessionClock.h"
 
 #include "platform/platform.h"

@@ -2,7 +2,6 @@
 
 #include "engine/EngineResult.h"
 #include "formview/HostMessages.h"
-#include "host/session/UtilityTexts.h"
 
 namespace larkspur {
 
@@ -20,64 +19,65 @@ constexpr int32_t kNotBack = -66;
 constexpr int32_t kWorkerFailed = -24;
 constexpr int32_t kNoDialogOrThread = -25;
 
-// The page reports 80 and more while it reads the settings back.
-constexpr int kReadBackStage = 80;
+SetFailure Because(UiText why, std::string detail = {}) { return SetFailure{why, {}, std::move(detail)}; }
 
-std::string WithDetail(UiText reason, const std::string& detail, std::initializer_list<std::string_view> values = {}) {
-    const std::string text = Tr(reason, values);
-    return detail.empty() ? text : Tr(UiText::kWhyDetail, {text, detail});
-}
-
-std::string ReasonOfExitCode(const SetReport& r) {
-    const bool readingBack = r.lastStage >= kReadBackStage;
+SetFailure ReasonOfExitCode(const SetReport& r) {
+    // The page reads back only after the printer acknowledged the write and
+    // came back from its restart.
+    const bool readingBack = r.lastStage >= 0 && StageOfProgress(r.lastStage) == SetStage::kReadingBack;
     switch (r.exitCode) {
         case kEngineRefused:
-            return Tr(UiText::kWhyRefused);
+            return Because(readingBack ? UiText::kWhyTookThenUnreadable : UiText::kWhyRefused);
         case kReadBackDiffers:
-            return Tr(UiText::kWhyReadBackDifferent);
+            return Because(UiText::kWhyReadBackDifferent);
         case kNotBack:
-            return r.functionsUsable ? WithDetail(UiText::kWhyDidNotComeBack, r.portProblem)
-                                     : Tr(UiText::kWhyCannotProbe);
+            return r.functionsUsable ? Because(UiText::kWhyDidNotComeBack, r.portProblem)
+                                     : Because(UiText::kWhyCannotProbe);
         case kCommunicationError:
-            return WithDetail(UiText::kWhyReconnectFailed, r.portProblem);
+            return Because(UiText::kWhyReconnectFailed, r.portProblem);
         case kNotReady:
-            if (readingBack) return Tr(UiText::kWhyReadBackTooLong);
+            if (readingBack) return Because(UiText::kWhyReadBackTooLong);
             // The reconnect after the restart stopped at its preparation, so
             // the port stayed closed and the status could not be asked.
-            if (r.resets > 0 && r.opens == 0) return WithDetail(UiText::kWhyReconnectFailed, r.portProblem);
-            return WithDetail(UiText::kWhyNotReadyAfterRestart, r.portProblem);
+            if (r.resets > 0 && r.opens == 0) return Because(UiText::kWhyReconnectFailed, r.portProblem);
+            return Because(UiText::kWhyNotReadyAfterRestart, r.portProblem);
         case kEngineCommFailed:
-            return WithDetail(UiText::kWhyConnectionLost, r.portProblem);
+            return readingBack ? Because(UiText::kWhyTookThenLost) : Because(UiText::kWhyConnectionLost, r.portProblem);
         case kEngineTimeout:
-            return WithDetail(UiText::kWhyNoAnswer, r.portProblem);
+            return readingBack ? Because(UiText::kWhyTookThenLost) : Because(UiText::kWhyNoAnswer, r.portProblem);
         case kEngineBadReply:
         case kEngineRejected:
-            return Tr(UiText::kWhyGarbled);
+            return Because(readingBack ? UiText::kWhyTookThenUnreadable : UiText::kWhyGarbled);
         case kEngineBusy:
-            return Tr(UiText::kWhyBusy);
+            return Because(readingBack ? UiText::kWhyTookThenUnreadable : UiText::kWhyBusy);
         case kEnginePrinterFailed:
-            return Tr(readingBack ? UiText::kWhyReadBackFailed : UiText::kWhyRefused);
+            return Because(readingBack ? UiText::kWhyTookThenUnreadable : UiText::kWhyRefused);
         case kWorkerFailed:
-            return Tr(UiText::kWhyWorker);
+            return Because(UiText::kWhyWorker);
         case kNoDialogOrThread:
-            return Tr(UiText::kWhyNoDialog);
+            return Because(UiText::kWhyNoDialog);
         default:
-            return Tr(UiText::kWhyCode, {std::to_string(r.exitCode)});
+            return SetFailure{UiText::kWhyCode, std::to_string(r.exitCode), {}};
     }
 }
 
 }  // namespace
 
-std::string ExplainFailedSet(const SetReport& r) {
+SetFailure ReasonOfFailedSet(const SetReport& r) {
     if (!r.ran) {
         // The plug-in found the printer not ready before it started.
-        if (r.stateAsked && r.printerState == -1) return WithDetail(UiText::kWhyNoStatus, r.portProblem);
+        if (r.stateAsked && r.printerState == -1) return Because(UiText::kWhyNoStatus, r.portProblem);
         if (r.stateAsked && !IsReadyState(r.printerState))
-            return Tr(UiText::kWhyNotReady, {std::to_string(r.printerState)});
-        return Tr(UiText::kWhyNoDialog);
+            return SetFailure{UiText::kWhyNotReady, std::to_string(r.printerState), {}};
+        return Because(UiText::kWhyNoDialog);
     }
-    if (!r.exitCodeKnown) return Tr(UiText::kWhyWorker);
+    if (!r.exitCodeKnown) return Because(UiText::kWhyWorker);
     return ReasonOfExitCode(r);
+}
+
+std::string Describe(const SetFailure& failure) {
+    const std::string text = Tr(failure.why, {failure.value});
+    return failure.detail.empty() ? text : Tr(UiText::kWhyDetail, {text, failure.detail});
 }
 
 }  // namespace larkspur

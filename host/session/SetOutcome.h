@@ -6,13 +6,21 @@
 // all, the state it answered when the plug-in asked whether the printer is
 // ready, the worker's exit code (the engine's result or the page's), how far
 // the progress got, what the port did meanwhile and what the port last found
-// wrong with the connection. ExplainFailedSet turns that into one reason.
+// wrong with the connection. ReasonOfFailedSet turns that into one reason,
+// ExplainFailedSet into its words.
+//
+// A printer that acknowledged the write and then could not be read back (it
+// refused the read, failed it, or the connection was lost) may well hold the
+// new settings: its reason says so, and not that the printer refused them.
 //
 // Values; any thread (the texts are the process's, UtilityTexts.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "formview/CommStages.h"
+#include "host/session/UtilityTexts.h"
 
 namespace larkspur {
 
@@ -30,9 +38,18 @@ struct SetReport {
     std::string portProblem;      // what the port last found wrong; empty for none
 };
 
-// The reason a "Set" that stored nothing failed, without a final full stop;
-// in the process's language, with the port's own sentence (English, naming
-// the printer) after a colon when it adds something.
-std::string ExplainFailedSet(const SetReport& report);
+// Why a "Set" stored nothing: one of the reasons among the utility's texts,
+// the value it names (a state, a code) and the port's own sentence (English,
+// naming the printer) when it adds something.
+struct SetFailure {
+    UiText why = UiText::kWhyNoDialog;
+    std::string value;   // {1} of `why`, when it has one
+    std::string detail;  // after a colon; empty for none
+};
+
+SetFailure ReasonOfFailedSet(const SetReport& report);
+// The reason in the process's language, without a final full stop.
+std::string Describe(const SetFailure& failure);
+inline std::string ExplainFailedSet(const SetReport& report) { return Describe(ReasonOfFailedSet(report)); }
 
 }  // namespace larkspur

@@ -2,14 +2,6 @@
 
 namespace larkspur {
 
-SetStage StageOfProgress(int percent) {
-    if (percent >= 100) return SetStage::kFinishing;
-    if (percent >= 60) return SetStage::kReadingBack;
-    if (percent >= 50) return SetStage::kPolling;
-    if (percent >= 40) return SetStage::kRestarting;
-    return SetStage::kWriting;
-}
-
 UiText StageText(SetStage stage) {
     switch (stage) {
         case SetStage::kWriting:

@@ -33,23 +33,32 @@ int CellWidth(const std::u32string& text) {
     return width;
 }
 
+std::vector<std::u32string> SplitLines(const std::u32string& text) {
+    std::vector<std::u32string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U'\r' || text[i] == U'\n') {
+            if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+            lines.emplace_back();
+            continue;
+        }
+        lines.back().push_back(text[i]);
+    }
+    return lines;
+}
+
+std::string FirstLine(const std::u16string& text) {
+    return platform::CodePointsToUtf8(SplitLines(platform::Utf16ToCodePoints(text)).front());
+}
+
 // Lines of at most `width` cells: the text's own line breaks, then wrapping at
 // blanks where possible.
 std::vector<std::u32string> WrapText(const std::u32string& text, int width) {
     std::vector<std::u32string> lines;
-    std::u32string line;
-    auto flush = [&]() {
-        lines.push_back(line);
-        line.clear();
-    };
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == U'\n') {
-            flush();
-            continue;
-        }
-        if (text[i] == U'\r') continue;
-        line.push_back(text[i]);
-        if (CellWidth(line) > width) {
+    for (const std::u32string& own : SplitLines(text)) {
+        std::u32string line;
+        for (char32_t c : own) {
+            line.push_back(c);
+            if (CellWidth(line) <= width) continue;
             size_t blank = line.find_last_of(U' ');
             std::u32string rest;
             if (blank != std::u32string::npos && blank > 0) {
@@ -59,9 +68,10 @@ std::vector<std::u32string> WrapText(const std::u32string& text, int width) {
                 rest = std::u32string(1, line.back());
                 line.pop_back();
             }
-            flush();
+            lines.push_back(line);
             line = rest;
         }
+        lines.push_back(line);
     }
     while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
     return lines;

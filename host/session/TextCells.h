@@ -19,6 +19,13 @@ std::u32string Utf8ToCodePoints(const std::string& text);
 int CellWidth(char32_t c);
 int CellWidth(const std::u32string& text);
 
+// The lines of a text (a message box's, a status): "\r\n", "\n" and a lone
+// "\r" each end a line, so a text written on either system splits the same.
+// An empty text is one empty line.
+std::vector<std::u32string> SplitLines(const std::u32string& text);
+// The first of those lines, UTF-8 (the sentence a status quotes from a box).
+std::string FirstLine(const std::u16string& text);
+
 // Lines of at most `width` cells: the text's own line breaks, then wrapping at
 // blanks where possible (anywhere in a word longer than a line).
 std::vector<std::u32string> WrapText(const std::u32string& text, int width);

@@ -1,17 +1,11 @@
 #include "host/terminal/FrontEndActions.h"
 
 #include <optional>
-#include <vector>
 
 #include "host/session/DataFilePath.h"
-#include "host/session/SetOutcome.h"
 #include "host/session/TextCells.h"
 #include "host/terminal/LinePrompt.h"
 #include "host/terminal/MessageBoxView.h"
-#include "platform/TextConversion.h"
-#include "plugin/HostContext.h"
-#include "plugin/PluginExports.h"
-#include "plugin/PluginResults.h"
 #include "resources/BuzzerPageIds.h"
 
 namespace larkspur {
@@ -38,127 +32,69 @@ BoxButton Button(UiText label, int id, wint_t englishKey) {
 }  // namespace
 
 FrontEndActions::FrontEndActions(LarkspurSession& actionSession, TerminalScreen& actionScreen, PageNavigator& navigator)
-    : session(actionSession), screen(actionScreen), page(navigator) {
-    lastFile = AbsoluteFilePath("buzzer-settings.json");
-}
+    : session(actionSession),
+      screen(actionScreen),
+      page(navigator),
+      commands(actionSession, AbsoluteFilePath("buzzer-settings.json")) {}
 
-void FrontEndActions::Begin() {
-    boxesShown = 0;
-    lastBoxText.clear();
-}
+void FrontEndActions::Begin() { commands.Begin(); }
 
-void FrontEndActions::NoteBox(const MessageBoxRecorder::Box& box) {
-    ++boxesShown;
-    lastBoxText = box.text;
-}
+void FrontEndActions::NoteBox(const MessageBoxRecorder::Box& box) { commands.NoteBox(box); }
 
 void FrontEndActions::NotePageEdit() {
-    edited = true;
+    commands.NotePageEdit();
     UpdateShownState();
 }
 
 void FrontEndActions::NotePressed(int id) {
-    if (id != IDC_BUTTON_PLAY) return;
-    if (boxesShown > 0) {
-        screen.SetStatus(Tr(UiText::kPlayFailed, {FirstBoxLine()}));
-        return;
-    }
-    // The pattern the test sounded is the one chosen in its box.
-    for (const WindowInfo& w : page.Windows()) {
-        if (w.id != IDC_COMBO_TEST_PATTERN || w.selection < 0 || w.selection >= static_cast<int>(w.items.size()))
-            continue;
-        screen.SetStatus(Tr(UiText::kPlayed, {platform::Utf16ToUtf8(w.items[static_cast<size_t>(w.selection)].text)}));
-    }
+    if (id == IDC_BUTTON_PLAY) Say(commands.Played());
 }
 
-std::string FrontEndActions::FirstBoxLine() const {
-    std::u32string text = platform::Utf16ToCodePoints(lastBoxText);
-    size_t nl = text.find(U'\n');
-    return platform::CodePointsToUtf8(nl == std::u32string::npos ? text : text.substr(0, nl));
+void FrontEndActions::Say(const Outcome& outcome) {
+    if (outcome.what != Happened::kNothing) screen.SetStatus(Describe(outcome));
 }
 
-void FrontEndActions::UpdateShownState() {
-    if (edited) {
-        screen.SetShownState(UiText::kShownEdited);
-    } else if (stored == Stored::kWritten) {
-        screen.SetShownState(UiText::kShownWritten);
-    } else if (stored == Stored::kNotWritten) {
-        screen.SetShownState(UiText::kShownStoredOnly);
-    } else {
-        screen.SetShownState(UiText::kShownUnknown);
-    }
-    if (session.HasUnsavedData()) screen.SetShownState(UiText::kShownUnsaved);
-}
+void FrontEndActions::UpdateShownState() { screen.SetShownState(commands.ShownState()); }
 
 std::string FrontEndActions::AskForFile(UiText label, const std::string& suggestion) {
     std::optional<std::string> file = LinePrompt(screen, Tr(label)).Ask(suggestion);
     if (!file) {
-        screen.SetStatus(Tr(UiText::kCancelled));
+        Say(Outcome{Happened::kCancelled});
         return {};
     }
     if (file->empty()) {
-        screen.SetStatus(Tr(UiText::kNoFileGiven));
+        Say(Outcome{Happened::kNoFileGiven});
         return {};
     }
     return AbsoluteFilePath(*file);
 }
 
 void FrontEndActions::Set() {
-    if (!session.PageShown()) {
-        screen.SetStatus(Tr(UiText::kSetNeedsPage));
-        return;
+    if (session.PageShown()) {
+        // The progress box opens with the run (TerminalFrontEnd's run
+        // observer): a printer found not ready gets no run, and no bar under
+        // its message.
+        screen.SetStatus("");
+        screen.Draw();
     }
-    Begin();
-    // The progress box opens with the run (TerminalFrontEnd's run observer):
-    // a printer found not ready gets no run, and no bar under its message.
-    screen.SetStatus("");
-    screen.Draw();
-    SetReport report;
-    HostResult sent = session.SendSetCommand(report);
+    const Outcome outcome = commands.Set();
     screen.SetProgress(std::nullopt);
     // Keys typed while the printer was busy were meant for nothing on the
     // screen: a second "s" would run a second Set unseen.
-    TerminalKey::DiscardTyped();
-    if (!sent) {
-        screen.SetStatus(Tr(UiText::kSetNotStarted, {sent.Message()}));
-    } else if (report.stored) {
-        const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
-        screen.SetStatus(Tr(storeOnly ? UiText::kSetStoredOnly : UiText::kSetDone));
-        stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
-        edited = false;
-        justWritten = !storeOnly;
-    } else {
-        screen.SetStatus(Tr(UiText::kSetFailed, {ExplainFailedSet(report)}));
-    }
+    if (outcome.what != Happened::kSetNeedsPage) TerminalKey::DiscardTyped();
+    Say(outcome);
     UpdateShownState();
 }
 
 void FrontEndActions::SaveData() {
-    HostResult saved = session.Persist();
-    if (!saved) {
-        screen.SetStatus(Tr(justWritten ? UiText::kSetNotSaved : UiText::kNotSaved,
-                            {session.DataPath(), session.SaveFailureReason(saved)}));
-    }
-    justWritten = false;
+    Say(commands.Save());
     UpdateShownState();
 }
 
 void FrontEndActions::LeavePage(AfterLeaving after) {
-    Begin();
-    std::vector<uint8_t> before = session.Record();
-    int32_t r = session.ChangeMenuState(MenuState::kLeave);
-    bool changed = session.Record() != before;
-    if (r == PluginResult::kUserStays) {
-        screen.SetStatus(Tr(UiText::kStay));
-        return;
-    }
-    if (r == PluginResult::kOk) {
-        screen.SetStatus(Tr(changed ? UiText::kLeftStored : UiText::kLeftUnchanged));
-        if (changed) stored = Stored::kNotWritten;
-        edited = false;
-    } else {
-        screen.SetStatus(Tr(UiText::kLeaveAnswered, {std::to_string(r)}));
-    }
+    const Outcome outcome = commands.Leave();
+    Say(outcome);
+    if (outcome.what == Happened::kStay) return;
     UpdateShownState();
     if (after == AfterLeaving::kQuit) quitting = true;
 }
@@ -184,8 +120,7 @@ bool FrontEndActions::ConfirmQuitUnsaved() {
     while (session.HasUnsavedData()) {
         BoxSpec content;
         content.caption = Tr(UiText::kUnsavedCaption);
-        content.text =
-            Tr(UiText::kUnsavedQuestion, {session.DataPath(), session.SaveFailureReason(session.LastSaveFailure())});
+        content.text = commands.UnsavedQuestion();
         content.icon = MB_ICONWARNING;
         content.buttons = {Button(UiText::kUnsavedRetry, kAnswerRetry, L'r'),
                            Button(UiText::kUnsavedOtherFile, kAnswerOtherFile, L'a'),
@@ -193,11 +128,7 @@ bool FrontEndActions::ConfirmQuitUnsaved() {
         content.escapeAnswer = kAnswerStay;
         switch (MessageBoxView(screen, content).Run()) {
             case kAnswerRetry:
-                if (HostResult saved = session.Persist(LarkspurSession::SaveAttempt::kAgain); saved) {
-                    screen.SetStatus(Tr(UiText::kSavedIn, {session.DataPath()}));
-                } else {
-                    screen.SetStatus(Tr(UiText::kNotSaved, {session.DataPath(), session.SaveFailureReason(saved)}));
-                }
+                Say(commands.SaveAgain());
                 break;
             case kAnswerOtherFile:
                 ChooseDataFile();
@@ -217,21 +148,15 @@ bool FrontEndActions::ConfirmQuitUnsaved() {
 void FrontEndActions::ChooseDataFile() {
     std::string file = AskForFile(UiText::kPromptDataFile, session.DataPath());
     if (file.empty()) return;
-    if (HostResult changed = session.ChangeDataFile(file); changed) {
-        screen.SetStatus(Tr(UiText::kSavedIn, {file}));
-    } else if (changed.Error() == HostError::kTargetRefused) {
-        screen.SetStatus(Tr(UiText::kNotADataFile, {file}));
-    } else {
-        screen.SetStatus(Tr(UiText::kNotSaved, {file, ReasonAfterPath(changed.Message(), file)}));
-    }
+    Say(commands.ChangeDataFile(file));
     UpdateShownState();
 }
 
 void FrontEndActions::OfferDataFileAtStart() {
-    const HostResult& why = session.CannotSaveHere();
-    if (why) return;
-    const std::string reason = ReasonAfterPath(why.Message(), session.DataPath());
-    screen.SetStatus(Tr(UiText::kNotSaved, {session.DataPath(), reason}));
+    const Outcome cannot = commands.CannotSaveHere();
+    if (cannot.what == Happened::kNothing) return;
+    const std::string& reason = cannot.reason;
+    Say(cannot);
     BoxSpec content;
     content.caption = Tr(UiText::kCannotSaveCaption);
     content.text = Tr(UiText::kCannotSaveQuestion, {session.DataPath(), reason});
@@ -244,95 +169,44 @@ void FrontEndActions::OfferDataFileAtStart() {
 }
 
 void FrontEndActions::ShowPage() {
-    int32_t r = session.ChangeMenuState(MenuState::kShow);
-    screen.SetStatus(r == PluginResult::kPageOk ? Tr(UiText::kShown) : Tr(UiText::kShowAnswered, {std::to_string(r)}));
-    edited = false;
+    Say(commands.Show());
     UpdateShownState();
     page.ForgetFocus();
 }
 
 void FrontEndActions::Export() {
-    std::string file = AskForFile(UiText::kPromptExport, lastFile);
+    std::string file = AskForFile(UiText::kPromptExport, commands.LastFile());
     if (file.empty()) return;
-    lastFile = file;
-    int32_t result = 0;
-    if (HostResult exported = session.Export(file, result); exported) {
-        screen.SetStatus((result == PluginResult::kPageOk
-                              ? Tr(UiText::kExported, {file})
-                              : Tr(UiText::kExportAnswered, {std::to_string(result), file})) +
-                         WarningsNote());
-    } else {
-        screen.SetStatus(Tr(UiText::kExportFailed, {exported.Message()}));
-    }
-}
-
-std::string FrontEndActions::WarningsNote() const {
-    const std::vector<std::string>& warnings = session.BatchWarnings();
-    if (warnings.empty()) return "";
-    // The warnings' own sentences are the batch document's (English).
-    return " " + (warnings.size() > 1
-                      ? Tr(UiText::kBatchWarnings, {warnings.front(), std::to_string(warnings.size() - 1)})
-                      : Tr(UiText::kBatchWarning, {warnings.front()}));
+    Say(commands.Export(file));
 }
 
 void FrontEndActions::Import() {
-    std::string file = AskForFile(UiText::kPromptImport, lastFile);
+    std::string file = AskForFile(UiText::kPromptImport, commands.LastFile());
     if (file.empty()) return;
-    lastFile = file;
-    std::vector<uint8_t> before = session.Record();
-    int32_t result = 0;
-    if (HostResult imported = session.ImportAndShow(file, result); !imported) {
-        screen.SetStatus(Tr(UiText::kImportFailed, {imported.Message()}));
-    } else if (result == PluginResult::kPageOk) {
-        screen.SetStatus(Tr(UiText::kImported, {file}) + WarningsNote());
-        if (session.Record() != before) stored = Stored::kNotWritten;
-        edited = false;
-    } else {
-        screen.SetStatus(Tr(UiText::kImportIncomplete, {file, std::to_string(result)}));
-    }
+    Say(commands.Import(file));
     UpdateShownState();
     page.ForgetFocus();
 }
 
 void FrontEndActions::ReadPrinterSettings() {
-    if (session.BoundFile().empty()) {
-        screen.SetStatus(Tr(UiText::kRestoreNothing));
-        return;
-    }
-    std::vector<uint8_t> before = session.Record();
-    int32_t r = session.ReadPrinterSettings();
-    if (r == PluginResult::kPageOk) {
-        session.CallFunction(FunctionCode::kReload, 0);
-        const bool changed = session.Record() != before;
-        screen.SetStatus(Tr(changed ? UiText::kRestoredFromFile : UiText::kRestoredSame, {session.BoundFile()}));
-        if (changed) stored = Stored::kNotWritten;
-        edited = false;
-    } else {
-        screen.SetStatus(Tr(UiText::kRestoreIncomplete, {session.BoundFile()}));
-    }
+    const Outcome outcome = commands.TakeFromImportedFile();
+    Say(outcome);
+    if (outcome.what == Happened::kRestoreNothing) return;
     UpdateShownState();
     page.ForgetFocus();
 }
 
 void FrontEndActions::Reload() {
-    session.CallFunction(FunctionCode::kReload, 0);
+    const Outcome outcome = commands.Reload();
     page.ForgetFocus();
-    edited = false;
     UpdateShownState();
-    screen.SetStatus(Tr(UiText::kReloaded));
+    Say(outcome);
 }
 
 void FrontEndActions::Commit() {
-    std::vector<uint8_t> before = session.Record();
-    int32_t r = session.CallFunction(FunctionCode::kBatchCommit, 0);
-    if (r != PluginResult::kPageOk) {
-        screen.SetStatus(Tr(UiText::kCommitAnswered, {std::to_string(r)}));
-        return;
-    }
-    const bool changed = session.Record() != before;
-    screen.SetStatus(Tr(changed ? UiText::kCommitted : UiText::kCommitUnchanged));
-    if (changed) stored = Stored::kNotWritten;
-    edited = false;
+    const Outcome outcome = commands.Commit();
+    Say(outcome);
+    if (outcome.what == Happened::kCommitAnswered) return;
     UpdateShownState();
 }
 

@@ -1,23 +1,13 @@
-// FrontEndActions: what the terminal front end's keys and menu do with the
-// plug-in, through the session, each ending with a sentence on the status
-// line: "Set" (with the progress box), "Play", leaving and showing the page
-// (with the plug-in's question when it asks one), export to and import from
-// JSON files, taking the settings from the imported file, reloading the page,
-// storing its edits, saving in another data file, and quitting.
-//
-// It keeps track of what the page shows, for the line under it: the stored
-// settings as they were found at start (the printer may hold others), what
-// was last written to the printer, settings stored here but not written, or
-// edits not stored yet.
+// FrontEndActions: the terminal face of the utility's commands
+// (host/session/UtilityCommands.h): what its keys and menu run, each ending
+// with the command's outcome on the status line and the line under the page
+// brought up to date. It asks for files on the status line, shows the
+// progress box of "Set", and asks its own question on quitting with data that
+// could not be saved: retry, save in another file, or quit anyway (the
+// program then ends with a status that says so).
 //
 // After every action the data file is saved; when it cannot be, the status
-// line names the file and why (and says that the printer did take the
-// settings, when a "Set" had just written them). Quitting with data that
-// could not be saved asks what to do: retry, save in another file, or quit
-// anyway (the program then ends with a status that says so).
-//
-// An action counts the message boxes shown while it runs, so that a failed
-// "Play" can say why in the words of the plug-in's own box.
+// line names the file and why.
 //
 // Threads: the user-interface thread, the session's.
 #pragma once
@@ -26,6 +16,7 @@
 
 #include "host/hostkit/MessageBoxRecorder.h"
 #include "host/session/LarkspurSession.h"
+#include "host/session/UtilityCommands.h"
 #include "host/terminal/PageNavigator.h"
 #include "host/terminal/TerminalScreen.h"
 
@@ -77,17 +68,13 @@ public:
     bool QuitUnsaved() const { return quitUnsaved; }
 
 private:
-    // What the stored settings are, as far as this run knows.
-    enum class Stored { kAsFound, kWritten, kNotWritten };
-
     // The file of an export, an import or the data, asked for on the status
     // line; empty when the user cancelled or gave none (the status line says
     // which). `~` stands for the home folder, and a relative name is taken
     // from the current folder.
     std::string AskForFile(UiText label, const std::string& suggestion);
-    std::string FirstBoxLine() const;
-    // " Warning: ..." for the last batch operation's first warning, or empty.
-    std::string WarningsNote() const;
+    // The outcome on the status line (a sentence-less one leaves it).
+    void Say(const Outcome& outcome);
     void UpdateShownState();
     // Asks what to do about data that could not be saved: true to quit.
     bool ConfirmQuitUnsaved();
@@ -95,12 +82,7 @@ private:
     LarkspurSession& session;
     TerminalScreen& screen;
     PageNavigator& page;
-    std::string lastFile;
-    int boxesShown = 0;
-    std::u16string lastBoxText;
-    Stored stored = Stored::kAsFound;
-    bool edited = false;
-    bool justWritten = false;  // the last action was a Set the printer took
+    UtilityCommands commands;
     bool quitting = false;
     bool quitUnsaved = false;
 };

@@ -3,12 +3,10 @@
 // percentage.
 //
 // The sentence follows the page's stages, which its progress values give
-// away: below 40 the settings are being written; 40 to 49 the printer, which
-// took them, restarts (the first wait); 50 to 59 the page asks whether it is
-// back; 80 to 99 it reads the settings back. The page reports 100 at the end
-// whatever the outcome, so 100 does not fill the bar: it keeps its place and
-// the box says it is finishing; the box closes when the run ends, before any
-// message about a failure appears.
+// away (formview/CommStages.h, the bands; SetOutcome.h, their sentences). The
+// page reports 100 at the end whatever the outcome, so 100 does not fill the
+// bar: it keeps its place and the box says it is finishing; the box closes
+// when the run ends, before any message about a failure appears.
 //
 // No state; any thread.
 #pragma once

@@ -9,6 +9,7 @@
 #include "host/hostkit/BoundWindow.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/MessageBoxButtons.h"
+#include "host/session/UtilityCommands.h"
 #include "host/session/UtilityTexts.h"
 #include "host/terminal/FrontEndActions.h"
 #include "host/terminal/MessageBoxView.h"
@@ -176,9 +177,7 @@ private:
 
 int RunTerminalFrontEnd(const LarkspurOptions& options) {
     // The utility speaks the page's language, from the same files.
-    UtilityTexts::SetCurrent(UtilityTexts::Load(
-        options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
-        options.languageId));
+    UseLanguageOf(options);
     LarkspurSession session(options);
     int status = 0;
     HostResult saved;

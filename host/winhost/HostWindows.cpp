@@ -1,5 +1,7 @@
 #include "host/winhost/HostWindows.h"
 
+#include "host/session/UtilityCommands.h"
+
 #include <commctrl.h>
 
 #include "host/hostkit/Host.h"
@@ -31,11 +33,7 @@ void InitialiseCommonControls() {
 
 }  // namespace
 
-larkspur::UtilityTexts WindowTexts(const larkspur::LarkspurOptions& options) {
-    return larkspur::UtilityTexts::Load(
-        options.languageDir.empty() ? Host::DefaultLanguageDirectory() : platform::Utf8ToUtf16(options.languageDir),
-        options.languageId);
-}
+larkspur::UtilityTexts WindowTexts(const larkspur::LarkspurOptions& options) { return larkspur::TextsOf(options); }
 
 std::u16string PrinterInWords(const larkspur::LarkspurOptions& options, const larkspur::UtilityTexts& texts) {
     if (options.printer == larkspur::PrinterKind::Tcp)

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@
 #include "formview/HostMessages.h"
 #include "host/script/ScriptRunner.h"
 #include "host/session/LarkspurSession.h"
-#include "host/session/TextCells.h"
+#include "host/session/UtilityCommands.h"
 #include "host/session/UtilityTexts.h"
 #include "host/winhost/HostWindows.h"
 #include "host/winhost/ScriptInput.h"
@@ -23,15 +22,18 @@
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
 #include "plugin/PluginResults.h"
+#include "resources/BuzzerPageIds.h"
 
 namespace winhost {
 
 namespace {
 
+using larkspur::Happened;
 using larkspur::LarkspurOptions;
 using larkspur::LarkspurSession;
-using larkspur::SetReport;
+using larkspur::Outcome;
 using larkspur::UiText;
+using larkspur::UtilityCommands;
 
 // The recorder's answer that presses nothing: the system's box stays for the
 // person at the screen, and MessageBoxW returns what they chose.
@@ -81,9 +83,16 @@ int EndOfRun(LarkspurSession& session, std::unique_ptr<VirtualClock>& clock, int
 
 // --- windowed ---------------------------------------------------------------
 
+// The page's "Play" button talks to the printer inside the page: the window's
+// part is to say what came of it. The thread's window-procedure hooks see the
+// button's notification to the page before and after the page handled it.
+class WindowedFrontEnd;
+WindowedFrontEnd* playWatcher = nullptr;  // the one windowed front end of the process
+
 class WindowedFrontEnd {
 public:
-    explicit WindowedFrontEnd(const LarkspurOptions& options) : texts(WindowTexts(options)), session(options) {
+    explicit WindowedFrontEnd(const LarkspurOptions& options)
+        : texts(WindowTexts(options)), session(options), commands(session) {
         // The window speaks the page's language, and so do the sentences of
         // the commands.
         larkspur::UtilityTexts::SetCurrent(texts);
@@ -92,44 +101,62 @@ public:
     int Run(int showCommand);
 
 private:
+    static LRESULT CALLBACK BeforePageCommand(int code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK AfterPageCommand(int code, WPARAM wParam, LPARAM lParam);
+    bool IsPlay(HWND window, UINT message, WPARAM wParam) const;
+
     void OnCommand(FrameCommand command);
     void Set();
     void Export();
     void Import();
-    void ReadPrinterSettings();
-    void Reload();
-    void Commit();
     void LeavePage(bool thenQuit);
-    void ShowPage();
     void Quit();
 
-    // An action starts: the boxes it shows are counted from here.
-    void Begin();
     // Saves what changed and brings the frame up to date.
     void Finish();
-    void Status(const std::string& sentence);
-    std::string FirstBoxLine();
+    // The outcome's sentence in the status bar, in place of the last one.
+    void Say(const Outcome& outcome);
     // The file of an export or import, from the system's file dialog; empty
     // when the person cancelled.
     std::optional<std::string> AskForFile(bool forSaving);
 
     larkspur::UtilityTexts texts;
     LarkspurSession session;
+    UtilityCommands commands;
     std::unique_ptr<HostWindows> windows;
-    std::mutex boxMutex;  // the plug-in shows boxes from its worker thread too
-    int boxesShown = 0;
-    std::u16string lastBoxText;
-    std::string lastFile = "buzzer-settings.json";
+    HHOOK beforeHook = nullptr;
+    HHOOK afterHook = nullptr;
     bool quitting = false;
 };
 
+bool WindowedFrontEnd::IsPlay(HWND window, UINT message, WPARAM wParam) const {
+    return message == WM_COMMAND && LOWORD(wParam) == IDC_BUTTON_PLAY && HIWORD(wParam) == BN_CLICKED &&
+           window == session.PageWindow() && window != nullptr;
+}
+
+LRESULT CALLBACK WindowedFrontEnd::BeforePageCommand(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && playWatcher) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (playWatcher->IsPlay(sent->hwnd, sent->message, sent->wParam)) playWatcher->commands.Begin();
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowedFrontEnd::AfterPageCommand(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && playWatcher) {
+        const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (playWatcher->IsPlay(sent->hwnd, sent->message, sent->wParam)) {
+            playWatcher->Say(playWatcher->commands.Played());
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 int WindowedFrontEnd::Run(int showCommand) {
     // The person answers every box; the host notes what it said, so that a
-    // failed "Set" can be explained in the status bar in the box's words.
+    // failed "Play" can be explained in the status bar in the box's words.
     session.SetMessageBoxHandler([this](const MessageBoxRecorder::Box& box) {
-        std::lock_guard<std::mutex> lock(boxMutex);
-        ++boxesShown;
-        lastBoxText = box.text;
+        commands.NoteBox(box);
         return kPersonAnswers;
     });
     if (HostResult started = session.Start(); !started) {
@@ -139,12 +166,12 @@ int WindowedFrontEnd::Run(int showCommand) {
     }
     std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
-    Status(session.FirstRun() ? texts.Format(UiText::kFirstRun, {session.DataPath()})
-                              : texts.Format(UiText::kStoredShown, {session.DataPath()}));
-    if (const HostResult& why = session.CannotSaveHere(); !why)
-        Status(texts.Get(UiText::kCannotSaveCaption) + ": " + session.DataPath() + " (" +
-               larkspur::ReasonAfterPath(why.Message(), session.DataPath()) + ")");
+    Say(commands.Started());
+    if (const Outcome cannot = commands.CannotSaveHere(); cannot.what != Happened::kNothing) Say(cannot);
     windows->Frame().Present(showCommand);
+    playWatcher = this;
+    beforeHook = SetWindowsHookExW(WH_CALLWNDPROC, &BeforePageCommand, nullptr, GetCurrentThreadId());
+    afterHook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterPageCommand, nullptr, GetCurrentThreadId());
 
     HWND main = session.MainWindowHandle();
     int status = 0;
@@ -165,6 +192,9 @@ int WindowedFrontEnd::Run(int showCommand) {
             break;
         }
     }
+    if (afterHook) UnhookWindowsHookEx(afterHook);
+    if (beforeHook) UnhookWindowsHookEx(beforeHook);
+    playWatcher = nullptr;
     windows.reset();
     return EndOfRun(session, clock, status);
 }
@@ -181,19 +211,19 @@ void WindowedFrontEnd::OnCommand(FrameCommand command) {
             Import();
             break;
         case FrameCommand::kReadPrinterSettings:
-            ReadPrinterSettings();
+            Say(commands.TakeFromImportedFile());
             break;
         case FrameCommand::kReload:
-            Reload();
+            Say(commands.Reload());
             break;
         case FrameCommand::kCommit:
-            Commit();
+            Say(commands.Commit());
             break;
         case FrameCommand::kLeavePage:
             LeavePage(false);
             break;
         case FrameCommand::kShowPage:
-            ShowPage();
+            Say(commands.Show());
             break;
         case FrameCommand::kExit:
             Quit();
@@ -202,34 +232,18 @@ void WindowedFrontEnd::OnCommand(FrameCommand command) {
     Finish();
 }
 
-void WindowedFrontEnd::Begin() {
-    std::lock_guard<std::mutex> lock(boxMutex);
-    boxesShown = 0;
-    lastBoxText.clear();
-}
-
 void WindowedFrontEnd::Finish() {
-    if (HostResult saved = session.Persist(); !saved) Status(saved.Message());
+    if (const Outcome saved = commands.Save(); saved.what != Happened::kNothing) Say(saved);
     if (windows) windows->Frame().SetPageShown(session.PageShown());
 }
 
-void WindowedFrontEnd::Status(const std::string& sentence) {
-    if (windows) windows->Frame().SetStatus(Wide(sentence));
-}
-
-std::string WindowedFrontEnd::FirstBoxLine() {
-    std::u16string text;
-    {
-        std::lock_guard<std::mutex> lock(boxMutex);
-        text = lastBoxText;
-    }
-    const size_t end = text.find_first_of(u"\r\n");
-    return platform::Utf16ToUtf8(end == std::u16string::npos ? text : text.substr(0, end));
+void WindowedFrontEnd::Say(const Outcome& outcome) {
+    if (windows) windows->Frame().SetStatus(Wide(Describe(outcome)));
 }
 
 std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
     std::vector<char16_t> name(MAX_PATH * 4, u'\0');
-    const std::u16string suggested = Wide(lastFile);
+    const std::u16string suggested = Wide(commands.LastFile());
     suggested.copy(name.data(), name.size() - 1);
     const FileDialogWords words = FileDialogTexts(texts, forSaving);
     OPENFILENAMEW dialog{};
@@ -244,121 +258,29 @@ std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     const BOOL chosen = forSaving ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     if (!chosen) return std::nullopt;
-    lastFile = platform::Utf16ToUtf8(name.data());
-    return lastFile;
+    return platform::Utf16ToUtf8(name.data());
 }
 
 void WindowedFrontEnd::Set() {
-    if (!session.PageShown()) {
-        Status("The page is not shown; show it from the Page menu first.");
-        return;
-    }
-    Begin();
-    Status("Set: writing the settings to the printer...");
-    SetReport report;
-    HostResult sent = session.SendSetCommand(report);
-    const bool stored = report.stored;
-    int boxes = 0;
-    {
-        std::lock_guard<std::mutex> lock(boxMutex);
-        boxes = boxesShown;
-    }
-    if (!sent) {
-        Status("Set could not start: " + sent.Message() + ".");
-    } else if (stored) {
-        Status(session.Options().modeWord == kModeWordStoreOnly
-                   ? "Set: the settings are stored (this mode does not write them to the printer)."
-                   : "Set: the printer took the settings, and they are stored.");
-    } else if (boxes > 0) {
-        Status("Set failed: " + FirstBoxLine() + " Nothing was stored.");
-    } else {
-        Status("Set ended without storing the settings.");
-    }
+    // The sentence of the write stays while the progress dialog runs.
+    if (session.PageShown()) Say(Outcome(Happened::kSetWriting));
+    Say(commands.Set());
 }
 
 void WindowedFrontEnd::Export() {
     std::optional<std::string> file = AskForFile(true);
-    if (!file) {
-        Status("Export cancelled.");
-        return;
-    }
-    int32_t result = 0;
-    if (HostResult exported = session.Export(*file, result); !exported) {
-        Status("Export failed: " + exported.Message());
-    } else if (result == PluginResult::kPageOk) {
-        Status("Exported the settings to " + *file + ".");
-    } else {
-        Status("Export answered " + std::to_string(result) + "; " + *file + " was saved.");
-    }
+    Say(file ? commands.Export(*file) : Outcome(Happened::kCancelled));
 }
 
 void WindowedFrontEnd::Import() {
     std::optional<std::string> file = AskForFile(false);
-    if (!file) {
-        Status("Import cancelled.");
-        return;
-    }
-    int32_t result = 0;
-    if (HostResult imported = session.ImportAndShow(*file, result); !imported) {
-        Status("Import failed: " + imported.Message());
-    } else if (result == PluginResult::kPageOk) {
-        Status("Imported the settings from " + *file + "; they are stored and shown.");
-    } else {
-        Status(*file + " does not hold every buzzer setting (result " + std::to_string(result) +
-               "); the stored settings were kept.");
-    }
-}
-
-void WindowedFrontEnd::ReadPrinterSettings() {
-    const std::vector<uint8_t> before = session.Record();
-    const int32_t r = session.ReadPrinterSettings();
-    if (r == PluginResult::kPageOk) {
-        session.CallFunction(FunctionCode::kReload, 0);
-        Status(session.Record() != before ? "Read the settings from the batch-save store; they are stored and shown."
-                                          : "Read the settings from the batch-save store; they match the stored ones.");
-    } else {
-        Status("The batch-save store does not hold every buzzer setting (result " + std::to_string(r) +
-               "); nothing was stored. Import a file first.");
-    }
-}
-
-void WindowedFrontEnd::Reload() {
-    session.CallFunction(FunctionCode::kReload, 0);
-    Status("Reloaded the page from the stored settings.");
-}
-
-void WindowedFrontEnd::Commit() {
-    const std::vector<uint8_t> before = session.Record();
-    const int32_t r = session.CallFunction(FunctionCode::kBatchCommit, 0);
-    if (r != PluginResult::kPageOk) {
-        Status("Commit answered " + std::to_string(r) + ".");
-    } else {
-        Status(session.Record() != before ? "Committed: the edited settings are stored."
-                                          : "Committed: nothing had changed.");
-    }
+    Say(file ? commands.Import(*file) : Outcome(Happened::kCancelled));
 }
 
 void WindowedFrontEnd::LeavePage(bool thenQuit) {
-    Begin();
-    const std::vector<uint8_t> before = session.Record();
-    const int32_t r = session.ChangeMenuState(MenuState::kLeave);
-    if (r == PluginResult::kUserStays) {
-        Status("You chose to stay on the page.");
-        return;
-    }
-    if (r == PluginResult::kOk) {
-        Status(session.Record() != before ? "Left the page; the edited settings are stored."
-                                          : "Left the page; nothing had changed.");
-    } else {
-        Status("Leaving the page answered " + std::to_string(r) + ".");
-    }
-    if (thenQuit) quitting = true;
-}
-
-void WindowedFrontEnd::ShowPage() {
-    const int32_t r = session.ChangeMenuState(MenuState::kShow);
-    Status(r == PluginResult::kPageOk ? "The page is shown with the stored settings."
-                                      : "Showing the page answered " + std::to_string(r) + ".");
+    const Outcome left = commands.Leave();
+    Say(left);
+    if (thenQuit && left.what != Happened::kStay) quitting = true;
 }
 
 void WindowedFrontEnd::Quit() {
@@ -368,14 +290,16 @@ void WindowedFrontEnd::Quit() {
         if (!quitting) return;
     }
     quitting = true;
-    if (HostResult saved = session.Persist(); !saved) {
-        const std::u16string question = Wide(saved.Message() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
-        const std::u16string caption = Wide(texts.Get(UiText::kUnsavedCaption));
-        const int answer = MessageBoxW(session.MainWindowHandle(), question.c_str(), caption.c_str(),
-                                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    const Outcome saved = commands.Save();
+    if (saved.what != Happened::kNothing) Say(saved);
+    if (session.HasUnsavedData()) {
+        const std::u16string question = Wide(commands.UnsavedQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
+        const int answer =
+            MessageBoxW(session.MainWindowHandle(), question.c_str(), Wide(texts.Get(UiText::kUnsavedCaption)).c_str(),
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
         if (answer != IDYES) {
             quitting = false;
-            Status(saved.Message());
+            Say(commands.NotSaved());
             return;
         }
     }

@@ -256,8 +256,12 @@ size_t LineOf(const Text& text, size_t at) {
 class DamageList {
 public:
     DamageList(std::string what, std::string effect) : what(std::move(what)), effect(std::move(effect)) {}
-    void Add(size_t line) {
-        if (lines.size() < 5) lines.push_back(line);
+    // Counts one more place; its line is worked out (from the start of the
+    // text) only for the few places named, so many places cost no more than
+    // one pass.
+    template <typename LineAt>
+    void Add(LineAt&& lineAt) {
+        if (lines.size() < 5) lines.push_back(lineAt());
         ++count;
     }
     bool Empty() const { return count == 0; }
@@ -291,17 +295,20 @@ void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16stri
         DamageList lone("a lone surrogate", "half of a character outside the basic plane, which shows as U+FFFD");
         DamageList nul("a NUL character",
                        "the reader ends the section name, key or value it stands in there and drops the rest of it");
-        for (size_t i = 0; i < units.size(); ++i) {
+        // Most files hold neither: one quick pass says so.
+        const bool anySuspect = std::any_of(units.begin(), units.end(),
+                                            [](char16_t unit) { return unit == 0 || (unit & 0xF800) == 0xD800; });
+        for (size_t i = 0; anySuspect && i < units.size(); ++i) {
             const char16_t unit = units[i];
             if (unit == 0) {
-                nul.Add(LineOf(units, i));
+                nul.Add([&] { return LineOf(units, i); });
             } else if (unit >= 0xD800 && unit <= 0xDBFF) {
                 if (i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
                     ++i;
                 else
-                    lone.Add(LineOf(units, i));
+                    lone.Add([&] { return LineOf(units, i); });
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                lone.Add(LineOf(units, i));
+                lone.Add([&] { return LineOf(units, i); });
             }
         }
         if (!lone.Empty()) Problem("the file holds " + lone.Text());
@@ -326,7 +333,7 @@ void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16stri
     DamageList nul("a NUL byte",
                    "the reader ends the section name, key or value it stands in there and drops the rest of it");
     for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\0') nul.Add(LineOf(bytes, i));
+        if (bytes[i] == '\0') nul.Add([&] { return LineOf(bytes, i); });
     if (!nul.Empty()) Problem("the file holds " + nul.Text());
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii) {

@@ -405,4 +405,21 @@ TEST(Langcheck, WarnsAboutAListNobodyCanUse) {
     EXPECT_EQ(complete.output.find("combo box 1014 (error count) gets"), std::string::npos) << complete.output;
 }
 
+// A file of a million NUL bytes among its text is named in one pass: the
+// first places with their lines and the count of the rest, not a search
+// from the start of the file for every NUL.
+TEST(Langcheck, ManyNulBytesAreCountedInOnePass) {
+    std::string bytes = "[CMN_STR]\r\n";
+    for (int i = 0; i < 500000; ++i) bytes += std::string("\0\0a ", 4);
+    TempLangDir dir;
+    dir.WriteBytes("0409.DAT", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const ToolRun run = Langcheck("--quiet " + Quote(dir.Path() / "0409.DAT"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("the file holds a NUL byte at lines 2, 2, 2, 2, 2 and 999995 more"), std::string::npos)
+        << run.output;
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/terminal/LinePrompt.h"
 #include "host/terminal/PageLayout.h"
 #include "host/terminal/ProgressBox.h"
+#include "platform/TextConversion.h"
 #include "resources/BuzzerPageIds.h"
 #include "resources/BuzzerPageTemplate.h"
 
@@ -168,13 +169,23 @@ TEST(SetOutcome, EachFailureHasItsReason) {
     noStatus.portProblem = "cannot connect to 127.0.0.1:9100: Connection refused";
     SetReport noProbe = ran(-66, 59);
     noProbe.functionsUsable = false;
-    SetReport lost = ran(kEngineCommFailed, 80);
+    SetReport lost = ran(kEngineCommFailed, 40);
     lost.portProblem = "the printer at 127.0.0.1:9100 closed the connection";
+    // The write was acknowledged and the printer came back before the page
+    // read back: it may hold the new settings.
+    SetReport lostReadingBack = ran(kEngineCommFailed, 80);
+    lostReadingBack.portProblem = lost.portProblem;
     SetReport preparation = ran(-64, 49);
     preparation.resets = 2;
     SetReport unreadable = ran(1);
     unreadable.exitCodeKnown = false;
     static const std::string kDidNotComeBack = "the printer did not come back after its restart";
+    static const std::string kTookThenUnreadable =
+        "the printer took the settings, but they could not be read back from it; it may hold the new settings, so "
+        "read them from the printer to check";
+    static const std::string kTookThenLost =
+        "the printer took the settings, but the connection to it was lost while they were read back; it may hold the "
+        "new settings, so read them from the printer to check";
     const struct {
         SetReport report;
         std::string reason;
@@ -187,7 +198,12 @@ TEST(SetOutcome, EachFailureHasItsReason) {
         {ran(-66, 59), kDidNotComeBack},
         {noProbe, kDidNotComeBack + ": the port cannot ask whether it is back (its functions are not available)"},
         {ran(-65, 80), "the printer read back other settings than were written"},
-        {ran(kEnginePrinterFailed, 99), "the printer could not read its settings back"},
+        {ran(kEnginePrinterFailed, 99), kTookThenUnreadable},
+        {ran(kEngineRefused, 80), kTookThenUnreadable},
+        {ran(kEngineBusy, 93), kTookThenUnreadable},
+        {lostReadingBack, kTookThenLost},
+        {ran(kEngineTimeout, 80), kTookThenLost},
+        {ran(kEngineBusy, 40), "the printer was busy"},
         {ran(-64, 99), "reading the settings back took longer than a minute"},
         {ran(-64, 49), "the printer did not become ready after its restart"},
         {preparation, "the connection to the printer could not be made again after its restart"},
@@ -201,6 +217,25 @@ TEST(SetOutcome, EachFailureHasItsReason) {
         {ran(-7), "the plug-in answered -7"},
     };
     for (const auto& c : cases) EXPECT_EQ(ExplainFailedSet(c.report), c.reason);
+}
+
+// A box's text ends its lines with "\r\n" on one system and "\n" on the
+// other (a lone "\r" too): the terminal's box and the sentence a status
+// quotes from it split it the same way whichever it is.
+TEST(TextCells, ABoxTextSplitsTheSameWhateverItsLineEnds) {
+    const std::vector<std::u32string> twoLines = {U"Failed to change settings.", U"Check the printer."};
+    for (const std::u16string& text : {std::u16string(u"Failed to change settings.\r\nCheck the printer."),
+                                       std::u16string(u"Failed to change settings.\nCheck the printer."),
+                                       std::u16string(u"Failed to change settings.\rCheck the printer.")}) {
+        const std::u32string points = platform::Utf16ToCodePoints(text);
+        EXPECT_EQ(SplitLines(points), twoLines);
+        EXPECT_EQ(WrapText(points, 80), twoLines);
+        EXPECT_EQ(FirstLine(text), "Failed to change settings.");
+    }
+    EXPECT_EQ(SplitLines(U"a\r\n\r\nb"), (std::vector<std::u32string>{U"a", U"", U"b"}))
+        << "an empty line between stays";
+    EXPECT_EQ(SplitLines(U"a\n\rb"), (std::vector<std::u32string>{U"a", U"", U"b"})) << "\"\\n\\r\" is two ends";
+    EXPECT_EQ(FirstLine(u""), "");
 }
 
 TEST(LineEditor, MovesAndEditsAtTheCursor) {

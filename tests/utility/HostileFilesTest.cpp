@@ -550,3 +550,16 @@ TEST(LarkspurFiles, TheDemoUsesItsOwnDataFileAndSaysWhich) {
     EXPECT_FALSE(fs::exists(dir.File("home/.local/share/larkspur"))) << Describe(r);
     EXPECT_TRUE(fs::is_empty(dir.File("home")));
 }
+
+// A lock file that is there but cannot be opened (here a folder of that
+// name) may belong to a utility at work: the start stops with the reason,
+// rather than going on without the lock as for a folder that takes no file.
+TEST(LarkspurFiles, ALockFileThatCannotBeOpenedStopsTheStart) {
+    TempFolder dir;
+    const std::string data = dir.File("buzzer.dat");
+    fs::create_directory(data + ".lock");
+    ProcessResult r = RunScript(data, "record\n");
+    EXPECT_EQ(r.exitStatus, 1) << Describe(r);
+    EXPECT_TRUE(Has(r.err, "the lock file " + data + ".lock")) << Describe(r);
+    EXPECT_FALSE(FileExists(data));
+}

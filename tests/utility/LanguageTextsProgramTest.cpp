@@ -146,4 +146,25 @@ TEST(LanguageFolder, ANameThatIsNotUtf8IsNamedWithTheReason) {
         << utility.err;
 }
 
+// A language named by its tag shows the page as its identifier does: the
+// same window texts, in that language.
+TEST(LanguageTag, ChoosesTheLanguageAsItsIdentifierDoes) {
+    TempFolder dir;
+    auto pageIn = [&](const std::string& language) {
+        ProcessResult run = RunProcess(
+            LARKSPUR_PROGRAM,
+            {"--script", "--clock", "virtual", "--lang", language, "--data", dir.File(language + ".dat")}, "tree\n");
+        EXPECT_EQ(run.exitStatus, 0) << language << ": " << run.err;
+        return run.out;
+    };
+    const std::string german = pageIn("0407");
+    EXPECT_NE(german.find("\"Summer deaktivieren\""), std::string::npos) << german;
+    EXPECT_EQ(pageIn("de-DE"), german);
+    EXPECT_EQ(pageIn("de"), german);
+    const std::string japanese = pageIn("0411");
+    EXPECT_NE(japanese, german);
+    EXPECT_EQ(pageIn("ja"), japanese);
+    EXPECT_EQ(pageIn("en"), pageIn("0409"));
+}
+
 }  // namespace

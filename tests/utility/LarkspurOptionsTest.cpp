@@ -56,6 +56,25 @@ TEST(LarkspurOptions, LaterRepetitionWins) {
     EXPECT_EQ(r.options.printer, PrinterKind::Simulator);
 }
 
+// A language is named by its tag, with or without a region, in any case, as
+// well as by the system's identifier; the identifiers are the system's own.
+TEST(LarkspurOptions, LanguageTagsAndIdentifiers) {
+    static const struct {
+        const char* value;
+        uint32_t id;
+    } cases[] = {
+        {"en", 0x0409},    {"en-US", 0x0409}, {"en-GB", 0x0809},  {"de", 0x0407},
+        {"de-DE", 0x0407}, {"DE-de", 0x0407}, {"de_AT", 0x0C07},  {"de-CH", 0x0807},
+        {"ja", 0x0411},    {"ja-JP", 0x0411}, {"fr", 0x040C},     {"it", 0x0410},
+        {"zh-TW", 0x0404}, {"0407", 0x0407},  {"0x0411", 0x0411}, {"c0a", 0x0C0A},  // not a tag: read as hexadecimal
+    };
+    for (const auto& c : cases) {
+        OptionsResult r = ParseOptions({"--lang", c.value});
+        ASSERT_EQ(r.outcome, Outcome::Run) << c.value << ": " << r.error;
+        EXPECT_EQ(r.options.languageId, c.id) << c.value;
+    }
+}
+
 TEST(LarkspurOptions, TcpTargets) {
     static const struct {
         const char* text;
@@ -90,9 +109,11 @@ TEST(LarkspurOptions, MistakesAreExplained) {
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--module"}, "--module needs a value"},
         {{"--module="}, "--module needs a path"},
-        {{"--lang", "xyz"}, "--lang needs a hexadecimal"},
-        {{"--lang", "0"}, "--lang needs a hexadecimal"},
-        {{"--lang", "10000"}, "--lang needs a hexadecimal"},
+        {{"--lang", "xyz"}, "--lang needs a language tag (for example en, de, ja or de-DE) or a hexadecimal"},
+        {{"--lang", "0"}, "--lang needs a language tag"},
+        {{"--lang", "10000"}, "--lang needs a language tag"},
+        {{"--lang", "de-"}, "not 'de-'"},
+        {{"--lang", "xx-YY"}, "not 'xx-YY'"},
         {{"--printer", "usb"}, "--printer needs 'sim' or 'tcp://HOST:PORT'"},
         {{"--printer", "tcp://host"}, "the port is missing"},
         {{"--printer", "tcp://:9100"}, "the host name is missing"},
@@ -161,7 +182,7 @@ TEST(LarkspurOptions, HelpListsEverything) {
     std::string help = HelpText();
     for (const char* word : {"--module",
                              "--lang-dir",
-                             "--lang ID",
+                             "--lang LANGUAGE",
                              "--data",
                              "--printer",
                              "--interface-kind",

@@ -307,7 +307,11 @@ TEST(LarkspurScript, PrinterFailuresShowTheirMessages) {
          "not available)",
          true},
         {"readback=differ", false, "the printer read back other settings than were written", true},
-        {"read-fail=40", false, "the printer could not read its settings back", true},
+        // The printer acknowledged the write; only the reading back failed.
+        {"read-fail=40", false,
+         "the printer took the settings, but they could not be read back from it; it may hold the new settings, so "
+         "read them from the printer to check",
+         true},
         {"reset-a=fail", false, "the connection to the printer could not be made again after its restart", true},
         {"open-fail=25", true, "the connection to the printer could not be made again after its restart", true},
     };

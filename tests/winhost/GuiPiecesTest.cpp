@@ -15,9 +15,12 @@
 
 #include "formview/HostMessages.h"
 #include "host/session/UtilityTexts.h"
+#include "host/terminal/CellCanvas.h"
+#include "host/terminal/ProgressBox.h"
 #include "host/winhost/ProgressDialog.h"
 #include "host/winhost/ScriptInput.h"
 #include "host/winhost/WinFrame.h"
+#include "platform/TextConversion.h"
 #include "platform/platform.h"
 #include "platform/win32.h"
 
@@ -133,11 +136,33 @@ TEST(ProgressDialog, StagesFollowThePlugInsBands) {
          {Case{-5, u"Writing the settings to the printer..."}, Case{39, u"Writing the settings to the printer..."},
           Case{40, u"The printer took the settings and restarts; waiting for it..."},
           Case{49, u"The printer took the settings and restarts; waiting for it..."},
-          Case{50, u"Asking the printer whether it is back..."},
-          Case{60, u"Reading the settings back from the printer..."},
+          Case{50, u"Asking the printer whether it is back..."}, Case{79, u"Asking the printer whether it is back..."},
+          Case{80, u"Reading the settings back from the printer..."},
           Case{99, u"Reading the settings back from the printer..."}, Case{100, u"Finishing..."},
           Case{130, u"Finishing..."}}) {
         EXPECT_EQ(progress.StageText(c.percent), c.stage) << c.percent;
+    }
+}
+
+// The dialog names, for every value the page can report, the stage the
+// terminal's progress box names: the terminal's box, drawn by its own code,
+// holds the dialog's words.
+TEST(ProgressDialog, NamesTheStageTheTerminalBoxNames) {
+    Windows windows;
+    ProgressDialog progress(windows.main, kEnglish);
+    HWND dialog = progress.Create();
+    ASSERT_NE(dialog, nullptr);
+    HWND stage = ChildOfClass(dialog, u"Static");
+    ASSERT_NE(stage, nullptr);
+    for (int percent = 0; percent <= 100; ++percent) {
+        SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
+        const std::string shown = platform::Utf16ToUtf8(TextOf(stage));
+        ASSERT_FALSE(shown.empty()) << percent;
+        larkspur::CellCanvas canvas(12, 100);
+        larkspur::DrawProgressBox(canvas, larkspur::AdvanceProgress(larkspur::ProgressView{}, percent));
+        EXPECT_NE(canvas.ToText().find(shown), std::string::npos)
+            << percent << ": the dialog says \"" << shown << "\", the terminal's box\n"
+            << canvas.ToText();
     }
 }
 

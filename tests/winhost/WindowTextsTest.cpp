@@ -203,7 +203,7 @@ TEST_P(WindowTexts, EveryTextOfTheWindowIsInTheLanguage) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(dialog), expected.progressTitle);
     std::vector<std::u16string> stages;
-    for (int percent : {0, 45, 55, 70, 100}) {
+    for (int percent : {0, 45, 55, 85, 100}) {
         SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
         stages.push_back(TextOf(progress.StageWindow()));
     }
@@ -416,7 +416,7 @@ TEST(JapaneseGlyphs, EveryWindowOfThePageAndTheUtilityHasAGlyphForEveryCharacter
     HWND dialog = progress.Create();
     ASSERT_NE(dialog, nullptr);
     drawn.push_back({"progress dialog's caption", system.caption, TextOf(dialog)});
-    for (int percent : {0, 45, 55, 70, 100}) {
+    for (int percent : {0, 45, 55, 85, 100}) {
         SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
         drawn.push_back({"progress stage at " + std::to_string(percent), FontOf(progress.StageWindow()),
                          TextOf(progress.StageWindow())});

@@ -8,8 +8,13 @@
 //   winhost_driver ACTION...
 //     start          waits for the window; prints "start: STATUS"
 //     click ID       BM_CLICK on the page's control ID; "click ID: done"
+//     press ID       the same, for a button whose outcome the status bar
+//                    tells (Play); "press ID: STATUS" once it is over
 //     set, leave, show, reload, commit, read-printer-settings
 //                    the menu command; "ACTION: STATUS" once it is over
+//     export-cancel, import-cancel
+//                    the menu command; "dialog: TITLE" of its file dialog,
+//                    which is cancelled, then "ACTION: STATUS"
 //     exit           File > Exit; "exit: closed" once the window is gone
 //     button         the frame's Set button: "button: TEXT"
 //   message boxes:   "box: TEXT", answered with their first button
@@ -127,20 +132,61 @@ bool Start(Program& program) {
 
 // A command is over when its sentence is in the status bar (the one a Set
 // shows while it writes ends in "...") and the window takes input again.
-bool RunCommand(const Program& program, const Command& command) {
-    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
-    Send(program, command.command);
+bool AwaitStatus(const Program& program, const std::string& name) {
     for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
         if (AnswerBox(program)) continue;
         const std::string status = TextOf(program.status);
         const bool settled = !status.empty() && status.size() >= 3 && status.substr(status.size() - 3) != "...";
         if (settled && IsWindowEnabled(program.main)) {
-            std::printf("%s: %s\n", command.name, status.c_str());
+            std::printf("%s: %s\n", name.c_str(), status.c_str());
             return true;
         }
         Sleep(50);
     }
-    std::fprintf(stderr, "winhost_driver: %s did not end\n", command.name);
+    std::fprintf(stderr, "winhost_driver: %s did not end\n", name.c_str());
+    return false;
+}
+
+bool RunCommand(const Program& program, const Command& command) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, command.command);
+    return AwaitStatus(program, command.name);
+}
+
+// The first top-level dialog of the program that shows (a file dialog).
+BOOL CALLBACK FindDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char16_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (process == search->process && lstrcmpW(className, u"#32770") == 0 && IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A command that asks for a file: its dialog's title is printed, the dialog
+// cancelled, and the command's sentence awaited.
+bool CancelFileDialog(const Program& program, const Command& command) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, command.command);
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        BoxSearch search{program.process, nullptr};
+        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            std::printf("dialog: %s\n", TextOf(search.found).c_str());
+            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            while (IsWindow(search.found) && waited < kPatienceMs) {
+                Sleep(50);
+                waited += 50;
+            }
+            return AwaitStatus(program, command.name);
+        }
+        Sleep(50);
+    }
+    std::fprintf(stderr, "winhost_driver: %s showed no file dialog\n", command.name);
     return false;
 }
 
@@ -183,17 +229,30 @@ BOOL CALLBACK FindPage(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-bool Click(const Program& program, int id) {
+HWND PageControl(const Program& program, int id) {
     PageSearch search{nullptr};
     EnumChildWindows(program.main, &FindPage, reinterpret_cast<LPARAM>(&search));
     HWND control = search.found ? GetDlgItem(search.found, id) : nullptr;
-    if (!control) {
-        std::fprintf(stderr, "winhost_driver: the page has no control %d\n", id);
-        return false;
-    }
+    if (!control) std::fprintf(stderr, "winhost_driver: the page has no control %d\n", id);
+    return control;
+}
+
+bool Click(const Program& program, int id) {
+    HWND control = PageControl(program, id);
+    if (!control) return false;
     SendMessageW(control, BM_CLICK, 0, 0);
     std::printf("click %d: done\n", id);
     return true;
+}
+
+// A press whose outcome the status bar tells: posted, as the box it may bring
+// up keeps the program busy until it is answered.
+bool Press(const Program& program, int id) {
+    HWND control = PageControl(program, id);
+    if (!control) return false;
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Pressing..."));
+    PostMessageW(control, BM_CLICK, 0, 0);
+    return AwaitStatus(program, "press " + std::to_string(id));
 }
 
 }  // namespace
@@ -214,6 +273,12 @@ int main(int argc, char** argv) {
             done = PrintButton(program);
         } else if (action == "click" && i + 1 < actions.size()) {
             done = Click(program, std::atoi(actions[++i].c_str()));
+        } else if (action == "export-cancel") {
+            done = CancelFileDialog(program, Command{"export", FrameCommand::kExport});
+        } else if (action == "import-cancel") {
+            done = CancelFileDialog(program, Command{"import", FrameCommand::kImport});
+        } else if (action == "press" && i + 1 < actions.size()) {
+            done = Press(program, std::atoi(actions[++i].c_str()));
         } else {
             for (const Command& command : kCommands)
                 if (action == command.name) done = RunCommand(program, command);

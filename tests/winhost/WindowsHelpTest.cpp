@@ -18,7 +18,7 @@ TEST(WindowsHelp, ListsWhatTheTerminalHelpLists) {
     const std::string terminal = HelpText(UtilityProgram::kTerminal);
     for (const char* word : {"--module",
                              "--lang-dir",
-                             "--lang ID",
+                             "--lang LANGUAGE",
                              "--data",
                              "--printer",
                              "--interface-kind",

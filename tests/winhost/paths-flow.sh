@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# paths-flow.sh --work DIR --lang-dir DIR [--windows] [--short-path COMMAND...]
-#               --program COMMAND...
+# paths-flow.sh --work DIR --lang-dir DIR --nowhere FILE [--windows]
+#               [--short-path COMMAND...] --program COMMAND...
 #
 # The utility's files inside a folder whose name holds German and Japanese
 # characters and blanks ("Daten für Geschäft 日本語"): its data file, a batch
@@ -11,7 +11,9 @@
 # turned away while it runs (the first name, a path through "..", doubled
 # slashes; on Windows also backslashes, another case, and the short 8.3 name
 # that COMMAND of --short-path prints, when the system gives one), and the
-# run's save through the link leaves both names on one file.
+# run's save through the link leaves both names on one file. Last, a data
+# file FILE in a folder that cannot be made: the run starts, says first that
+# the settings cannot be saved there, and keeps them with data-file.
 #
 # COMMAND is the program with its options (a Windows program under Wine is
 # "env ... wine larkspur.exe"). Paths are handed over relative to DIR, which
@@ -21,12 +23,13 @@
 # standard error. What the system gave as the short name is printed.
 set -uo pipefail
 
-work="" langs="" windows=0 program=() short=()
+work="" langs="" nowhere="" windows=0 program=() short=()
 target=""
 while [ $# -gt 0 ]; do
     case "$target:$1" in
         *:--work) work=$2; shift 2 ;;
         *:--lang-dir) langs=$2; shift 2 ;;
+        *:--nowhere) nowhere=$2; shift 2 ;;
         *:--windows) windows=1; shift ;;
         *:--short-path) target=short; shift ;;
         *:--program) target=program; shift ;;
@@ -35,8 +38,8 @@ while [ $# -gt 0 ]; do
         *) echo "paths-flow: unexpected argument '$1'" >&2; exit 2 ;;
     esac
 done
-[ -n "$work" ] && [ -d "$langs" ] && [ ${#program[@]} -gt 0 ] || {
-    echo "usage: paths-flow.sh --work DIR --lang-dir DIR [--windows] [--short-path COMMAND...] --program COMMAND..." >&2
+[ -n "$work" ] && [ -d "$langs" ] && [ -n "$nowhere" ] && [ ${#program[@]} -gt 0 ] || {
+    echo "usage: paths-flow.sh --work DIR --lang-dir DIR --nowhere FILE [--windows] [--short-path COMMAND...] --program COMMAND..." >&2
     exit 2
 }
 
@@ -127,6 +130,16 @@ grep -qx "set: stored" holder.out || fail "the run on the second name did not st
     fail "the save through $second replaced it with another file: the two names no longer share one"
 [ "$(stat -c %h "$data")" = 2 ] || fail "$data no longer has two names"
 cmp -s "$data" "$second" || fail "the two names hold different bytes"
+
+kept="$folder/behalten.dat"
+printf '%s\n' "click 1002" "menu 1" "data-file $kept" |
+    timeout 150 "${program[@]}" --script --lang-dir "$folder/Sprachen" --data "$nowhere" > nowhere.out 2> nowhere.err
+status=$?
+[ "$status" -eq 0 ] || fail "the run on $nowhere exited with status $status: $(cat nowhere.err)"
+head -n 1 nowhere.out | grep -qF "error: the settings cannot be saved in $nowhere: " ||
+    fail "the run on $nowhere did not say first that the settings cannot be saved there: $(head -n 1 nowhere.out)"
+grep -qxF "data-file $kept: saved" nowhere.out || fail "data-file did not keep the settings in $kept"
+[ -s "$kept" ] || fail "no data file $kept"
 
 [ "$failed" -eq 0 ] || exit 1
 echo "paths-flow: the files in \"$folder\" and the data file's ${#others[@]} other names behaved"

@@ -121,3 +121,33 @@ INSTANTIATE_TEST_SUITE_P(Rows, FinalizeDuringSet, ::testing::ValuesIn(FinalizeCa
 
 }  // namespace
 }  // namespace worker_test
+
+namespace worker_test {
+namespace {
+
+// The host finalises from its answer to the page's settings-saved message,
+// sent while the page is being left (menu state 1 with an edit): the leave
+// finishes on a page that still stands, then the page goes.
+class FinalizeWhileLeaving : public WorkerHostTest {};
+
+TEST_F(FinalizeWhileLeaving, TheLeaveEndsThenThePageGoes) {
+    Start();
+    EditSettings();
+    int32_t finalizeResult = 1;
+    int saved = 0;
+    host->Main().SetSettingsSavedObserver([&] {
+        if (saved++ == 0) finalizeResult = host->Finalize();
+    });
+
+    EXPECT_EQ(host->ChangeMenuState(1), 0);
+    host->Main().SetSettingsSavedObserver({});
+
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(finalizeResult, 0);
+    EXPECT_FALSE(IsWindow(page));
+    EXPECT_EQ(WordsOf(Stored()), kEditedWords);
+    EXPECT_EQ(host->Plugin()->Exports().GetActiveView(), nullptr);
+}
+
+}  // namespace
+}  // namespace worker_test

@@ -1,4 +1,4 @@
-// The Winsock form of TcpSocket.
+// The Winsock form of TcpSocket (the BSD sockets form is ../TcpSocket.cpp).
 #include <winsock2.h>
 #include <ws2tcpip.h>
 

@@ -2,10 +2,9 @@
 // user's roaming application data.
 #include "host/session/DataFilePath.h"
 
-#include <filesystem>
 #include <iterator>
-#include <system_error>
 
+#include "host/hostkit/win/SystemErrorText.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
 
@@ -13,13 +12,24 @@ namespace larkspur {
 
 namespace {
 
-std::filesystem::path PathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Where the folders that can be made start: after "C:\", "\\server\share\"
+// or a leading separator.
+size_t FirstMadeFolder(const std::u16string& path) {
+    if (path.size() >= 2 && path[1] == u':') return path.size() > 2 && IsSeparator(path[2]) ? 3 : 2;
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        size_t separators = 0;
+        for (size_t i = 2; i < path.size(); ++i)
+            if (IsSeparator(path[i]) && ++separators == 2) return i + 1;
+        return path.size();
+    }
+    return path.size() > 0 && IsSeparator(path[0]) ? 1 : 0;
 }
 
-std::string TextOf(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+bool IsFolder(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -33,17 +43,25 @@ std::string DefaultDataPath() {
     return base + "\\larkspur\\buzzer.dat";
 }
 
+// Each missing folder is made with the system's own call, so that a failure
+// gives the system's reason ("The system cannot find the path specified").
 HostResult EnsureParentFolder(const std::string& filePath) {
-    const std::filesystem::path folder = PathOf(filePath).parent_path();
-    if (folder.empty()) return HostResult::Success();  // the current folder
-    std::error_code created;
-    std::filesystem::create_directories(folder, created);
-    std::error_code checked;
-    if (std::filesystem::is_directory(folder, checked)) return HostResult::Success();
-    if (created)
-        return HostResult::Failure(HostError::kUnwritable,
-                                   "cannot create the folder " + TextOf(folder) + ": " + created.message());
-    return HostResult::Failure(HostError::kUnwritable, TextOf(folder) + " is not a folder");
+    const std::u16string path = platform::Utf8ToUtf16(filePath);
+    const size_t slash = path.find_last_of(u"/\\");
+    if (slash == std::u16string::npos) return HostResult::Success();  // the current folder
+    const std::u16string folder = path.substr(0, slash);
+    if (folder.empty() || IsFolder(folder)) return HostResult::Success();
+    for (size_t i = FirstMadeFolder(folder); i <= folder.size(); ++i) {
+        if (i != folder.size() && !IsSeparator(folder[i])) continue;
+        const std::u16string part = folder.substr(0, i);
+        if (part.empty() || IsSeparator(part.back()) || IsFolder(part)) continue;
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return HostResult::Failure(
+                HostError::kUnwritable,
+                "cannot create the folder " + platform::Utf16ToUtf8(part) + ": " + SystemErrorText(GetLastError()));
+    }
+    if (IsFolder(folder)) return HostResult::Success();
+    return HostResult::Failure(HostError::kUnwritable, platform::Utf16ToUtf8(folder) + " is not a folder");
 }
 
 }  // namespace larkspur

@@ -51,6 +51,11 @@ HostResult LockLockFile(const std::string& path, Handle& handle, bool& created) 
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (IsBusy(error)) return HostResult::Failure(HostError::kInUse, path);
+        // One that is there but cannot be opened may be another user's
+        // utility at work: no reason to go on without the lock.
+        if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return HostResult::Failure(HostError::kUnreadable,
+                                       "cannot open the lock file " + path + ": " + SystemErrorText(error));
         return HostResult::Failure(HostError::kUnwritable,
                                    "cannot create the lock file " + path + ": " + SystemErrorText(error));
     }

@@ -1,6 +1,7 @@
-// The Windows form of SessionClock: the system's clock, which every module
-// of the process reads directly; the virtual one is the Windows host's, put
-// on the modules once they are loaded (host/winhost/VirtualClock.h).
+// The Windows form of SessionClock (the Linux form is ../SessionClock.cpp):
+// the system's clock, which every module of the process reads directly; the
+// virtual one is the Windows host's, put on the modules once they are loaded
+// (host/winhost/VirtualClock.h).
 #include "host/session/SessionClock.h"
 
 namespace larkspur {

@@ -1,5 +1,7 @@
-// The Windows form of the message-box recorder: the boxes are the system's
-// real ones, and the recorder answers them as they appear. A CBT hook on
+// Where the message-box recorder's boxes come from, on Windows (the Linux
+// form is ../MessageBoxSource.cpp; the recording itself, the same on both,
+// is ../MessageBoxRecorder.cpp): the boxes are the system's real ones, and
+// the recorder answers them as they appear. A CBT hook on
 // every thread of the process (the recording thread from the start, every
 // thread started later from its first moment, through the program's
 // thread-attach callback) sees each message box as it is activated, records
@@ -125,47 +127,4 @@ MessageBoxRecorder::~MessageBoxRecorder() {
     // recorder they let every box through.
     activeRecorder.store(nullptr);
     UnhookThisThread();
-}
-
-void MessageBoxRecorder::SetAnswer(int value) {
-    std::lock_guard<std::mutex> lock(mutex);
-    answer = value;
-}
-
-void MessageBoxRecorder::SetResponder(std::function<int(const Box&)> chooser) {
-    std::lock_guard<std::mutex> lock(mutex);
-    responder = std::move(chooser);
-}
-
-std::vector<MessageBoxRecorder::Box> MessageBoxRecorder::Boxes() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return boxes;
-}
-
-size_t MessageBoxRecorder::Count() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return boxes.size();
-}
-
-void MessageBoxRecorder::Clear() {
-    std::lock_guard<std::mutex> lock(mutex);
-    boxes.clear();
-}
-
-int MessageBoxRecorder::Present(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    Box box;
-    box.owner = owner;
-    box.caption = caption ? caption : u"";
-    box.text = text ? text : u"";
-    box.type = type;
-    std::function<int(const Box&)> chooser;
-    int fixed;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        boxes.push_back(box);
-        chooser = responder;
-        fixed = answer;
-    }
-    // The responder runs without the lock so that it may look at the record.
-    return chooser ? chooser(box) : fixed;
 }

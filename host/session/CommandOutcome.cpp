@@ -1,0 +1,101 @@
+#include "host/session/CommandOutcome.h"
+
+namespace larkspur {
+
+namespace {
+
+// " Warning: ..." for the first warning of a batch operation, or empty. The
+// warnings' own sentences are the batch document's (English).
+std::string WarningsNote(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return "";
+    return " " + (warnings.size() > 1
+                      ? Tr(UiText::kBatchWarnings, {warnings.front(), std::to_string(warnings.size() - 1)})
+                      : Tr(UiText::kBatchWarning, {warnings.front()}));
+}
+
+// What each outcome says: its text and the values it fills in, in the order
+// of the text's placeholders.
+enum class Values { kNone, kFile, kReason, kAnswer, kItem, kFailure, kFileReason, kAnswerFile, kFileAnswer };
+
+struct Sentence {
+    Happened what;
+    UiText text;
+    Values values;
+    bool warnings;  // followed by the batch document's first warning
+};
+
+constexpr Sentence kSentences[] = {
+    {Happened::kFirstRun, UiText::kFirstRun, Values::kFile, false},
+    {Happened::kStoredShown, UiText::kStoredShown, Values::kFile, false},
+    {Happened::kSetWriting, UiText::kStageWriting, Values::kNone, false},
+    {Happened::kSetNeedsPage, UiText::kSetNeedsPage, Values::kNone, false},
+    {Happened::kSetNotStarted, UiText::kSetNotStarted, Values::kReason, false},
+    {Happened::kSetDone, UiText::kSetDone, Values::kNone, false},
+    {Happened::kSetStoredOnly, UiText::kSetStoredOnly, Values::kNone, false},
+    {Happened::kSetFailed, UiText::kSetFailed, Values::kFailure, false},
+    {Happened::kPlayed, UiText::kPlayed, Values::kItem, false},
+    {Happened::kPlayFailed, UiText::kPlayFailed, Values::kItem, false},
+    {Happened::kStay, UiText::kStay, Values::kNone, false},
+    {Happened::kLeftStored, UiText::kLeftStored, Values::kNone, false},
+    {Happened::kLeftUnchanged, UiText::kLeftUnchanged, Values::kNone, false},
+    {Happened::kLeaveAnswered, UiText::kLeaveAnswered, Values::kAnswer, false},
+    {Happened::kShown, UiText::kShown, Values::kNone, false},
+    {Happened::kShowAnswered, UiText::kShowAnswered, Values::kAnswer, false},
+    {Happened::kExported, UiText::kExported, Values::kFile, true},
+    {Happened::kExportAnswered, UiText::kExportAnswered, Values::kAnswerFile, true},
+    {Happened::kExportFailed, UiText::kExportFailed, Values::kReason, false},
+    {Happened::kImported, UiText::kImported, Values::kFile, true},
+    {Happened::kImportIncomplete, UiText::kImportIncomplete, Values::kFileAnswer, false},
+    {Happened::kImportFailed, UiText::kImportFailed, Values::kReason, false},
+    {Happened::kRestoreNothing, UiText::kRestoreNothing, Values::kNone, false},
+    {Happened::kRestoredFromFile, UiText::kRestoredFromFile, Values::kFile, false},
+    {Happened::kRestoredSame, UiText::kRestoredSame, Values::kFile, false},
+    {Happened::kRestoreIncomplete, UiText::kRestoreIncomplete, Values::kFile, false},
+    {Happened::kReloaded, UiText::kReloaded, Values::kNone, false},
+    {Happened::kCommitted, UiText::kCommitted, Values::kNone, false},
+    {Happened::kCommitUnchanged, UiText::kCommitUnchanged, Values::kNone, false},
+    {Happened::kCommitAnswered, UiText::kCommitAnswered, Values::kAnswer, false},
+    {Happened::kCancelled, UiText::kCancelled, Values::kNone, false},
+    {Happened::kNoFileGiven, UiText::kNoFileGiven, Values::kNone, false},
+    {Happened::kSavedIn, UiText::kSavedIn, Values::kFile, false},
+    {Happened::kNotSaved, UiText::kNotSaved, Values::kFileReason, false},
+    {Happened::kNotADataFile, UiText::kNotADataFile, Values::kFile, false},
+    {Happened::kSetNotSaved, UiText::kSetNotSaved, Values::kFileReason, false},
+};
+
+std::string Fill(const Sentence& sentence, const Outcome& o) {
+    const std::string answer = std::to_string(o.answer);
+    switch (sentence.values) {
+        case Values::kNone:
+            return Tr(sentence.text);
+        case Values::kFile:
+            return Tr(sentence.text, {o.file});
+        case Values::kReason:
+            return Tr(sentence.text, {o.reason});
+        case Values::kAnswer:
+            return Tr(sentence.text, {answer});
+        case Values::kItem:
+            return Tr(sentence.text, {o.item});
+        case Values::kFailure:
+            return Tr(sentence.text, {Describe(o.failure)});
+        case Values::kFileReason:
+            return Tr(sentence.text, {o.file, o.reason});
+        case Values::kAnswerFile:
+            return Tr(sentence.text, {answer, o.file});
+        case Values::kFileAnswer:
+            return Tr(sentence.text, {o.file, answer});
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string Describe(const Outcome& o) {
+    for (const Sentence& sentence : kSentences) {
+        if (sentence.what != o.what) continue;
+        return Fill(sentence, o) + (sentence.warnings ? WarningsNote(o.warnings) : "");
+    }
+    return "";  // kNothing
+}
+
+}  // namespace larkspur

@@ -1,0 +1,110 @@
+// UtilityCommands: the utility's commands, written once for every face. Each
+// acts on the plug-in through the session and answers an Outcome
+// (CommandOutcome.h): "Set", the outcome of "Play", leaving and showing the
+// page, export to and import from JSON files, taking the settings from the
+// imported file, reloading the page, storing its edits, saving the data file
+// (again, or in another file). The terminal and the Windows window ask for
+// files and answer questions in their own way, and render the outcomes.
+//
+// It keeps track of what the page shows, for the line under it: the stored
+// settings as they were found at start (the printer may hold others), what
+// was last written to the printer, settings stored here but not written, or
+// edits not stored yet.
+//
+// A command counts the message boxes the plug-in shows while it runs, so that
+// a failed "Play" can say why in the words of the plug-in's own box.
+//
+// Threads: the session's user-interface thread; NoteBox from any thread (the
+// plug-in shows boxes from its worker thread too).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/hostkit/MessageBoxRecorder.h"
+#include "host/session/CommandOutcome.h"
+#include "host/session/LarkspurSession.h"
+#include "host/session/UtilityTexts.h"
+
+namespace larkspur {
+
+// The utility's texts in the language the options name, from the page's own
+// language folder (English where a file or text is missing). A face that
+// shows sentences makes them the process's at start (UseLanguageOf); the
+// scripted mode's result lines stay in English, for the programs that read
+// them.
+UtilityTexts TextsOf(const LarkspurOptions& options);
+void UseLanguageOf(const LarkspurOptions& options);
+
+class UtilityCommands {
+public:
+    // `suggestedFile`: what the first export or import suggests.
+    explicit UtilityCommands(LarkspurSession& session, std::string suggestedFile = "buzzer-settings.json");
+
+    // A command starts: the boxes it shows are counted from here.
+    void Begin();
+    // The plug-in showed a message box.
+    void NoteBox(const MessageBoxRecorder::Box& box);
+    // A control of the page was changed by the user.
+    void NotePageEdit();
+
+    // What the start found: a first run, or stored settings.
+    Outcome Started() const;
+    // Sends the page its "Set" command and waits for the run to end; a page
+    // that is not shown gets none.
+    Outcome Set();
+    // The same command sent as a host sends it, shown page or not (the
+    // scripted mode plays the host).
+    Outcome SendSet();
+    // After the page's "Play" button was pressed: the pattern the printer
+    // sounded, or the first line of the box the page showed instead.
+    Outcome Played();
+    Outcome Leave();
+    Outcome Show();
+    Outcome Export(const std::string& file);
+    // Imports the file and shows its settings (LarkspurSession::ImportAndShow).
+    Outcome Import(const std::string& file);
+    // Takes the settings from the file last imported (the plug-in's "read
+    // printer settings", which reads the batch-save store).
+    Outcome TakeFromImportedFile();
+    Outcome Reload();
+    Outcome Commit();
+    // Saves the data file when it changed: the failure, or kNothing.
+    Outcome Save();
+    // Saves the data file again, even after the same data failed.
+    Outcome SaveAgain();
+    Outcome ChangeDataFile(const std::string& file);
+
+    // The line under the page.
+    UiText ShownState() const;
+    // The question a face asks before quitting with unsaved data.
+    std::string UnsavedQuestion() const;
+    // That the data is not saved, and why (the last save's failure).
+    Outcome NotSaved() const;
+    // That the data file's folder takes no file (found at start), or kNothing.
+    Outcome CannotSaveHere() const;
+    // The file last exported or imported, or the one suggested at first.
+    const std::string& LastFile() const { return lastFile; }
+
+private:
+    // What the stored settings are, as far as this run knows.
+    enum class Stored { kAsFound, kWritten, kNotWritten };
+
+    // The page's settings were taken (stored, or shown from what is stored):
+    // whether the record changed from `before`, which makes it stored here
+    // but not written.
+    bool TookPage(const std::vector<uint8_t>& before);
+
+    LarkspurSession& session;
+    std::string lastFile;
+    mutable std::mutex boxMutex;
+    int boxesShown = 0;
+    std::u16string lastBoxText;
+    Stored stored = Stored::kAsFound;
+    bool edited = false;
+    bool justWritten = false;  // the last command was a Set the printer took
+};
+
+}  // namespace larkspur
