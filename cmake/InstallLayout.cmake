@@ -3,8 +3,7 @@
 #
 # Linux: the programs in bin/, the plug-in, the engine and the toolkit
 # library they share in lib/larkspur/, the language files in
-# share/larkspur/lang/, the user's part of the README and the licence in
-# share/doc/larkspur/. Windows: one folder with the programs, the DLLs and
+# share/larkspur/lang/, the README in share/doc/larkspur-buzzer/. Windows: one folder with the programs, the DLLs and
 # lang\ (as the build folder's bin\ is), which a shop computer copies whole.
 #
 #  BZ_INSTALL_BINDIR, BZ_INSTALL_MODULEDIR, BZ_INSTALL_LANGDIR, BZ_INSTALL_DOCDIR
@@ -13,6 +12,8 @@
 #               the same folders relative to the programs' folder, for the
 #               host's defaults (host/hostkit)
 set(BZ_PACKAGE_DIR larkspur)
+# The packages' name (cmake/Packaging.cmake), and their documentation's folder.
+set(BZ_PACKAGE_NAME larkspur-buzzer)
 if(WIN32)
   set(BZ_INSTALL_BINDIR .)
   set(BZ_INSTALL_MODULEDIR .)
@@ -23,7 +24,7 @@ else()
   set(BZ_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(BZ_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${BZ_PACKAGE_DIR})
   set(BZ_INSTALL_LANGDIR ${CMAKE_INSTALL_DATADIR}/${BZ_PACKAGE_DIR}/lang)
-  set(BZ_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${BZ_PACKAGE_DIR})
+  set(BZ_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${BZ_PACKAGE_NAME})
 endif()
 # Relative to the programs' folder whatever the prefix is (any root stands
 # in for it).

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# installed-flow.sh --build BUILD [--windows --program-runner COMMAND...]:
-# installs BUILD into a fresh prefix outside it (cmake --install BUILD
-# --prefix TMP) and runs what was installed from there, started by its
-# absolute path from another folder, as a user runs it:
+# installed-flow.sh --build BUILD [--from install|deb|tgz|zip]
+#                   [--windows --program-runner COMMAND...]:
+# installs BUILD into a fresh folder outside it, by the install step
+# (cmake --install BUILD --prefix TMP, the default) or by unpacking the
+# package CPack makes of it (a Debian package unpacked with dpkg-deb -x, its
+# Depends field checked; the .tar.gz; the Windows .zip), and runs what was
+# installed from there, started by its absolute path from another folder, as
+# a user runs it:
 #  - `larkspur --version`, and a scripted Set on the built-in printer, which
 #    must store the settings;
 #  - the same installation without its English language file, which must
@@ -16,10 +20,11 @@
 # (Wine), in the one folder the install step makes there.
 # Exit status 0 when everything held.
 set -uo pipefail
-build="" windows=0 runner=()
+build="" from=install windows=0 runner=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
+        --from) from=$2; shift 2 ;;
         --windows) windows=1; shift ;;
         --program-runner) shift; runner=("$@"); break ;;
         *) echo "installed-flow: unexpected argument '$1'" >&2; exit 2 ;;
@@ -37,11 +42,50 @@ failed=0
 fail() { echo "installed-flow: $*" >&2; failed=1; }
 
 prefix=$work/prefix
-if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; then
-    cat "$work/install.log" >&2
-    echo "installed-flow: cmake --install failed" >&2
-    exit 1
-fi
+package() { # GENERATOR: makes the package in $work/packages, prints its path
+    if ! cpack --config "$build/CPackConfig.cmake" -G "$1" -B "$work/packages" > "$work/cpack.log" 2>&1; then
+        cat "$work/cpack.log" >&2
+        echo "installed-flow: cpack -G $1 failed" >&2
+        exit 1
+    fi
+    find "$work/packages" -maxdepth 1 -type f ! -name '*.sha256' | head -1
+}
+case "$from" in
+    install)
+        if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; then
+            cat "$work/install.log" >&2
+            echo "installed-flow: cmake --install failed" >&2
+            exit 1
+        fi
+        ;;
+    deb)
+        deb=$(package DEB)
+        depends=$(dpkg-deb -f "$deb" Depends)
+        for library in libc6 libstdc++6 libncursesw6 zlib1g; do
+            tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$library" || fail "the package does not depend on $library: $depends"
+        done
+        dpkg-deb -x "$deb" "$work/root" || exit 1
+        # Everything under /usr, where the package installs.
+        outside=$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+        [ -z "$outside" ] || fail "the package puts files outside /usr: $outside"
+        prefix=$work/root/usr
+        ;;
+    tgz | zip)
+        generator=TGZ
+        [ "$from" = tgz ] || generator=ZIP
+        archive=$(package "$generator")
+        mkdir -p "$work/root"
+        if [ "$from" = tgz ]; then tar -xzf "$archive" -C "$work/root"; else unzip -q "$archive" -d "$work/root"; fi ||
+            exit 1
+        # One folder, named after the package and its version.
+        top=$(cd "$work/root" && ls)
+        case "$top" in
+            "larkspur-buzzer-$version-"*) prefix=$work/root/$top ;;
+            *) echo "installed-flow: the archive does not hold one folder larkspur-buzzer-$version-...: $top" >&2; exit 1 ;;
+        esac
+        ;;
+    *) echo "installed-flow: --from takes install, deb, tgz or zip, not '$from'" >&2; exit 2 ;;
+esac
 if [ "$windows" -eq 1 ]; then
     utility=$prefix/larkspur.exe
     langdir=$prefix/lang
@@ -52,7 +96,7 @@ else
     langdir=$prefix/share/larkspur/lang
     expected=(bin/larkspur bin/printer-sim bin/langcheck lib/larkspur/QUORLBUZZERSTG.so
               lib/larkspur/BuzzerSettingEngine.so lib/larkspur/libplatform.so share/larkspur/lang/0407.DAT
-              share/larkspur/lang/0409.DAT share/larkspur/lang/0411.DAT share/doc/larkspur/README.md)
+              share/larkspur/lang/0409.DAT share/larkspur/lang/0411.DAT share/doc/larkspur-buzzer/README.md)
 fi
 for file in "${expected[@]}"; do
     [ -f "$prefix/$file" ] || fail "the installation has no $file: $(cd "$prefix" && find . -type f | sort)"
