@@ -30,6 +30,11 @@ else()
   # needs, as dpkg-shlibdeps finds them; the toolkit library is the
   # package's own.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # A 32-bit build on a 64-bit machine (-m32) makes a package of 32-bit
+  # programs, which the machine's own architecture would misname.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 endif()
 include(CPack)
