@@ -109,6 +109,7 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
         {ScriptVerb::Menu, &ScriptRunner::RunMenu},
         {ScriptVerb::Call, &ScriptRunner::RunCall},
         {ScriptVerb::ReadPrinterSettings, &ScriptRunner::RunReadPrinterSettings},
+        {ScriptVerb::ReadPrinter, &ScriptRunner::RunReadPrinter},
         {ScriptVerb::Click, &ScriptRunner::RunClick},
         {ScriptVerb::Select, &ScriptRunner::RunSelect},
         {ScriptVerb::Set, &ScriptRunner::RunSet},
@@ -147,6 +148,19 @@ void ScriptRunner::RunCall(const ScriptCommand& c) {
 
 void ScriptRunner::RunReadPrinterSettings(const ScriptCommand&) {
     Emit("read-printer-settings: " + std::to_string(session.ReadPrinterSettings()));
+}
+
+// One line per setting in the document's key names, so that a program can
+// compare what the printer holds with a batch-save document; then whether
+// it was shown. Nothing is stored.
+void ScriptRunner::RunReadPrinter(const ScriptCommand&) {
+    const Outcome outcome = commands.ReadFromPrinter();
+    if (outcome.what != Happened::kPrinterShown) {
+        Emit("read-printer: failed: the printer's settings could not be read; the page is as it was");
+        return;
+    }
+    for (const SettingValue& setting : outcome.settings) Emit("printer: " + setting.key + " = " + setting.value);
+    Emit("read-printer: shown, not stored");
 }
 
 void ScriptRunner::RunClick(const ScriptCommand& c) {

@@ -47,6 +47,8 @@ constexpr Sentence kSentences[] = {
     {Happened::kImported, UiText::kImported, Values::kFile, true},
     {Happened::kImportIncomplete, UiText::kImportIncomplete, Values::kFileAnswer, false},
     {Happened::kImportFailed, UiText::kImportFailed, Values::kReason, false},
+    {Happened::kPrinterShown, UiText::kPrinterShown, Values::kNone, false},
+    {Happened::kPrinterReadFailed, UiText::kPrinterReadFailed, Values::kNone, false},
     {Happened::kRestoreNothing, UiText::kRestoreNothing, Values::kNone, false},
     {Happened::kRestoredFromFile, UiText::kRestoredFromFile, Values::kFile, false},
     {Happened::kRestoredSame, UiText::kRestoredSame, Values::kFile, false},

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/session/PrinterRead.h"
 #include "host/session/SetOutcome.h"
 
 namespace larkspur {
@@ -63,6 +64,9 @@ enum class Happened {
     kNotSaved,      // file, reason
     kNotADataFile,  // file: not a data file of this utility, so not replaced
     kSetNotSaved,   // file, reason: the printer took the settings all the same
+    // what the printer holds
+    kPrinterShown,       // settings: read from the printer and shown, not stored
+    kPrinterReadFailed,  // answer: the engine's result; the page is as it was
 };
 
 struct Outcome {
@@ -75,7 +79,8 @@ struct Outcome {
     int32_t answer = 0;  // the plug-in's result
     std::string item;
     SetFailure failure;
-    std::vector<std::string> warnings;  // the batch document's (English)
+    std::vector<std::string> warnings;   // the batch document's (English)
+    std::vector<SettingValue> settings;  // what the printer holds, in the document's keys
 };
 
 // The outcome's sentence; empty for kNothing.

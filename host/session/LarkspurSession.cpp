@@ -407,6 +407,30 @@ std::string LarkspurSession::PrinterDescription() const {
     return "the built-in printer simulator";
 }
 
+PrinterSettings LarkspurSession::ReadPrinter() {
+    if (!host) return {};
+    return ReadFromPrinter(host->Port());
+}
+
+bool LarkspurSession::ShowOnPage(const std::array<uint8_t, kBuzzerSettingsBytes>& words) {
+    if (!host || !host->Plugin()) return false;
+    PluginDataManager& data = host->DataManager();
+    const int32_t index = data.FindIndex(info.dataType);
+    MemoryPluginDataStream* stream = index >= 0 ? data.Stream(index) : nullptr;
+    if (stream == nullptr || stream->Bytes().size() < kBuzzerSettingsOffset + kBuzzerSettingsBytes) return false;
+    // Lending the record changes the stream's count, not what the data file
+    // would hold: a data file that was saved stays counted as saved.
+    const bool wasSaved = !HasUnsavedData();
+    const std::vector<uint8_t> stored = stream->Bytes();
+    std::vector<uint8_t> lent = stored;
+    std::copy(words.begin(), words.end(), lent.begin() + kBuzzerSettingsOffset);
+    stream->SetBytes(std::move(lent));
+    const int32_t r = CallFunction(FunctionCode::kReload, 0);
+    stream->SetBytes(stored);
+    if (wasSaved) savedStamp = data.Stamp();
+    return r == PluginResult::kPageOk;
+}
+
 std::vector<uint8_t> LarkspurSession::Record() const {
     if (!host) return {};
     return host->DataManager().Data(info.dataType);

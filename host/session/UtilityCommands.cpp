@@ -65,6 +65,7 @@ bool UtilityCommands::TookPage(const std::vector<uint8_t>& before) {
     const bool changed = session.Record() != before;
     if (changed) stored = Stored::kNotWritten;
     edited = false;
+    printerShown = false;
     return changed;
 }
 
@@ -90,6 +91,7 @@ Outcome UtilityCommands::SendSet() {
     const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
     stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
     edited = false;
+    printerShown = false;
     justWritten = !storeOnly;
     return Just(storeOnly ? Happened::kSetStoredOnly : Happened::kSetDone);
 }
@@ -126,6 +128,7 @@ Outcome UtilityCommands::Leave() {
 Outcome UtilityCommands::Show() {
     const int32_t r = session.ChangeMenuState(MenuState::kShow);
     edited = false;
+    printerShown = false;
     return r == PluginResult::kPageOk ? Just(Happened::kShown) : WithAnswer(Happened::kShowAnswered, r);
 }
 
@@ -166,9 +169,21 @@ Outcome UtilityCommands::TakeFromImportedFile() {
     return WithFile(TookPage(before) ? Happened::kRestoredFromFile : Happened::kRestoredSame, session.BoundFile());
 }
 
+Outcome UtilityCommands::ReadFromPrinter() {
+    const PrinterSettings read = session.ReadPrinter();
+    if (!read.Read()) return WithAnswer(Happened::kPrinterReadFailed, read.result);
+    if (!session.ShowOnPage(read.words)) return WithAnswer(Happened::kPrinterReadFailed, read.result);
+    edited = false;
+    printerShown = true;
+    Outcome o = Just(Happened::kPrinterShown);
+    o.settings = DocumentValues(read.words);
+    return o;
+}
+
 Outcome UtilityCommands::Reload() {
     session.CallFunction(FunctionCode::kReload, 0);
     edited = false;
+    printerShown = false;
     return Just(Happened::kReloaded);
 }
 
@@ -204,6 +219,7 @@ Outcome UtilityCommands::ChangeDataFile(const std::string& file) {
 UiText UtilityCommands::ShownState() const {
     if (session.HasUnsavedData()) return UiText::kShownUnsaved;
     if (edited) return UiText::kShownEdited;
+    if (printerShown) return UiText::kShownOnPrinter;
     if (stored == Stored::kWritten) return UiText::kShownWritten;
     if (stored == Stored::kNotWritten) return UiText::kShownStoredOnly;
     return UiText::kShownUnknown;

@@ -69,6 +69,11 @@ public:
     // Takes the settings from the file last imported (the plug-in's "read
     // printer settings", which reads the batch-save store).
     Outcome TakeFromImportedFile();
+    // Reads what the printer holds (PrinterRead.h) and shows it on the page,
+    // storing nothing and writing nothing to the printer; the line under the
+    // page says it is the printer's, not stored. A failed read leaves the
+    // page as it was.
+    Outcome ReadFromPrinter();
     Outcome Reload();
     Outcome Commit();
     // Saves the data file when it changed: the failure, or kNothing.
@@ -104,7 +109,8 @@ private:
     std::u16string lastBoxText;
     Stored stored = Stored::kAsFound;
     bool edited = false;
-    bool justWritten = false;  // the last command was a Set the printer took
+    bool justWritten = false;   // the last command was a Set the printer took
+    bool printerShown = false;  // the page shows what the printer holds, not what is stored
 };
 
 }  // namespace larkspur

@@ -196,6 +196,12 @@ void FrontEndActions::ReadPrinterSettings() {
     page.ForgetFocus();
 }
 
+void FrontEndActions::ReadFromPrinter() {
+    Say(commands.ReadFromPrinter());
+    UpdateShownState();
+    page.ForgetFocus();
+}
+
 void FrontEndActions::Reload() {
     const Outcome outcome = commands.Reload();
     page.ForgetFocus();

@@ -44,6 +44,7 @@ public:
     void Export();
     void Import();
     void ReadPrinterSettings();
+    void ReadFromPrinter();
     void Reload();
     void Commit();
     void ChooseDataFile();

@@ -145,6 +145,7 @@ private:
             {Tr(UiText::kMenuExport), [this] { actions.Export(); }},
             {Tr(UiText::kMenuImport), [this] { actions.Import(); }},
             {Tr(UiText::kMenuRestore), [this] { actions.ReadPrinterSettings(); }},
+            {Tr(UiText::kMenuReadPrinter), [this] { actions.ReadFromPrinter(); }},
             {Tr(UiText::kMenuReload), [this] { actions.Reload(); }},
             {Tr(UiText::kMenuCommit), [this] { actions.Commit(); }},
             {Tr(UiText::kMenuDataFile), [this] { actions.ChooseDataFile(); }},

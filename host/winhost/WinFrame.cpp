@@ -176,6 +176,7 @@ void WinFrame::BuildMenu() {
              {
                  {FrameCommand::kSet, UiText::kWinMenuSet, UiText::kWinKeySet},
                  Plain(FrameCommand::kReadPrinterSettings, UiText::kWinMenuRestore),
+                 Plain(FrameCommand::kReadFromPrinter, UiText::kWinMenuReadPrinter),
              });
     HMENU page = CreatePopupMenu();
     AddItems(page, texts,

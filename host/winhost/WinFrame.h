@@ -53,6 +53,7 @@ enum class FrameCommand : WORD {
     kShowPage,
     kReload,
     kCommit,
+    kReadFromPrinter,
 };
 
 class WinFrame {

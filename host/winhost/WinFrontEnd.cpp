@@ -213,6 +213,9 @@ void WindowedFrontEnd::OnCommand(FrameCommand command) {
         case FrameCommand::kReadPrinterSettings:
             Say(commands.TakeFromImportedFile());
             break;
+        case FrameCommand::kReadFromPrinter:
+            Say(commands.ReadFromPrinter());
+            break;
         case FrameCommand::kReload:
             Say(commands.Reload());
             break;
