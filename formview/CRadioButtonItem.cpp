@@ -1,3 +1,5 @@
+// The page's radio-button control: a plain toolkit radio button whose reflected colour message answers the page's
+// brush.
 #include "formview/CRadioButtonItem.h"
 
 BEGIN_MESSAGE_MAP(CRadioButtonItem, CButton)

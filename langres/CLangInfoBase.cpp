@@ -1,3 +1,4 @@
+// The base of every record built from an accepted language-file entry.
 #include "langres/CLangInfoBase.h"
 
 #include <string_view>

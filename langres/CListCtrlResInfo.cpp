@@ -1,3 +1,4 @@
+// One list-control item of a language file: its text and the three numbers held for the page.
 #include "langres/CListCtrlResInfo.h"
 
 int CListCtrlResInfo::IsValidCtrl(HWND parent) const {

@@ -1,3 +1,4 @@
+// An id-indexed list of strings or messages from a language file.
 #include "langres/CStringResInfoList.h"
 
 const CStringResInfo* CStringResInfoList::At(int32_t id) const {

@@ -1,3 +1,4 @@
+// The page names, message ids and built-in English texts the plug-in falls back to.
 #include "langres/LangMessages.h"
 
 #include "langres/CLangResInfoMgr.h"

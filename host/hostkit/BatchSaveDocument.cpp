@@ -1,3 +1,5 @@
+// The reference host's batch-save document: JSON read with bounded nesting and size, key paths, and saves that never
+// replace a file a load would refuse.
 #include "host/hostkit/BatchSaveDocument.h"
 
 #include <algorithm>

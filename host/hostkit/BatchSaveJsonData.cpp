@@ -1,3 +1,5 @@
+// The value accessor a page gets from the host's batch-save store: one key's value read or written, with every access
+// noted in the store's journal.
 #include "host/hostkit/BatchSaveJsonData.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The reference host's batch-save manager: binds the document to a file, lends stores to pages, and saves the document
+// after an export.
 #include "host/hostkit/BatchSaveJsonMgr.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The reference host's batch-save store: one document and the journal of what the page read and wrote through it.
 #include "host/hostkit/BatchSaveJsonStore.h"
 
 #include <algorithm>

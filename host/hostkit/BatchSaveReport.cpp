@@ -1,3 +1,4 @@
+// What an export or an import came to, in sentences for the user, built from the store's journal.
 #include "host/hostkit/BatchSaveReport.h"
 
 #include <algorithm>

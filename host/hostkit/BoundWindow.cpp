@@ -1,3 +1,4 @@
+// Ties the host's own windows to their objects, so a window procedure reaches the object without a static pointer.
 #include "host/hostkit/BoundWindow.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The host's container window, the parent of the plug-in's page windows.
 #include "host/hostkit/ContainerWindow.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The assembled reference host: windows, printer lock, data manager, progress dialog and message boxes, built and torn
+// down in the order a host keeps.
 #include "host/hostkit/Host.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Fills the HostContext the plug-in reads from the host's options, at the record's documented offsets.
 #include "host/hostkit/HostContextBuilder.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// What every printer port of the host shares: the PrinterPort record the plug-in and the engine see, and its
+// operations' trampolines.
 #include "host/hostkit/HostPrinterPort.h"
 
 #include <array>

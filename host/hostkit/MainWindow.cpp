@@ -1,3 +1,4 @@
+// The reference host's main window: the answers to the plug-in's host messages and the modal progress loop of a Set.
 #include "host/hostkit/MainWindow.h"
 
 #include "formview/PrinterPort.h"

@@ -1,3 +1,4 @@
+// The host's store of plug-in data records and the data file they are kept in (format, checksum, limits, atomic saves).
 #include "host/hostkit/PluginDataManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Loads a plug-in module as a host does, by path, and resolves its eleven exports by name.
 #include "host/hostkit/PluginModule.h"
 
 #include "platform/TextConversion.h"

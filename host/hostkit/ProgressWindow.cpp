@@ -1,3 +1,5 @@
+// The reference host's progress window for a plug-in's worker: created, run modally and ended on the plug-in's
+// messages.
 #include "host/hostkit/ProgressWindow.h"
 
 #include <utility>

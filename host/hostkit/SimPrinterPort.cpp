@@ -1,3 +1,5 @@
+// A printer port connected to the printer simulator in the same process, through the same protocol session as a TCP
+// printer.
 #include "host/hostkit/SimPrinterPort.h"
 
 #include <algorithm>

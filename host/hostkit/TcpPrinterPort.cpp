@@ -1,3 +1,5 @@
+// A printer port connected over TCP to a printer that speaks the engine's protocol, reconnecting after a printer was
+// switched off and on.
 #include "host/hostkit/TcpPrinterPort.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The utility's command line: every option, its checks and its help text.
 #include "host/session/LarkspurOptions.h"
 
 #include <cctype>

@@ -513,6 +513,11 @@ std::string LarkspurSession::SaveFailureReason(const HostResult& failure) const 
 HostResult LarkspurSession::ChangeDataFile(const std::string& path) {
     if (!host || !dataReady) return HostResult::Failure(HostError::kNotStarted, "the utility has not started");
     if (path == dataPath) return Persist(SaveAttempt::kAgain);
+    // Another spelling of the data file is the data file: its lock is ours.
+    std::string target;
+    std::string current;
+    if (ResolveFileTarget(path, target) && ResolveFileTarget(dataPath, current) && target == current)
+        return Persist(SaveAttempt::kAgain);
     std::unique_ptr<DataFileLock> newLock;
     HostResult cannotSave;
     if (HostResult locked = Lock(path, newLock, cannotSave); !locked) return locked;

@@ -1,3 +1,4 @@
+// The buttons each message-box type shows, in order, with the default and their names.
 #include "host/session/MessageBoxButtons.h"
 
 #include <algorithm>

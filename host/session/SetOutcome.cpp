@@ -1,3 +1,4 @@
+// What the host saw of one Set and, when nothing was stored, the reason, as a typed value for the faces.
 #include "host/session/SetOutcome.h"
 
 #include "engine/EngineResult.h"

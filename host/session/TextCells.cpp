@@ -1,3 +1,5 @@
+// Terminal cell widths of code points, cutting and wrapping text to cells, and the one rule for splitting a box text
+// into lines.
 #include "host/session/TextCells.h"
 
 #include <vector>

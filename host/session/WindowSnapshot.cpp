@@ -1,3 +1,4 @@
+// Reads what the page's windows say about themselves, copying a long list only when it changed.
 #include "host/session/WindowSnapshot.h"
 
 #include <algorithm>

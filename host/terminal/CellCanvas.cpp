@@ -1,3 +1,4 @@
+// The grid of terminal cells a screen is composed on before it is shown.
 #include "host/terminal/CellCanvas.h"
 
 #include "host/session/TextCells.h"

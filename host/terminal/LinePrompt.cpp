@@ -1,3 +1,4 @@
+// A line of text typed on the status line (a file name), ended by Enter, Esc or a pending quit.
 #include "host/terminal/LinePrompt.h"
 
 #include <algorithm>

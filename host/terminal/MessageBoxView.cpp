@@ -1,3 +1,4 @@
+// A message box drawn over the terminal's screen, answered by its keys, and ended by a pending quit.
 #include "host/terminal/MessageBoxView.h"
 
 #include <algorithm>

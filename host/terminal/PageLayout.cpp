@@ -1,3 +1,4 @@
+// Where each shown window of the page goes on a terminal of a given size, shortening labels before it scrolls.
 #include "host/terminal/PageLayout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The terminal's hold on the page: its snapshot, the focused control and an open combo list, moved by keys.
 #include "host/terminal/PageNavigator.h"
 
 #include <algorithm>

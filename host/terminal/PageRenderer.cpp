@@ -1,3 +1,4 @@
+// Draws a snapshot of the page's windows onto the cell canvas.
 #include "host/terminal/PageRenderer.h"
 
 #include <algorithm>

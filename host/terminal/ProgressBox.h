@@ -3,7 +3,7 @@
 // percentage.
 //
 // The sentence follows the page's stages, which its progress values give
-// away (formview/CommStages.h, the bands; SetOutcome.h, their sentences). The
+// away (formview/CommStages.h, the bands; SetStage.h, their sentences). The
 // page reports 100 at the end whatever the outcome, so 100 does not fill the
 // bar: it keeps its place and the box says it is finishing; the box closes
 // when the run ends, before any message about a failure appears.

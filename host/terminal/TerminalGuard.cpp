@@ -1,3 +1,4 @@
+// Puts the terminal into full-screen mode and gives it back on every way out, signals and hang-ups included.
 #include "host/terminal/TerminalGuard.h"
 
 #include <langinfo.h>

@@ -1,3 +1,4 @@
+// One key press as read from ncurses, and what it means to the front end.
 #include "host/terminal/TerminalKey.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// Composes the terminal's screen (title, page, line under the page, status and keys) and puts it on the terminal.
 #include "host/terminal/TerminalScreen.h"
 
 #include <algorithm>

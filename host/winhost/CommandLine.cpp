@@ -1,3 +1,4 @@
+// Windows form only: the program's wide command line as the shared option parser's UTF-8 arguments.
 #include "host/winhost/CommandLine.h"
 
 #include "platform/TextConversion.h"

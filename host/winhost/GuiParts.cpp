@@ -1,3 +1,4 @@
+// Windows form only: small pieces the Windows host's windows share.
 #include "host/winhost/GuiParts.h"
 
 namespace winhost {

@@ -1,3 +1,4 @@
+// Windows form only: the frame and the progress dialog put on a started session's host, in both ways of running.
 #include "host/winhost/HostWindows.h"
 
 #include "host/session/UtilityCommands.h"

@@ -1,3 +1,4 @@
+// Windows form only: points one import of a loaded module at another function through its import address table.
 #include "host/winhost/ImportPatch.h"
 
 #include <cstring>

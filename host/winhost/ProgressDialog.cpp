@@ -1,3 +1,4 @@
+// Windows form only: the modal progress dialog of a Set, with a progress bar and its stage in words.
 #include "host/winhost/ProgressDialog.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Windows form only: standard input as a bounded stream for the scripted mode of a program with windows.
 #include "host/winhost/ScriptInput.h"
 
 #include <algorithm>

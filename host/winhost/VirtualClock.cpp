@@ -1,3 +1,4 @@
+// Windows form only: the plug-in's, engine's and simulator's time imports pointed at a virtual clock, for automation.
 #include "host/winhost/VirtualClock.h"
 
 #include <atomic>

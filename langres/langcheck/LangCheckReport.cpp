@@ -384,7 +384,9 @@ public:
         if (index + kAhead < hashes.size()) __builtin_prefetch(&slots[hashes[index + kAhead] & mask]);
         const std::u16string_view name = sections[index].name;
         const size_t hash = hashes[index];
-        const auto tag = static_cast<uint32_t>(hash >> 32);
+        // The high half, which the slot index seldom uses; a 32-bit build has
+        // no high half and takes the whole hash.
+        const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             Slot& slot = slots[at];
             if (slot.place == 0) {

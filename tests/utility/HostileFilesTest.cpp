@@ -482,6 +482,11 @@ TEST(LarkspurFiles, DataFileReplacesOnlyADataFile) {
     ProcessResult kept = RunScript(data, "record\n");
     EXPECT_EQ(After(kept, "record: "), After(r, "record: "));
 
+    // Another spelling of the data file in use is that file, not another one.
+    ProcessResult same = RunScript(data, "data-file " + dir.File("./buzzer.dat") + "\n");
+    ExpectCleanExit(same);
+    EXPECT_TRUE(Has(same.out, "data-file " + dir.File("./buzzer.dat") + ": saved")) << Describe(same);
+
     const std::string other = dir.File("other.dat");
     ExpectCleanExit(RunScript(other, "record\n"));
     ProcessResult moved = RunScript(data, "data-file " + other + "\ndata-file " + dir.File("new.dat") + "\n");

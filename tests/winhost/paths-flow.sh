@@ -6,7 +6,8 @@
 # characters and blanks ("Daten für Geschäft 日本語"): its data file, a batch
 # document exported into it and imported back (which data-file refuses to
 # replace), and its language folder (the German page must show); a text file
-# and a folder given as the data file are refused without a lock file left. Then the data file under a second name (a hard
+# a folder and a device (/dev/null, NUL) given as the data file are refused
+# without a lock file left. Then the data file under a second name (a hard
 # link) held by one run of the program: every other way to the same file is
 # turned away while it runs (the first name, a path through "..", doubled
 # slashes; on Windows also backslashes, another case, and the short 8.3 name
@@ -73,10 +74,12 @@ grep -qF "error: not replaced: $json is not a data file of this utility" first.o
     fail "data-file did not refuse the export $json"
 [ -s "$data" ] || fail "no data file $data"
 
-# A file that is not a data file, and a folder, are refused at start and
-# leave no lock file beside them.
+# A file that is not a data file, a folder and a device are refused at start
+# and leave no lock file beside them.
 echo "my notes" > "$folder/Notizen.txt"
-for refused in "$folder/Notizen.txt" "$folder/Sprachen"; do
+device=/dev/null
+[ "$windows" -eq 1 ] && device=NUL
+for refused in "$folder/Notizen.txt" "$folder/Sprachen" "$device"; do
     echo record | timeout 150 "${program[@]}" --script --lang-dir "$folder/Sprachen" --data "$refused" \
         > refused.out 2> refused.err
     status=$?

@@ -1,3 +1,4 @@
+// Windows form only: the system's sentence for an error code, through FormatMessageW.
 #include "host/hostkit/win/SystemErrorText.h"
 
 #include <string_view>
