@@ -179,6 +179,8 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 void ScriptRunner::RunSet(const ScriptCommand&) {
     const Outcome outcome = commands.SendSet();
     if (outcome.what == Happened::kSetNotStarted) return Emit("error: " + outcome.reason);
+    if (outcome.what == Happened::kSetUnreachable)
+        return Emit("set: not stored: the printer cannot be reached, also when tried again");
     Emit(outcome.what == Happened::kSetFailed ? "set: not stored: " + Describe(outcome.failure) : "set: stored");
 }
 
@@ -243,6 +245,10 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 }
 
 int ScriptRunner::Run(std::istream& in) {
+    // The address once, here; set and Play try the printer again.
+    if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
+        Emit("error: " + unreachable.reason +
+             "; the stored settings are shown, and set and Play try the printer again");
     if (const HostResult& why = session.CannotSaveHere(); !why)
         Emit("error: the settings cannot be saved in " + session.DataPath() + ": " +
              ReasonAfterPath(why.Message(), session.DataPath()) + "; keep them in another file with data-file FILE");

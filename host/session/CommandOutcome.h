@@ -67,6 +67,10 @@ enum class Happened {
     // what the printer holds
     kPrinterShown,       // settings: read from the printer and shown, not stored
     kPrinterReadFailed,  // answer: the engine's result; the page is as it was
+    // a printer that cannot be reached (the faces name its address once, elsewhere)
+    kPrinterUnreachable,  // reason: the port's sentence; the stored settings are shown
+    kSetUnreachable,      // tried again, still not reached: nothing written or stored
+    kPlayUnreachable,     // tried again, still not reached
 };
 
 struct Outcome {

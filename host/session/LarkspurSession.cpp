@@ -121,8 +121,10 @@ HostResult LarkspurSession::ConnectPrinter() {
     std::string address = "tcp://" + options.tcpHost + ":" + std::to_string(options.tcpPort);
     if (options.tcpHost.find(':') != std::string::npos)
         address = "tcp://[" + options.tcpHost + "]:" + std::to_string(options.tcpPort);
-    HostResult connected = TcpPrinterPort::Connect(address, tcpPort);
-    if (!connected) return connected.Within("cannot reach the printer at " + address);
+    // A printer that is off does not stop the start: the stored settings can
+    // be shown and exported, and Set and Play try the printer again.
+    HostResult connected = TcpPrinterPort::ConnectOrRetryLater(address, tcpPort);
+    if (!tcpPort) return connected.Within("cannot reach the printer at " + address);
     host->UsePrinterPort(tcpPort.get());
     return HostResult::Success();
 }
@@ -429,6 +431,12 @@ bool LarkspurSession::ShowOnPage(const std::array<uint8_t, kBuzzerSettingsBytes>
     stream->SetBytes(stored);
     if (wasSaved) savedStamp = data.Stamp();
     return r == PluginResult::kPageOk;
+}
+
+HostResult LarkspurSession::PrinterProblem() const {
+    if (!tcpPort || tcpPort->IsOpen() == 1) return HostResult::Success();
+    HostResult problem = tcpPort->LastProblem();
+    return problem ? HostResult::Failure(HostError::kUnreachable, "the printer is not connected") : problem;
 }
 
 std::vector<uint8_t> LarkspurSession::Record() const {

@@ -155,6 +155,10 @@ public:
     HostResult ConfigurePrinter(const std::string& setting);
     // One line per setting the printer accepts.
     static std::string PrinterSettingsHelp();
+    // Why the printer is not reached now (the port's last sentence, which
+    // names it); success while it is connected, and for the built-in
+    // simulator.
+    HostResult PrinterProblem() const;
     // "the built-in printer simulator" or "the printer at tcp://HOST:PORT".
     std::string PrinterDescription() const;
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formview/CommStages.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
@@ -83,6 +84,7 @@ Outcome UtilityCommands::SendSet() {
     SetReport report;
     HostResult sent = session.SendSetCommand(report);
     if (!sent) return WithReason(Happened::kSetNotStarted, sent.Message());
+    if (!report.stored && StillUnreachable(&report)) return Just(Happened::kSetUnreachable);
     if (!report.stored) {
         Outcome o = Just(Happened::kSetFailed);
         o.failure = ReasonOfFailedSet(report);
@@ -99,6 +101,7 @@ Outcome UtilityCommands::SendSet() {
 Outcome UtilityCommands::Played() {
     {
         std::lock_guard<std::mutex> lock(boxMutex);
+        if (boxesShown > 0 && StillUnreachable(nullptr)) return Just(Happened::kPlayUnreachable);
         if (boxesShown > 0) {
             Outcome o = Just(Happened::kPlayFailed);
             o.item = FirstLine(lastBoxText);
@@ -223,6 +226,20 @@ UiText UtilityCommands::ShownState() const {
     if (stored == Stored::kWritten) return UiText::kShownWritten;
     if (stored == Stored::kNotWritten) return UiText::kShownStoredOnly;
     return UiText::kShownUnknown;
+}
+
+Outcome UtilityCommands::PrinterUnreachable() const {
+    const HostResult why = session.PrinterProblem();
+    if (why) return Just(Happened::kNothing);
+    return WithReason(Happened::kPrinterUnreachable, why.Message());
+}
+
+// A Set or Play that found no printer, although the port tried it again:
+// that, rather than the page's words for a printer that answered wrongly.
+// A Set that got as far as writing says what happened after the write.
+bool UtilityCommands::StillUnreachable(const SetReport* report) const {
+    if (report != nullptr && report->ran && report->lastStage >= kProgressWritten) return false;
+    return !session.PrinterProblem();
 }
 
 Outcome UtilityCommands::CannotSaveHere() const {

@@ -88,6 +88,8 @@ public:
     std::string UnsavedQuestion() const;
     // That the data is not saved, and why (the last save's failure).
     Outcome NotSaved() const;
+    // That the printer cannot be reached now, or kNothing.
+    Outcome PrinterUnreachable() const;
     // That the data file's folder takes no file (found at start), or kNothing.
     Outcome CannotSaveHere() const;
     // The file last exported or imported, or the one suggested at first.
@@ -101,6 +103,7 @@ private:
     // whether the record changed from `before`, which makes it stored here
     // but not written.
     bool TookPage(const std::vector<uint8_t>& before);
+    bool StillUnreachable(const SetReport* report) const;
 
     LarkspurSession& session;
     std::string lastFile;

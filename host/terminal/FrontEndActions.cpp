@@ -202,6 +202,8 @@ void FrontEndActions::ReadFromPrinter() {
     page.ForgetFocus();
 }
 
+void FrontEndActions::SayPrinterAtStart() { Say(commands.PrinterUnreachable()); }
+
 void FrontEndActions::Reload() {
     const Outcome outcome = commands.Reload();
     page.ForgetFocus();

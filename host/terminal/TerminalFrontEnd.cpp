@@ -75,6 +75,7 @@ public:
     void OfferDataFileAtStart() {
         page.Refresh();
         screen.Draw();
+        actions.SayPrinterAtStart();
         actions.OfferDataFileAtStart();
     }
 

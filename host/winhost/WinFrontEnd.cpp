@@ -167,6 +167,8 @@ int WindowedFrontEnd::Run(int showCommand) {
     std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
     Say(commands.Started());
+    if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
+        Say(unreachable);
     if (const Outcome cannot = commands.CannotSaveHere(); cannot.what != Happened::kNothing) Say(cannot);
     windows->Frame().Present(showCommand);
     playWatcher = this;
