@@ -110,7 +110,10 @@ TEST(LarkspurNoPrinter, TheTerminalSaysSoAndSetAndPlayTryAgain) {
     ASSERT_TRUE(tmux.WaitFor("Cannot communicate with the printer.", screen)) << screen;
     tmux.Keys({"Enter"});
     ASSERT_TRUE(tmux.WaitFor("Play: the printer cannot be reached, also when tried again.", screen)) << screen;
+    // The choice of buzzer is stored on leaving, never written: the reminder.
     tmux.Keys({"q"});
+    ASSERT_TRUE(tmux.WaitFor("Settings not written to the printer", screen)) << screen;
+    tmux.Keys({"Right", "Enter"});
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
 
