@@ -53,7 +53,7 @@ enum class FrameCommand : WORD {
     kShowPage,
     kReload,
     kCommit,
-    kReadFromPrinter,
+    kReadFromPrinter,  // the last: OfferOnlyExit greys every command up to it
 };
 
 class WinFrame {
