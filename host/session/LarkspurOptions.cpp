@@ -449,6 +449,8 @@ happen; a bad command prints "error: ..." and the run goes on:
   call CODE ARG          FORMVIEWDLL_CallFunction(CODE, ARG): 16 or 32
                          export, 48 import, 49 reload, 50 commit
   read-printer-settings  FORMVIEWDLL_ReadPrinterSettings
+  read-printer           reads what the printer holds and shows it, storing
+                         nothing; prints each setting as "printer: KEY = VALUE"
   click ID               click radio button or push button ID (the page gets
                          its notification)
   select ID DATA         choose the item whose data is DATA in combo box ID

@@ -373,7 +373,7 @@ TEST(LarkspurScript, PlayTheBuzzerTest) {
 // A printer in another process over TCP: printer-sim on the loopback
 // interface, told to restart at once so that the virtual clock of the
 // utility need not wait for it. Settings of the printer travel over the
-// connection; an address where nothing listens is refused at start.
+// connection; an address where nothing listens does not stop the start.
 TEST(LarkspurScript, PrinterOverTcp) {
     BackgroundProcess printer(PRINTER_SIM_PROGRAM, {"--port", "0", "restart-ms=0", "ready-ms=0"});
     ASSERT_TRUE(printer.Running());
@@ -405,10 +405,13 @@ TEST(LarkspurScript, PrinterOverTcp) {
     EXPECT_EQ(records[1], records[0]) << "the refused write stored nothing";
     EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
 
+    // Nothing listens there: the utility starts all the same and says so.
     ProcessResult nobody = RunScript(dir.File("other.dat"), "record\n", {"--printer", "tcp://127.0.0.1:1"});
-    EXPECT_EQ(nobody.exitStatus, 1) << Describe(nobody);
-    EXPECT_NE(nobody.err.find("cannot reach the printer at tcp://127.0.0.1:1"), std::string::npos) << nobody.err;
-    EXPECT_FALSE(FileExists(dir.File("other.dat")));
+    EXPECT_EQ(nobody.exitStatus, 0) << Describe(nobody);
+    EXPECT_EQ(After(nobody, "error: cannot connect to 127.0.0.1:1: ").rfind("Connection refused", 0), 0u)
+        << Describe(nobody);
+    EXPECT_EQ(After(nobody, "record: "), kDefaultRecord);
+    EXPECT_TRUE(FileExists(dir.File("other.dat")));
 }
 
 // The printer over TCP is switched off and on (printer-sim stopped and started
