@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formview/HostMessages.h"
@@ -126,13 +127,16 @@ struct Expected {
     std::vector<std::u16string> stages;
     std::u16string exportTitle;
     std::u16string importFilter;  // NULs shown as '|'
-    std::u16string pageOptional;  // the page's own "Optional Buzzer"
+    std::u16string dataFileTitle;
+    std::u16string dataFileFilter;  // NULs shown as '|'
+    std::u16string pageOptional;    // the page's own "Optional Buzzer"
 };
 
 const Expected kExpected[] = {
     {"0409",
      {u"&File", u"&Printer", u"P&age"},
-     {u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"", u"E&xit\tAlt+F4"},
+     {u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"Save the settings in another &data file...",
+      u"", u"E&xit\tAlt+F4"},
      {u"&Set (write to the printer)\tF5", u"&Read printer settings: take them from the imported file"},
      {u"&Leave the page (its edits are stored here)", u"&Show the page", u"",
       u"&Reload the page from the stored settings", u"Store the page's &edits here"},
@@ -143,10 +147,13 @@ const Expected kExpected[] = {
       u"Asking the printer whether it is back...", u"Reading the settings back from the printer...", u"Finishing..."},
      u"Export the settings",
      u"JSON documents (*.json)|*.json|All files (*.*)|*.*|",
+     u"Save the settings in another data file",
+     u"Data files (*.dat)|*.dat|All files (*.*)|*.*|",
      u"Optional Buzzer"},
     {"0407",
      {u"&Datei", u"D&rucker", u"S&eite"},
-     {u"Einstellungen &exportieren...\tStrg+E", u"Einstellungen &importieren...\tStrg+I", u"", u"&Beenden\tAlt+F4"},
+     {u"Einstellungen &exportieren...\tStrg+E", u"Einstellungen &importieren...\tStrg+I",
+      u"Einstellungen in einer anderen &Datendatei speichern...", u"", u"&Beenden\tAlt+F4"},
      {u"&Setzen (an den Drucker schreiben)\tF5",
       u"Druckereinstellungen &lesen: aus der importierten Datei \u00fcbernehmen"},
      {u"Seite &verlassen (\u00c4nderungen werden hier gespeichert)", u"Seite &anzeigen", u"",
@@ -160,10 +167,13 @@ const Expected kExpected[] = {
       u"Die Einstellungen werden vom Drucker zur\u00fcckgelesen...", u"Abschluss..."},
      u"Einstellungen exportieren",
      u"JSON-Dokumente (*.json)|*.json|Alle Dateien (*.*)|*.*|",
+     u"Einstellungen in einer anderen Datendatei speichern",
+     u"Datendateien (*.dat)|*.dat|Alle Dateien (*.*)|*.*|",
      u"Optionaler Summer"},
     {"0411",
      {u"ファイル(&F)", u"プリンター(&P)", u"ページ(&A)"},
-     {u"設定の書き出し(&E)...\tCtrl+E", u"設定の読み込み(&I)...\tCtrl+I", u"", u"終了(&X)\tAlt+F4"},
+     {u"設定の書き出し(&E)...\tCtrl+E", u"設定の読み込み(&I)...\tCtrl+I", u"設定を別のデータファイルに保存(&D)...", u"",
+      u"終了(&X)\tAlt+F4"},
      {u"設定(&S)（プリンターに書き込む）\tF5", u"プリンター設定の読み込み(&R)：読み込んだファイルから取り込む"},
      {u"ページを離れる(&L)（編集内容はここに保存）", u"ページを表示(&S)", u"",
       u"保存されている設定でページを読み込み直す(&R)", u"ページの編集内容をここに保存(&C)"},
@@ -174,6 +184,8 @@ const Expected kExpected[] = {
       u"プリンターが戻ったか確認しています...", u"プリンターから設定を読み戻しています...", u"終了処理中..."},
      u"設定の書き出し",
      u"JSON ドキュメント (*.json)|*.json|すべてのファイル (*.*)|*.*|",
+     u"設定を別のデータファイルに保存",
+     u"データファイル (*.dat)|*.dat|すべてのファイル (*.*)|*.*|",
      u"オプションブザー"},
 };
 
@@ -212,10 +224,15 @@ TEST_P(WindowTexts, EveryTextOfTheWindowIsInTheLanguage) {
 
     const winhost::FileDialogWords words = winhost::FileDialogTexts(utility.texts, true);
     EXPECT_EQ(words.title, expected.exportTitle);
-    std::u16string filter = winhost::FileDialogTexts(utility.texts, false).filter;
-    for (char16_t& c : filter)
-        if (c == u'\0') c = u'|';
-    EXPECT_EQ(filter, expected.importFilter);
+    auto shown = [](std::u16string filter) {
+        for (char16_t& c : filter)
+            if (c == u'\0') c = u'|';
+        return filter;
+    };
+    EXPECT_EQ(shown(winhost::FileDialogTexts(utility.texts, false).filter), expected.importFilter);
+    const winhost::FileDialogWords dataFile = winhost::DataFileDialogTexts(utility.texts);
+    EXPECT_EQ(dataFile.title, expected.dataFileTitle);
+    EXPECT_EQ(shown(dataFile.filter), expected.dataFileFilter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::ValuesIn(kExpected),
@@ -349,13 +366,15 @@ struct SystemFonts {
         caption = CreateFontIndirectW(&metrics.lfCaptionFont);
         menu = CreateFontIndirectW(&metrics.lfMenuFont);
         status = CreateFontIndirectW(&metrics.lfStatusFont);
+        message = CreateFontIndirectW(&metrics.lfMessageFont);
     }
     ~SystemFonts() {
-        for (HFONT font : {caption, menu, status}) DeleteObject(font);
+        for (HFONT font : {caption, menu, status, message}) DeleteObject(font);
     }
     HFONT caption;
     HFONT menu;
     HFONT status;
+    HFONT message;
 };
 
 void AddMenu(HMENU menu, HFONT font, const std::string& where, std::vector<Drawn>& drawn) {
@@ -420,6 +439,21 @@ TEST(JapaneseGlyphs, EveryWindowOfThePageAndTheUtilityHasAGlyphForEveryCharacter
         SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
         drawn.push_back({"progress stage at " + std::to_string(percent), FontOf(progress.StageWindow()),
                          TextOf(progress.StageWindow())});
+    }
+    // The system's file dialogs: their captions, and the names of the
+    // filters in their type list (every other part), in the dialog's font.
+    for (const auto& [what, words] :
+         {std::pair{std::string("export"), winhost::FileDialogTexts(utility.texts, true)},
+          std::pair{std::string("import"), winhost::FileDialogTexts(utility.texts, false)},
+          std::pair{std::string("data file"), winhost::DataFileDialogTexts(utility.texts)}}) {
+        drawn.push_back({what + " dialog's caption", system.caption, words.title});
+        const std::u16string& filter = words.filter;
+        bool name = true;
+        for (size_t start = 0; start < filter.size(); name = !name) {
+            const size_t end = filter.find(u'\0', start);
+            if (name) drawn.push_back({what + " dialog's filter", system.message, filter.substr(start, end - start)});
+            start = end + 1;
+        }
     }
     for (const Drawn& d : drawn) {
         for (char16_t c : d.text)
