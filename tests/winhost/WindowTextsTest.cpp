@@ -257,6 +257,56 @@ TEST(WindowStatus, ALongSentenceIsWholeInTheTooltip) {
     EXPECT_EQ(TipText(frame.StatusTip(), frame.StatusBar(), 1), u"Abgebrochen.");
 }
 
+// The tooltip is there for the mouse: a pointer resting over the status
+// bar's sentence brings it up, with the whole sentence, on the screen.
+TEST(WindowStatus, TheTooltipShowsTheWholeSentenceWhenThePointerRestsOnTheStatusBar) {
+    Utility utility("0409");
+    ASSERT_TRUE(utility.error.empty()) << utility.error;
+    winhost::WinFrame& frame = utility.windows->Frame();
+    frame.Present(SW_SHOWNORMAL);
+    std::u16string sentence = u"Set failed: the printer refused the settings. Nothing was stored.";
+    sentence += u" " + sentence + u" " + sentence;
+    frame.SetStatus(sentence);
+    HWND tip = frame.StatusTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "no tooltip before the pointer comes";
+    // The system's delay before a tooltip is the user's; the test does not
+    // wait for it.
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(1, 0));
+
+    RECT part{};
+    SendMessageW(frame.StatusBar(), SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    POINT over{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    POINT onScreen = over;
+    ClientToScreen(frame.StatusBar(), &onScreen);
+    ASSERT_TRUE(SetCursorPos(onScreen.x, onScreen.y));
+    // The pointer's move, as the system sends it to the window under it.
+    PostMessageW(frame.StatusBar(), WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    const DWORD start = GetTickCount();
+    while (!IsWindowVisible(tip) && GetTickCount() - start < 5000) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(IsWindowVisible(tip)) << "the tooltip did not come up over the status bar";
+    EXPECT_EQ(TipText(tip, frame.StatusBar(), 1), sentence);
+    // Shown whole: on the screen, and wider than the part that cuts it, or
+    // on more than one line.
+    RECT shown{};
+    GetWindowRect(tip, &shown);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_LE(shown.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(shown.bottom, GetSystemMetrics(SM_CYSCREEN));
+    const int lineHeight = GetSystemMetrics(SM_CYMENU);
+    EXPECT_TRUE(shown.right - shown.left > part.right - part.left || shown.bottom - shown.top > 2 * lineHeight)
+        << "the tooltip is " << shown.right - shown.left << " x " << shown.bottom - shown.top << ", the part "
+        << part.right - part.left << " wide";
+    ShowWindow(utility.session->MainWindowHandle(), SW_HIDE);
+}
+
 // --- the resizable window --------------------------------------------------------
 
 // A window smaller than the page scrolls it: every control can be brought
