@@ -181,6 +181,7 @@ void WinFrame::BuildMenu() {
              {
                  {FrameCommand::kSet, UiText::kWinMenuSet, UiText::kWinKeySet},
                  Plain(FrameCommand::kReadPrinterSettings, UiText::kWinMenuRestore),
+                 Plain(FrameCommand::kReadFromPrinter, UiText::kWinMenuReadPrinter),
              });
     HMENU page = CreatePopupMenu();
     AddItems(page, texts,
@@ -407,6 +408,7 @@ void WinFrame::SetPageShown(bool shown) {
     offer(FrameCommand::kLeavePage, shown);
     offer(FrameCommand::kReload, shown);
     offer(FrameCommand::kCommit, shown);
+    offer(FrameCommand::kReadFromPrinter, shown);
     offer(FrameCommand::kShowPage, !shown);
     if (setButton) EnableWindow(setButton, shown);
     DrawMenuBar(main);

@@ -54,7 +54,8 @@ enum class FrameCommand : WORD {
     kShowPage,
     kReload,
     kCommit,
-    kChangeDataFile,
+    kReadFromPrinter,
+    kChangeDataFile,  // the last: IsFrameCommand and OfferOnlyExit take every command up to it
 };
 
 class WinFrame {

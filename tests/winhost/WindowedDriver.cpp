@@ -49,9 +49,13 @@ struct Command {
     FrameCommand command;
 };
 constexpr Command kCommands[] = {
-    {"set", FrameCommand::kSet},         {"read-printer-settings", FrameCommand::kReadPrinterSettings},
-    {"leave", FrameCommand::kLeavePage}, {"show", FrameCommand::kShowPage},
-    {"reload", FrameCommand::kReload},   {"commit", FrameCommand::kCommit},
+    {"set", FrameCommand::kSet},
+    {"read-printer-settings", FrameCommand::kReadPrinterSettings},
+    {"leave", FrameCommand::kLeavePage},
+    {"show", FrameCommand::kShowPage},
+    {"reload", FrameCommand::kReload},
+    {"commit", FrameCommand::kCommit},
+    {"read-printer", FrameCommand::kReadFromPrinter},
 };
 
 constexpr int kPageWindowId = 10;
