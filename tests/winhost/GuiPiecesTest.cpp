@@ -296,12 +296,15 @@ TEST_F(FrameTest, TheMenuBarOffersEveryCommand) {
 TEST_F(FrameTest, CommandsReachTheHandler) {
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kExport), 0), 0);
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kCommit), 1), 0);
+    SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kReadFromPrinter), 0), 0);
+    SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kChangeDataFile), 0), 0);
     SendMessageW(frame->SetButton(), BM_CLICK, 0, 0);
     SendMessageW(windows.main, WM_SYSCOMMAND, SC_CLOSE, 0);
     // A command of another window's id is not the frame's.
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    EXPECT_EQ(commands, (std::vector<FrameCommand>{FrameCommand::kExport, FrameCommand::kCommit, FrameCommand::kSet,
-                                                   FrameCommand::kExit}));
+    EXPECT_EQ(commands,
+              (std::vector<FrameCommand>{FrameCommand::kExport, FrameCommand::kCommit, FrameCommand::kReadFromPrinter,
+                                         FrameCommand::kChangeDataFile, FrameCommand::kSet, FrameCommand::kExit}));
     EXPECT_TRUE(IsWindow(windows.main));
 }
 
