@@ -348,6 +348,23 @@ size_t LineOf(const Text& text, size_t at) {
     return line;
 }
 
+// Whether the text holds a NUL or a surrogate. Whole blocks of a fixed
+// size are looked at without a branch per unit, which the compiler does many
+// units at a time; the scan stops after the first block with one.
+bool AnyNulOrSurrogate(std::u16string_view units) {
+    const auto suspect = [](char16_t unit) { return unit == 0 || (unit & 0xF800) == 0xD800; };
+    constexpr size_t kBlock = 256;
+    size_t start = 0;
+    for (; start + kBlock <= units.size(); start += kBlock) {
+        const char16_t* block = units.data() + start;
+        unsigned suspects = 0;
+        for (size_t i = 0; i < kBlock; ++i)
+            suspects |= static_cast<unsigned>(block[i] == 0) | static_cast<unsigned>((block[i] & 0xF800) == 0xD800);
+        if (suspects != 0) return true;
+    }
+    return std::any_of(units.begin() + start, units.end(), suspect);
+}
+
 // Names the first few places of one kind of damage and how many there are.
 class DamageList {
 public:
@@ -391,18 +408,8 @@ void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16stri
         DamageList lone("a lone surrogate", "half of a character outside the basic plane, which shows as U+FFFD");
         DamageList nul("a NUL character",
                        "the reader ends the section name, key or value it stands in there and drops the rest of it");
-        // Most files hold neither: one quick pass says so. It looks at whole
-        // blocks without a branch per unit (which the compiler can do many
-        // units at a time), and stops at the first block with a suspect.
-        bool anySuspect = false;
-        constexpr size_t kBlock = 256;
-        for (size_t start = 0; !anySuspect && start < units.size(); start += kBlock) {
-            const size_t end = std::min(units.size(), start + kBlock);
-            unsigned suspects = 0;
-            for (size_t i = start; i < end; ++i)
-                suspects |= static_cast<unsigned>(units[i] == 0) | static_cast<unsigned>((units[i] & 0xF800) == 0xD800);
-            anySuspect = suspects != 0;
-        }
+        // Most files hold neither: one quick pass says so.
+        const bool anySuspect = AnyNulOrSurrogate(units);
         for (size_t i = 0; anySuspect && i < units.size(); ++i) {
             const char16_t unit = units[i];
             if (unit == 0) {
