@@ -20,6 +20,7 @@
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
 #include "langres/langcheck/RequiredTexts.h"
+#include "platform/AsciiCase.h"
 #include "platform/ProfileReader.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
@@ -182,12 +183,9 @@ void LangCheckReport::Info(const std::string& text) {
 
 namespace {
 
-bool SameSectionName(std::u16string_view a, std::u16string_view b) {
-    // The reader matches names ignoring the case of ASCII letters only.
-    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
+// The reader matches names ignoring the case of ASCII letters only, by the
+// platform's own comparison.
+bool SameSectionName(std::u16string_view a, std::u16string_view b) { return platform::EqualsIgnoreAsciiCase(a, b); }
 
 }  // namespace
 
