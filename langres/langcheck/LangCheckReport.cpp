@@ -215,7 +215,7 @@ public:
         const size_t mask = slots.size() - 1;
         for (size_t i = 0; i < named.size(); ++i) {
             if (i + kAhead < named.size()) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
-            Slot& slot = Probe(named[i].name, hashes[i]);
+            Slot& slot = slots[SlotOf(named[i].name, hashes[i])];
             first[i] = slot.place == 0;
             if (first[i]) slot = {static_cast<uint32_t>(i + 1), Tag(hashes[i])};
         }
@@ -224,7 +224,7 @@ public:
     bool IsFirst(size_t index) const { return first[index] != 0; }
     // The first section named `name`, as FindProfileSection answers it.
     const platform::ProfileSection* Find(std::u16string_view name) const {
-        const Slot& slot = const_cast<FoldedNameSet*>(this)->Probe(name, Hash(name));
+        const Slot& slot = slots[SlotOf(name, Hash(name))];
         return slot.place == 0 ? nullptr : &sections[slot.place - 1];
     }
 
@@ -233,14 +233,14 @@ private:
         uint32_t place = 0;  // the section's index + 1; 0 for a free slot
         uint32_t tag = 0;
     };
-    // The slot holding `name`, or the free slot where it belongs.
-    Slot& Probe(std::u16string_view name, size_t hash) {
+    // The place of the slot holding `name`, or of the free slot where it
+    // belongs.
+    size_t SlotOf(std::u16string_view name, size_t hash) const {
         const size_t mask = slots.size() - 1;
         const uint32_t tag = Tag(hash);
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots[at];
-            if (slot.place == 0 || (slot.tag == tag && SameSectionName(sections[slot.place - 1].name, name)))
-                return slot;
+            const Slot& slot = slots[at];
+            if (slot.place == 0 || (slot.tag == tag && SameSectionName(sections[slot.place - 1].name, name))) return at;
         }
     }
     // The high half, which the slot index seldom uses; a 32-bit build has
@@ -356,8 +356,7 @@ bool AnyNulOrSurrogate(std::u16string_view units) {
     for (; start + kBlock <= units.size(); start += kBlock) {
         const char16_t* block = units.data() + start;
         unsigned suspects = 0;
-        for (size_t i = 0; i < kBlock; ++i)
-            suspects |= static_cast<unsigned>(block[i] == 0) | static_cast<unsigned>((block[i] & 0xF800) == 0xD800);
+        for (size_t i = 0; i < kBlock; ++i) suspects |= static_cast<unsigned>(suspect(block[i]));
         if (suspects != 0) return true;
     }
     return std::any_of(units.begin() + start, units.end(), suspect);

@@ -53,7 +53,8 @@ private:
     // surrogates, NULs, UTF-16 that lost its mark.
     // `text`: the bytes decoded as the profile reader decodes them.
     void CheckEncoding(const std::string& bytes, const std::u16string& text);
-    // Sections read twice over (only the first counts) or misnamed.
+    // Sections read twice over (only the first counts) or misnamed; `names`
+    // is the set of the sections' names, made once for the file.
     void CheckSectionNames(const std::vector<platform::ProfileSection>& sections, const FoldedNameSet& names);
     // Loads the page name from the file and reports what loaded, then checks
     // it against what the plug-in asks of that page name.
