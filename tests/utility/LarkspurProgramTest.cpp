@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProjectVersion.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "tests/utility/ProcessRunner.h"
 #include "tests/utility/TmuxSession.h"
@@ -587,6 +588,27 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     ProcessResult simHelp = RunProcess(PRINTER_SIM_PROGRAM, {"--help"}, "");
     EXPECT_EQ(simHelp.OutLines().empty() ? "" : simHelp.OutLines().front(),
               "usage: printer-sim [--port N] [--verbose] [SETTING ...]");
+}
+
+// Every program says which release it belongs to: its name and the project's
+// one version, alone on standard output, whatever else the line holds.
+TEST(LarkspurOptionsProcess, EveryProgramShowsTheProjectsVersion) {
+    static const struct {
+        std::string program;
+        const char* name;
+    } cases[] = {{kProgram, "larkspur"}, {PRINTER_SIM_PROGRAM, "printer-sim"}, {LANGCHECK_PROGRAM, "langcheck"}};
+    for (const auto& c : cases) {
+        ProcessResult r = RunProcess(c.program, {"--version"}, "");
+        EXPECT_EQ(r.exitStatus, 0) << c.name << "\n" << Describe(r);
+        EXPECT_EQ(r.out, std::string(c.name) + " " + bz::kProjectVersion + "\n") << c.name;
+        EXPECT_TRUE(r.err.empty()) << c.name << ": " << r.err;
+        ProcessResult help = RunProcess(c.program, {"--help"}, "");
+        EXPECT_NE(help.out.find("--version"), std::string::npos) << c.name << "'s help does not name --version";
+    }
+    // An option that takes no value is refused one.
+    ProcessResult valued = RunProcess(kProgram, {"--version=2"}, "");
+    EXPECT_EQ(valued.exitStatus, 2) << Describe(valued);
+    EXPECT_NE(valued.err.find("--version takes no value"), std::string::npos) << valued.err;
 }
 
 // A data file that other pages' entries fill to 40 bytes under what a data
