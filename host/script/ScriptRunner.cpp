@@ -3,6 +3,7 @@
 #include "host/hostkit/LineEscape.h"
 #include "host/session/MessageBoxButtons.h"
 #include "host/session/TextCells.h"
+#include "plugin/PluginExports.h"
 
 namespace larkspur {
 
@@ -137,12 +138,16 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
 void ScriptRunner::EmitFailure(const HostResult& failure) { Emit("error: " + failure.Message()); }
 
 void ScriptRunner::RunMenu(const ScriptCommand& c) {
-    Emit("menu " + std::to_string(c.number) + ": " + std::to_string(session.ChangeMenuState(c.number)));
+    const int32_t result = session.ChangeMenuState(c.number);
+    if (c.number == MenuState::kShow) commands.NotePageMatchesStore();
+    Emit("menu " + std::to_string(c.number) + ": " + std::to_string(result));
 }
 
 void ScriptRunner::RunCall(const ScriptCommand& c) {
-    Emit("call " + std::to_string(c.number) + " " + std::to_string(c.argument) + ": " +
-         std::to_string(session.CallFunction(c.number, c.argument)));
+    const int32_t result = session.CallFunction(c.number, c.argument);
+    // Reloading shows the store, committing stores the page.
+    if (c.number == FunctionCode::kReload || c.number == FunctionCode::kBatchCommit) commands.NotePageMatchesStore();
+    Emit("call " + std::to_string(c.number) + " " + std::to_string(c.argument) + ": " + std::to_string(result));
 }
 
 void ScriptRunner::RunReadPrinterSettings(const ScriptCommand&) {
@@ -180,6 +185,7 @@ void ScriptRunner::RunTree(const ScriptCommand&) {
 }
 
 void ScriptRunner::RunExport(const ScriptCommand& c) {
+    if (commands.UnstoredEdits()) Emit("warning: export " + c.text + ": " + Tr(UiText::kExportEditsWarning));
     int32_t result = 0;
     HostResult exported = session.Export(c.text, result);
     for (const std::string& warning : session.BatchWarnings()) Emit("warning: export " + c.text + ": " + warning);
@@ -229,6 +235,10 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 }
 
 int ScriptRunner::Run(std::istream& in) {
+    // The page the session started with shows the store: edits are told from it.
+    (void)commands.Started();
+    if (const Outcome language = commands.LanguageMissing(); language.what != Happened::kNothing)
+        Emit("warning: " + Describe(language));
     if (const HostResult& why = session.CannotSaveHere(); !why)
         Emit("error: the settings cannot be saved in " + session.DataPath() + ": " +
              ReasonAfterPath(why.Message(), session.DataPath()) + "; keep them in another file with data-file FILE");

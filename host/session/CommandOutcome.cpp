@@ -1,5 +1,8 @@
 #include "host/session/CommandOutcome.h"
 
+#include "host/hostkit/BatchSaveResult.h"
+#include "plugin/PluginResults.h"
+
 namespace larkspur {
 
 namespace {
@@ -13,9 +16,47 @@ std::string WarningsNote(const std::vector<std::string>& warnings) {
                       : Tr(UiText::kBatchWarning, {warnings.front()}));
 }
 
+// Why the page did not take a batch document's settings, in words: the
+// result it answered is the batch-save store's (host/hostkit/BatchSaveResult.h)
+// or its own, and a number means nothing to the person reading it.
+UiText WhyNotRead(int32_t result) {
+    switch (result) {
+        case BatchSaveResult::kNoSuchKey:
+            return UiText::kBatchNoSuchKey;
+        case BatchSaveResult::kNotText:
+            return UiText::kBatchNotText;
+        case BatchSaveResult::kPathBlocked:
+            return UiText::kBatchPathBlocked;
+        case BatchSaveResult::kFileUnreadable:
+            return UiText::kBatchUnreadable;
+        case BatchSaveResult::kMalformed:
+            return UiText::kBatchMalformed;
+        case BatchSaveResult::kOutOfMemory:
+            return UiText::kBatchOutOfMemory;
+        case PluginResult::kNotFound:
+        case PluginResult::kNotInitialized:
+            return UiText::kBatchNoPage;
+        default:
+            // The store's answers to a misuse (a bad argument or mode, a write
+            // while reading, ...) are faults of the page, not of the file.
+            return UiText::kBatchOther;
+    }
+}
+
 // What each outcome says: its text and the values it fills in, in the order
 // of the text's placeholders.
-enum class Values { kNone, kFile, kReason, kAnswer, kItem, kFailure, kFileReason, kAnswerFile, kFileAnswer };
+enum class Values {
+    kNone,
+    kFile,
+    kReason,
+    kAnswer,
+    kItem,
+    kFailure,
+    kFileReason,
+    kAnswerFile,
+    kFileWhyNotRead,
+    kItemFile
+};
 
 struct Sentence {
     Happened what;
@@ -45,12 +86,12 @@ constexpr Sentence kSentences[] = {
     {Happened::kExportAnswered, UiText::kExportAnswered, Values::kAnswerFile, true},
     {Happened::kExportFailed, UiText::kExportFailed, Values::kReason, false},
     {Happened::kImported, UiText::kImported, Values::kFile, true},
-    {Happened::kImportIncomplete, UiText::kImportIncomplete, Values::kFileAnswer, false},
+    {Happened::kImportIncomplete, UiText::kImportIncomplete, Values::kFileWhyNotRead, false},
     {Happened::kImportFailed, UiText::kImportFailed, Values::kReason, false},
     {Happened::kRestoreNothing, UiText::kRestoreNothing, Values::kNone, false},
     {Happened::kRestoredFromFile, UiText::kRestoredFromFile, Values::kFile, false},
     {Happened::kRestoredSame, UiText::kRestoredSame, Values::kFile, false},
-    {Happened::kRestoreIncomplete, UiText::kRestoreIncomplete, Values::kFile, false},
+    {Happened::kRestoreIncomplete, UiText::kRestoreIncomplete, Values::kFileWhyNotRead, false},
     {Happened::kReloaded, UiText::kReloaded, Values::kNone, false},
     {Happened::kCommitted, UiText::kCommitted, Values::kNone, false},
     {Happened::kCommitUnchanged, UiText::kCommitUnchanged, Values::kNone, false},
@@ -61,6 +102,7 @@ constexpr Sentence kSentences[] = {
     {Happened::kNotSaved, UiText::kNotSaved, Values::kFileReason, false},
     {Happened::kNotADataFile, UiText::kNotADataFile, Values::kFile, false},
     {Happened::kSetNotSaved, UiText::kSetNotSaved, Values::kFileReason, false},
+    {Happened::kNoLanguageFile, UiText::kNoLanguageFile, Values::kItemFile, false},
 };
 
 std::string Fill(const Sentence& sentence, const Outcome& o) {
@@ -82,8 +124,10 @@ std::string Fill(const Sentence& sentence, const Outcome& o) {
             return Tr(sentence.text, {o.file, o.reason});
         case Values::kAnswerFile:
             return Tr(sentence.text, {answer, o.file});
-        case Values::kFileAnswer:
-            return Tr(sentence.text, {o.file, answer});
+        case Values::kItemFile:
+            return Tr(sentence.text, {o.item, o.file});
+        case Values::kFileWhyNotRead:
+            return Tr(sentence.text, {o.file, Tr(WhyNotRead(o.answer))});
     }
     return "";
 }

@@ -44,13 +44,13 @@ enum class Happened {
     kExportAnswered,    // file, answer, warnings
     kExportFailed,      // reason
     kImported,          // file, warnings
-    kImportIncomplete,  // file, answer
+    kImportIncomplete,  // file, answer: the page's result of reading it, said in words
     kImportFailed,      // reason
     // the settings of the imported file
     kRestoreNothing,
     kRestoredFromFile,   // file
     kRestoredSame,       // file
-    kRestoreIncomplete,  // file
+    kRestoreIncomplete,  // file, answer (as kImportIncomplete)
     kReloaded,
     kCommitted,
     kCommitUnchanged,
@@ -59,10 +59,11 @@ enum class Happened {
     kCancelled,
     kNoFileGiven,
     // the data file
-    kSavedIn,       // file
-    kNotSaved,      // file, reason
-    kNotADataFile,  // file: not a data file of this utility, so not replaced
-    kSetNotSaved,   // file, reason: the printer took the settings all the same
+    kSavedIn,         // file
+    kNotSaved,        // file, reason
+    kNotADataFile,    // file: not a data file of this utility, so not replaced
+    kSetNotSaved,     // file, reason: the printer took the settings all the same
+    kNoLanguageFile,  // item: the language's identifier, file: the language file looked for
 };
 
 struct Outcome {

@@ -1,7 +1,12 @@
 #include "host/session/UtilityCommands.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "buzzer/BuzzerPageControls.h"
+#include "host/hostkit/AtomicFile.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
@@ -45,7 +50,9 @@ UtilityTexts TextsOf(const LarkspurOptions& options) {
 void UseLanguageOf(const LarkspurOptions& options) { UtilityTexts::SetCurrent(TextsOf(options)); }
 
 UtilityCommands::UtilityCommands(LarkspurSession& commandSession, std::string suggestedFile)
-    : session(commandSession), lastFile(std::move(suggestedFile)) {}
+    : session(commandSession), lastFile(std::move(suggestedFile)) {
+    PageMatchesStore();
+}
 
 void UtilityCommands::Begin() {
     std::lock_guard<std::mutex> lock(boxMutex);
@@ -59,16 +66,45 @@ void UtilityCommands::NoteBox(const MessageBoxRecorder::Box& box) {
     lastBoxText = box.text;
 }
 
-void UtilityCommands::NotePageEdit() { edited = true; }
+void UtilityCommands::NotePageEdit() { edited = StoredControls() != storedControls; }
+
+std::vector<int64_t> UtilityCommands::StoredControls() const {
+    auto isSetting = [](int id) {
+        for (const BuzzerPageCombo& combo : kBuzzerPageCombos)
+            if (combo.id == id) return combo.use == BuzzerComboUse::Setting;
+        return false;
+    };
+    std::vector<int64_t> says;
+    for (const WindowInfo& w : session.Tree()) {
+        if (w.kind == ControlKind::RadioButton) {
+            says.insert(says.end(), {w.id, w.check});
+        } else if (w.kind == ControlKind::ComboBox && w.shown && isSetting(w.id)) {
+            // A hidden row keeps its stored code whatever its box says.
+            const bool chosen = w.selection >= 0 && w.selection < static_cast<int>(w.items.size());
+            says.insert(
+                says.end(),
+                {w.id, chosen ? static_cast<int64_t>(w.items[static_cast<size_t>(w.selection)].data & 0xFFFF) : -1});
+        }
+    }
+    return says;
+}
+
+bool UtilityCommands::UnstoredEdits() const { return session.PageShown() && StoredControls() != storedControls; }
+
+void UtilityCommands::PageMatchesStore() {
+    edited = false;
+    storedControls = StoredControls();
+}
 
 bool UtilityCommands::TookPage(const std::vector<uint8_t>& before) {
     const bool changed = session.Record() != before;
     if (changed) stored = Stored::kNotWritten;
-    edited = false;
+    PageMatchesStore();
     return changed;
 }
 
-Outcome UtilityCommands::Started() const {
+Outcome UtilityCommands::Started() {
+    PageMatchesStore();
     return WithFile(session.FirstRun() ? Happened::kFirstRun : Happened::kStoredShown, session.DataPath());
 }
 
@@ -89,7 +125,7 @@ Outcome UtilityCommands::SendSet() {
     }
     const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
     stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
-    edited = false;
+    PageMatchesStore();
     justWritten = !storeOnly;
     return Just(storeOnly ? Happened::kSetStoredOnly : Happened::kSetDone);
 }
@@ -125,7 +161,7 @@ Outcome UtilityCommands::Leave() {
 
 Outcome UtilityCommands::Show() {
     const int32_t r = session.ChangeMenuState(MenuState::kShow);
-    edited = false;
+    PageMatchesStore();
     return r == PluginResult::kPageOk ? Just(Happened::kShown) : WithAnswer(Happened::kShowAnswered, r);
 }
 
@@ -147,6 +183,9 @@ Outcome UtilityCommands::Import(const std::string& file) {
     HostResult imported = session.ImportAndShow(file, result);
     if (!imported) return WithReason(Happened::kImportFailed, imported.Message());
     if (result != PluginResult::kPageOk) {
+        // The page was reloaded from the store, which kept its settings: the
+        // line under it says what that is, not the edits it showed before.
+        TookPage(before);
         Outcome o = WithFile(Happened::kImportIncomplete, file);
         o.answer = result;
         return o;
@@ -161,14 +200,18 @@ Outcome UtilityCommands::TakeFromImportedFile() {
     if (session.BoundFile().empty()) return Just(Happened::kRestoreNothing);
     const std::vector<uint8_t> before = session.Record();
     const int32_t r = session.ReadPrinterSettings();
-    if (r != PluginResult::kPageOk) return WithFile(Happened::kRestoreIncomplete, session.BoundFile());
+    if (r != PluginResult::kPageOk) {
+        Outcome o = WithFile(Happened::kRestoreIncomplete, session.BoundFile());
+        o.answer = r;
+        return o;
+    }
     session.CallFunction(FunctionCode::kReload, 0);
     return WithFile(TookPage(before) ? Happened::kRestoredFromFile : Happened::kRestoredSame, session.BoundFile());
 }
 
 Outcome UtilityCommands::Reload() {
     session.CallFunction(FunctionCode::kReload, 0);
-    edited = false;
+    PageMatchesStore();
     return Just(Happened::kReloaded);
 }
 
@@ -209,6 +252,26 @@ UiText UtilityCommands::ShownState() const {
     return UiText::kShownUnknown;
 }
 
+Outcome UtilityCommands::LanguageMissing() const {
+    const LarkspurOptions& options = session.Options();
+    if ((options.languageId & 0xFFFF) == kLanguageIdEnglish) return Just(Happened::kNothing);
+    // The name the plug-in looks for: the identifier in four hexadecimal digits.
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(options.languageId & 0xFFFF));
+    std::string file =
+        options.languageDir.empty() ? platform::Utf16ToUtf8(Host::DefaultLanguageDirectory()) : options.languageDir;
+    if (!file.empty() && file.back() != '/' && file.back() != '\\') file += '/';
+    file += std::string(id) + ".DAT";
+    std::error_code error;
+    const std::filesystem::path path = PathFromUtf8(file);
+    if (std::filesystem::exists(path, error)) return Just(Happened::kNothing);
+    // Named whole, so that a relative --lang-dir says where it was looked for.
+    const std::filesystem::path whole = std::filesystem::absolute(path, error);
+    Outcome o = WithFile(Happened::kNoLanguageFile, error ? file : Utf8Path(whole.lexically_normal()));
+    o.item = id;
+    return o;
+}
+
 Outcome UtilityCommands::CannotSaveHere() const {
     const HostResult& why = session.CannotSaveHere();
     if (why) return Just(Happened::kNothing);
@@ -218,6 +281,12 @@ Outcome UtilityCommands::CannotSaveHere() const {
 Outcome UtilityCommands::NotSaved() const {
     return WithReason(Happened::kNotSaved, session.SaveFailureReason(session.LastSaveFailure()), session.DataPath());
 }
+
+bool UtilityCommands::PrinterLacksStored() const {
+    return stored == Stored::kNotWritten && session.Options().modeWord != kModeWordStoreOnly;
+}
+
+std::string UtilityCommands::UnwrittenQuestion() const { return Tr(UiText::kUnwrittenQuestion, {session.DataPath()}); }
 
 std::string UtilityCommands::UnsavedQuestion() const {
     return Tr(UiText::kUnsavedQuestion, {session.DataPath(), session.SaveFailureReason(session.LastSaveFailure())});

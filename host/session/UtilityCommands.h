@@ -47,11 +47,21 @@ public:
     void Begin();
     // The plug-in showed a message box.
     void NoteBox(const MessageBoxRecorder::Box& box);
-    // A control of the page was changed by the user.
+    // A control of the page was changed by the user: the page counts as
+    // edited only while a control the page stores differs from what the
+    // page showed when it last matched the store (the Buzzer Test's pattern
+    // is not stored, and choosing an item back undoes the edit).
     void NotePageEdit();
 
-    // What the start found: a first run, or stored settings.
-    Outcome Started() const;
+    // What the start found: a first run, or stored settings. The page, just
+    // shown from the store, is what edits are told from.
+    Outcome Started();
+    // The page was just shown from the store, or stored, by a call the
+    // commands did not make (the scripted mode's `call` and `menu`).
+    void NotePageMatchesStore() { PageMatchesStore(); }
+    // Whether the shown page holds edits that are not stored, which an export
+    // (of the stored settings) leaves out.
+    bool UnstoredEdits() const;
     // Sends the page its "Set" command and waits for the run to end; a page
     // that is not shown gets none.
     Outcome Set();
@@ -81,8 +91,19 @@ public:
     UiText ShownState() const;
     // The question a face asks before quitting with unsaved data.
     std::string UnsavedQuestion() const;
+    // Whether the stored settings were never written to the printer (stored
+    // here by leaving the page, an import, ...), so that quitting now leaves
+    // the printer without them; never in store-only mode, where no command
+    // writes to it.
+    bool PrinterLacksStored() const;
+    // The reminder a face gives before quitting then.
+    std::string UnwrittenQuestion() const;
     // That the data is not saved, and why (the last save's failure).
     Outcome NotSaved() const;
+    // That the language the options name has no file in the language folder,
+    // so the page and the utility speak English (the plug-in's own notice
+    // says only that files are missing), or kNothing.
+    Outcome LanguageMissing() const;
     // That the data file's folder takes no file (found at start), or kNothing.
     Outcome CannotSaveHere() const;
     // The file last exported or imported, or the one suggested at first.
@@ -96,6 +117,12 @@ private:
     // whether the record changed from `before`, which makes it stored here
     // but not written.
     bool TookPage(const std::vector<uint8_t>& before);
+    // The page now matches the store: what its stored controls say becomes
+    // the mark edits are told from.
+    void PageMatchesStore();
+    // What the controls the page gathers into its record say now: each radio
+    // button's check, and each shown setting box's chosen code.
+    std::vector<int64_t> StoredControls() const;
 
     LarkspurSession& session;
     std::string lastFile;
@@ -104,7 +131,8 @@ private:
     std::u16string lastBoxText;
     Stored stored = Stored::kAsFound;
     bool edited = false;
-    bool justWritten = false;  // the last command was a Set the printer took
+    std::vector<int64_t> storedControls;  // StoredControls() when the page last matched the store
+    bool justWritten = false;             // the last command was a Set the printer took
 };
 
 }  // namespace larkspur

@@ -17,6 +17,9 @@ constexpr int kAnswerStay = 0;
 constexpr int kAnswerRetry = 1;
 constexpr int kAnswerOtherFile = 2;
 constexpr int kAnswerQuit = 3;
+// The answers of the question before exporting while edits are not stored.
+constexpr int kAnswerSetFirst = 4;
+constexpr int kAnswerExportStored = 5;
 
 BoxButton Button(UiText label, int id, wint_t englishKey) {
     BoxButton button{Tr(label), id, {englishKey}};
@@ -69,6 +72,13 @@ std::string FrontEndActions::AskForFile(UiText label, const std::string& suggest
     return AbsoluteFilePath(*file);
 }
 
+void FrontEndActions::Started() {
+    const Outcome started = commands.Started();
+    const Outcome language = commands.LanguageMissing();
+    screen.SetStatus(language.what == Happened::kNothing ? Describe(started)
+                                                         : Describe(started) + " " + Describe(language));
+}
+
 void FrontEndActions::Set() {
     if (session.PageShown()) {
         // The progress box opens with the run (TerminalFrontEnd's run
@@ -101,11 +111,17 @@ void FrontEndActions::LeavePage(AfterLeaving after) {
 
 void FrontEndActions::Quit(QuitRequest request) {
     const bool forced = request == QuitRequest::kForced;
-    if (session.PageShown()) {
+    const bool wasShown = session.PageShown();
+    if (wasShown) {
         LeavePage(AfterLeaving::kQuit);
         if (!quitting && !forced) return;  // the user stays on the page
     }
     SaveData();
+    if (!forced && !session.HasUnsavedData() && commands.PrinterLacksStored() && !ConfirmQuitUnwritten()) {
+        quitting = false;
+        if (wasShown) ShowPage();
+        return;
+    }
     if (forced) {
         // Nobody can answer the question about unsaved data: the program
         // ends with the status that says they are lost.
@@ -145,6 +161,17 @@ bool FrontEndActions::ConfirmQuitUnsaved() {
     return true;
 }
 
+bool FrontEndActions::ConfirmQuitUnwritten() {
+    BoxSpec content;
+    content.caption = Tr(UiText::kUnwrittenCaption);
+    content.text = commands.UnwrittenQuestion();
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kUnwrittenBack, kAnswerStay, L'b'),
+                       Button(UiText::kUnsavedQuit, kAnswerQuit, L'q')};
+    content.escapeAnswer = kAnswerStay;
+    return MessageBoxView(screen, content).Run() == kAnswerQuit;
+}
+
 void FrontEndActions::ChooseDataFile() {
     std::string file = AskForFile(UiText::kPromptDataFile, session.DataPath());
     if (file.empty()) return;
@@ -174,7 +201,30 @@ void FrontEndActions::ShowPage() {
     page.ForgetFocus();
 }
 
+bool FrontEndActions::ReadyToExport() {
+    if (!commands.UnstoredEdits()) return true;
+    BoxSpec content;
+    content.caption = Tr(UiText::kExportEditsCaption);
+    content.text = Tr(UiText::kExportEditsQuestion);
+    content.icon = MB_ICONWARNING;
+    content.buttons = {Button(UiText::kExportSetFirst, kAnswerSetFirst, L's'),
+                       Button(UiText::kExportStored, kAnswerExportStored, L'e')};
+    content.escapeAnswer = kAnswerStay;
+    switch (MessageBoxView(screen, content).Run()) {
+        case kAnswerSetFirst:
+            Set();
+            // A Set that stored nothing has said why; the edits stay unexported.
+            return !commands.UnstoredEdits();
+        case kAnswerExportStored:
+            return true;
+        default:
+            Say(Outcome{Happened::kCancelled});
+            return false;
+    }
+}
+
 void FrontEndActions::Export() {
+    if (!ReadyToExport()) return;
     std::string file = AskForFile(UiText::kPromptExport, commands.LastFile());
     if (file.empty()) return;
     Say(commands.Export(file));

@@ -4,7 +4,8 @@
 // brought up to date. It asks for files on the status line, shows the
 // progress box of "Set", and asks its own question on quitting with data that
 // could not be saved: retry, save in another file, or quit anyway (the
-// program then ends with a status that says so).
+// program then ends with a status that says so). Quitting with settings the
+// printer never got reminds of them first.
 //
 // After every action the data file is saved; when it cannot be, the status
 // line names the file and why.
@@ -38,6 +39,8 @@ public:
     // A push button of the page was pressed (by a key); `id` says which.
     void NotePressed(int id);
 
+    // What the start found, on the status line.
+    void Started();
     void Set();
     void LeavePage(AfterLeaving after);
     void ShowPage();
@@ -76,8 +79,14 @@ private:
     // The outcome on the status line (a sentence-less one leaves it).
     void Say(const Outcome& outcome);
     void UpdateShownState();
+    // Before an export while the page holds edits that are not stored: asks
+    // whether to Set them first or to export what is stored; true to go on.
+    bool ReadyToExport();
     // Asks what to do about data that could not be saved: true to quit.
     bool ConfirmQuitUnsaved();
+    // Reminds that the printer never got the stored settings: true to quit,
+    // false to go back to the page.
+    bool ConfirmQuitUnwritten();
 
     LarkspurSession& session;
     TerminalScreen& screen;

@@ -71,6 +71,7 @@ public:
     bool QuitUnsaved() const { return actions.QuitUnsaved(); }
 
     void SetStatus(std::string text) { screen.SetStatus(std::move(text)); }
+    void Started() { actions.Started(); }
 
     void OfferDataFileAtStart() {
         page.Refresh();
@@ -213,8 +214,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
             std::fprintf(stderr, "larkspur: %s\n", started.Message().c_str());
             return kExitStartFailed;
         }
-        front.SetStatus(session.FirstRun() ? Tr(UiText::kFirstRun, {session.DataPath()})
-                                           : Tr(UiText::kStoredShown, {session.DataPath()}));
+        front.Started();
         front.OfferDataFileAtStart();
         status = front.Loop();
         session.SetProgressListener({});

@@ -166,7 +166,12 @@ int WindowedFrontEnd::Run(int showCommand) {
     }
     std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
-    Say(commands.Started());
+    const Outcome started = commands.Started();
+    const Outcome language = commands.LanguageMissing();
+    if (language.what == Happened::kNothing)
+        Say(started);
+    else
+        windows->Frame().SetStatus(Wide(Describe(started) + " " + Describe(language)));
     if (const Outcome cannot = commands.CannotSaveHere(); cannot.what != Happened::kNothing) Say(cannot);
     windows->Frame().Present(showCommand);
     playWatcher = this;
@@ -268,6 +273,22 @@ void WindowedFrontEnd::Set() {
 }
 
 void WindowedFrontEnd::Export() {
+    // An export writes the stored settings: edits on the page are Set first,
+    // or left out knowingly.
+    if (commands.UnstoredEdits()) {
+        const std::u16string question =
+            Wide(texts.Get(UiText::kExportEditsQuestion) + "\n\n" + texts.Get(UiText::kWinExportEditsChoice));
+        const int answer =
+            MessageBoxW(session.MainWindowHandle(), question.c_str(),
+                        Wide(texts.Get(UiText::kExportEditsCaption)).c_str(), MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDYES) {
+            Set();
+            if (commands.UnstoredEdits()) return;  // the Set said why it stored nothing
+        } else if (answer != IDNO) {
+            Say(Outcome(Happened::kCancelled));
+            return;
+        }
+    }
     std::optional<std::string> file = AskForFile(true);
     Say(file ? commands.Export(*file) : Outcome(Happened::kCancelled));
 }
@@ -285,13 +306,25 @@ void WindowedFrontEnd::LeavePage(bool thenQuit) {
 
 void WindowedFrontEnd::Quit() {
     // The page is left first, so its edits are stored (or the person stays).
-    if (session.PageShown()) {
+    const bool wasShown = session.PageShown();
+    if (wasShown) {
         LeavePage(true);
         if (!quitting) return;
     }
     quitting = true;
     const Outcome saved = commands.Save();
     if (saved.what != Happened::kNothing) Say(saved);
+    if (!session.HasUnsavedData() && commands.PrinterLacksStored()) {
+        const std::u16string question = Wide(commands.UnwrittenQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
+        const int answer =
+            MessageBoxW(session.MainWindowHandle(), question.c_str(),
+                        Wide(texts.Get(UiText::kUnwrittenCaption)).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDYES) {
+            quitting = false;
+            if (wasShown) Say(commands.Show());
+            return;
+        }
+    }
     if (session.HasUnsavedData()) {
         const std::u16string question = Wide(commands.UnsavedQuestion() + "\n\n" + texts.Get(UiText::kWinQuitAnyway));
         const int answer =

@@ -54,7 +54,8 @@ struct Language {
     const char* menuItem;
     const char* setDone;
     const char* played;
-    const char* shownEdited;  // the line under the page after an edit
+    const char* shownEdited;       // the line under the page after an edit
+    const char* unwrittenCaption;  // the reminder on quitting with settings the printer never got
 };
 
 const Language kLanguages[] = {
@@ -71,7 +72,8 @@ const Language kLanguages[] = {
      "Leave the page (its edits are stored here)",
      "Set: the printer took the settings, and they are stored.",
      "Play: the printer sounded Pattern A.",
-     "Shown: your edits, not written yet (s writes them)."},
+     "Shown: your edits, not written yet (s writes them).",
+     "Settings not written to the printer"},
     {"0411",
      "ブザーを使用しない",
      "オプションブザー",
@@ -85,7 +87,8 @@ const Language kLanguages[] = {
      "ページを離れる（編集内容はここに保存）",
      "設定：プリンターが設定を受け付け、保存しました。",
      "テスト：プリンターがパターンAを鳴らしました。",
-     "表示中：編集中の設定、未書き込み（s で書き込み）"},
+     "表示中：編集中の設定、未書き込み（s で書き込み）",
+     "プリンターに書き込まれていない設定"},
     {"0407",
      "Summer deaktivieren",
      "Optionaler Summer",
@@ -99,7 +102,8 @@ const Language kLanguages[] = {
      "Seite verlassen (Änderungen werden hier gespeichert)",
      "Setzen: Der Drucker hat die Einstellungen übernommen",
      "Abspielen: Der Drucker hat Muster A gespielt.",
-     "Angezeigt: Ihre Änderungen, noch nicht geschrieben (s schreibt sie)."},
+     "Angezeigt: Ihre Änderungen, noch nicht geschrieben (s schreibt sie).",
+     "Einstellungen nicht an den Drucker geschrieben"},
 };
 
 class TerminalAt80x24 : public testing::TestWithParam<Language> {};
@@ -212,6 +216,8 @@ TEST(LarkspurTerminal, JapaneseAt77ColumnsKeepsTheLabels) {
     ASSERT_TRUE(tmux.WaitFor("ドロワー2駆動時：", screen)) << screen;
     EXPECT_NE(screen.find("ドロワー1駆動時："), std::string::npos) << screen;
     tmux.Keys({"q"});
+    ASSERT_TRUE(tmux.WaitFor("プリンターに書き込まれていない設定", screen)) << screen;  // the edits were never written
+    tmux.Keys({"Right", "Enter"});
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
 
@@ -298,7 +304,10 @@ TEST_P(TerminalAt60x16, EveryRowKeepsWhatTellsItApart) {
         const std::string now = tmux.Capture();
         for (const char* marker : {"◀", "▶"}) EXPECT_EQ(now.find(marker), std::string::npos) << now;
     }
+    // The edits were never written: quitting reminds of them first.
     tmux.Keys({"q"});
+    ASSERT_TRUE(tmux.WaitFor(lang.unwrittenCaption, screen)) << screen;
+    tmux.Keys({"Right", "Enter"});
     EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
 }
 

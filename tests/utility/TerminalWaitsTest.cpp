@@ -120,6 +120,9 @@ TEST(LarkspurTerminalWaits, AQuitOrAHangUpEndsEveryWaitAndSavesFirst) {
                 tmux.Keys({"m"});
                 ASSERT_TRUE(tmux.WaitFor("2 Export", screen)) << screen;
                 tmux.Keys({"2"});
+                // The edit is not stored: the export asks about it first.
+                ASSERT_TRUE(tmux.WaitFor("Edits not stored", screen)) << screen;
+                tmux.Keys({"e", "Enter"});
                 ASSERT_TRUE(tmux.WaitFor("Export to:", screen)) << screen;
             } else {
                 tmux.Keys({"s"});
