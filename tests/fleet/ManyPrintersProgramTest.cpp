@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -93,9 +94,19 @@ TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
     WriteFileText(list, "# three tills\ngood " + good.Address() + "\nrefusing " + refusing.Address() +
                             "   # refuses writes\nother " + other.Address() + "\n");
 
-    const ProcessResult result = Run();
+    const ProcessResult result = Run({"--jobs", "2"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+
+    // The events: every printer starts and ends once, never more than two at once.
+    int runningNow = 0, most = 0, started = 0, ended = 0;
+    for (const std::string& line : result.OutLines()) {
+        if (line.find("): started") != std::string::npos) ++started, most = std::max(most, ++runningNow);
+        if (line.find(" after ") != std::string::npos && line.find("): ") != std::string::npos) ++ended, --runningNow;
+    }
+    EXPECT_EQ(started, 3) << result.out;
+    EXPECT_EQ(ended, 3) << result.out;
+    EXPECT_EQ(most, 2) << result.out;
 
     // The printers' own logs.
     EXPECT_EQ(good.Writes(), 1u);
