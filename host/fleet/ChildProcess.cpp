@@ -162,11 +162,12 @@ void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs) 
     } else if (timeoutMs > 0) {
         ::usleep(static_cast<useconds_t>(timeoutMs < 50 ? timeoutMs : 50) * 1000);
     }
-    // A child that closed both outputs has ended or is about to; one that was
-    // killed with its outputs still open (held by a grandchild) is reaped too.
+    // A child that has ended is reaped, and what it left in its pipes taken.
     for (ChildProcess* child : children) {
         if (child->ended) continue;
-        child->Reap(child->outFd < 0 && child->errFd < 0);
+        // Never blocking: a child that closed its outputs but goes on running
+        // must still meet its deadline.
+        child->Reap(false);
         if (child->ended) {
             child->CloseInput();
             if (child->outFd >= 0 || child->errFd >= 0) {

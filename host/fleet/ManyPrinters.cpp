@@ -179,6 +179,13 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     if (!list.ok) return refuse(options.printerListPath + ": " + list.error);
 
     const std::string document = Absolute(options.documentPath);
+    // The document's path goes to each child as the rest of a script line,
+    // which is trimmed and ends at a line break: a path that a line cannot
+    // carry whole would import another file, or run another command.
+    const bool fitsALine =
+        !document.empty() && document.back() != ' ' && document.back() != '\t' &&
+        std::none_of(document.begin(), document.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+    if (!fitsALine) return refuse("the document's path cannot end with a blank or hold a line break");
     std::string documentBytes;
     if (HostResult read = ReadRegularFile(document, kMaxDocumentBytes, documentBytes); !read)
         return refuse("the document cannot be read: " + read.Message());

@@ -234,3 +234,22 @@ TEST_F(ManyPrintersProgram, APrinterWhoseChildEndsAtItsStartFailsAloneWhileTheOt
 }
 
 }  // namespace
+
+namespace {
+
+// The document's path reaches each child as a script line: one that a line
+// cannot carry would import another file or run another command.
+TEST_F(ManyPrintersProgram, ADocumentPathThatNoScriptLineCarriesIsRefused) {
+    Simulator a(folder, "a", {});
+    WriteFileText(list, "a " + a.Address() + "\n");
+    for (const std::string& path : {document + "\nset", document + " "}) {
+        const ProcessResult result = RunProcess(
+            LARKSPUR_PROGRAM, {"--printers", list, "--document", path, "--data-dir", dataDir, "--clock", "virtual"}, "",
+            60000);
+        EXPECT_EQ(result.exitStatus, 2) << result.out << result.err;
+        EXPECT_NE(result.err.find("line break"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(a.Count("open"), 0u) << a.Log();
+}
+
+}  // namespace
