@@ -243,6 +243,8 @@ TEST_F(ManyPrintersProgram, ADocumentPathThatNoScriptLineCarriesIsRefused) {
     Simulator a(folder, "a", {});
     WriteFileText(list, "a " + a.Address() + "\n");
     for (const std::string& path : {document + "\nset", document + " "}) {
+        // The file exists, so only its name is refused.
+        WriteFileText(path, ReadFileText(document));
         const ProcessResult result = RunProcess(
             LARKSPUR_PROGRAM, {"--printers", list, "--document", path, "--data-dir", dataDir, "--clock", "virtual"}, "",
             60000);
