@@ -88,11 +88,14 @@ TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
     Simulator good(folder, "good", {});
     Simulator refusing(folder, "refusing", {"write=refuse"});
     Simulator other(folder, "other", {});
+    // Takes the write and never comes back from its restart.
+    Simulator gone(folder, "gone", {"restart=never"});
+    ASSERT_FALSE(gone.port.empty());
     ASSERT_FALSE(good.port.empty());
     ASSERT_FALSE(refusing.port.empty());
     ASSERT_FALSE(other.port.empty());
     WriteFileText(list, "# three tills\ngood " + good.Address() + "\nrefusing " + refusing.Address() +
-                            "   # refuses writes\nother " + other.Address() + "\n");
+                            "   # refuses writes\nother " + other.Address() + "\ngone " + gone.Address() + "\n");
 
     const ProcessResult result = Run({"--jobs", "2"});
     ASSERT_FALSE(result.timedOut);
@@ -104,8 +107,8 @@ TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
         if (line.find("): started") != std::string::npos) ++started, most = std::max(most, ++runningNow);
         if (line.find(" after ") != std::string::npos && line.find("): ") != std::string::npos) ++ended, --runningNow;
     }
-    EXPECT_EQ(started, 3) << result.out;
-    EXPECT_EQ(ended, 3) << result.out;
+    EXPECT_EQ(started, 4) << result.out;
+    EXPECT_EQ(ended, 4) << result.out;
     EXPECT_EQ(most, 2) << result.out;
 
     // The printers' own logs.
@@ -114,18 +117,23 @@ TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
     EXPECT_EQ(other.Writes(), 1u);
     EXPECT_EQ(refusing.Writes(), 1u);
     EXPECT_EQ(refusing.Refused(), 1u);
+    EXPECT_EQ(gone.Count("ack, restarting"), 1u) << gone.Log();
+    EXPECT_EQ(gone.Count("read settings"), 0u) << gone.Log();
 
     // The table.
     EXPECT_NE(Row(result, "good").find(" stored "), std::string::npos) << result.out;
     EXPECT_NE(Row(result, "other").find(" stored "), std::string::npos) << result.out;
     EXPECT_NE(Row(result, "refusing").find("not stored"), std::string::npos) << result.out;
     EXPECT_NE(Row(result, "refusing").find("the printer refused the settings"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("3 printers: 2 stored, 1 failed, 0 not started."), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "gone").find("did not come back after its restart"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("4 printers: 2 stored, 2 failed, 0 not started."), std::string::npos) << result.out;
 
     // The report.
     const nlohmann::json r = Report();
     EXPECT_EQ(r["stored"], 2);
-    EXPECT_EQ(r["failed"], 1);
+    EXPECT_EQ(r["failed"], 2);
+    EXPECT_EQ(Entry(r, "gone")["outcome"], "not-stored");
+    EXPECT_EQ(Entry(r, "gone")["reason"], "the printer did not come back after its restart");
     EXPECT_EQ(Entry(r, "good")["outcome"], "stored");
     EXPECT_EQ(Entry(r, "good")["address"], good.Address());
     EXPECT_EQ(Entry(r, "other")["outcome"], "stored");
@@ -141,14 +149,17 @@ TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
         EXPECT_NE(shown.out.find("record: 504E44"), std::string::npos) << shown.out;
     }
 
-    // A retry runs only the printer that did not store.
-    WriteFileText(list,
-                  "good " + good.Address() + "\nrefusing " + other.Address() + "\nother " + other.Address() + "\n");
+    // A retry runs only the printers that did not store: one now at the
+    // address of a printer that stored, one at a printer of its own.
+    Simulator fixed(folder, "fixed", {});
+    WriteFileText(list, "good " + good.Address() + "\nrefusing " + other.Address() + "\nother " + other.Address() +
+                            "\ngone " + fixed.Address() + "\n");
     const ProcessResult retried = Run({"--retry", report, "--report", folder.File("retry.json")});
     EXPECT_EQ(retried.exitStatus, 0) << retried.out << retried.err;
     EXPECT_EQ(good.Writes(), 1u) << "a printer that stored is not written again";
     EXPECT_EQ(other.Writes(), 2u) << "the retried name, now at the other printer's address, was written";
-    EXPECT_NE(retried.out.find("1 printers: 1 stored, 0 failed, 0 not started."), std::string::npos) << retried.out;
+    EXPECT_EQ(fixed.Writes(), 1u);
+    EXPECT_NE(retried.out.find("2 printers: 2 stored, 0 failed, 0 not started."), std::string::npos) << retried.out;
 }
 
 TEST_F(ManyPrintersProgram, ADocumentWithAWrongKeyIsRefusedForEveryPrinterAndWritesNothing) {
