@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ProjectVersion.h"
 #include "engine/PrinterSimServer.h"
 #include "engine/PrinterSimulator.h"
 
@@ -35,6 +36,7 @@ void Usage(FILE* out) {
                  "                  that the next one is served; 1 to 86400000\n"
                  "  --verbose       report every request and its answer on standard error\n"
                  "  --help          this text\n"
+                 "  --version       the version, and exit\n"
                  "\n"
                  "Each SETTING is key=value, also accepted as --key=value or --key value, and\n"
                  "may be changed later over the connection (configure request):\n"
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("printer-sim %s\n", bz::kProjectVersion);
             return 0;
         }
         if (arg == "--verbose") {

@@ -3,6 +3,10 @@
 #include "host/hostkit/Host.h"
 
 #include <string>
+#if !defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+#endif
 
 #include "engine/PrinterSimulator.h"
 #include "formview/HostMessages.h"
@@ -12,6 +16,7 @@
 #include "host/hostkit/PluginModule.h"
 #include "host/hostkit/ProgressWindow.h"
 #include "host/hostkit/SimPrinterPort.h"
+#include "platform/TextConversion.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginData.h"
 
@@ -30,6 +35,25 @@ std::u16string ProgramDirectory() {
     std::u16string path(buffer, length);
     const size_t slash = path.find_last_of(u"/\\");
     return slash == std::u16string::npos ? std::u16string(u"./") : path.substr(0, slash + 1);
+}
+
+// NAME beside the program, where the build and a Windows installation keep
+// it; an installation on Linux keeps it at INSTALLED, a path relative to the
+// programs' folder (cmake/InstallLayout.cmake), which is taken when nothing
+// of that name is beside the program.
+std::u16string BesideProgramOrInstalled(const std::u16string& name, const std::string& installed) {
+    const std::u16string beside = ProgramDirectory() + name;
+#if !defined(_WIN32)
+    std::error_code error;
+    if (!std::filesystem::exists(platform::Utf16ToUtf8(beside), error)) {
+        const std::filesystem::path installedPath(platform::Utf16ToUtf8(ProgramDirectory()) + installed);
+        const std::u16string there = platform::Utf8ToUtf16(installedPath.lexically_normal().string());
+        if (std::filesystem::exists(platform::Utf16ToUtf8(there), error)) return there;
+    }
+#else
+    (void)installed;
+#endif
+    return beside;
 }
 
 }  // namespace
@@ -123,7 +147,11 @@ void Host::UsePrinterPort(PrinterPort* port) {
 
 HostResult Host::LoadPlugin() {
     if (plugin) return HostResult::Success();
-    const std::u16string path = options.pluginPath.empty() ? ProgramDirectory() + kPluginFileName : options.pluginPath;
+    const std::u16string path =
+        options.pluginPath.empty()
+            ? BesideProgramOrInstalled(kPluginFileName,
+                                       BZ_MODULES_FROM_PROGRAM "/" + platform::Utf16ToUtf8(kPluginFileName))
+            : options.pluginPath;
     loadResult = PluginModule::Load(path, plugin);
     return loadResult;
 }
@@ -159,4 +187,4 @@ HWND Host::PageControl(int id) const {
     return page ? GetDlgItem(page, id) : nullptr;
 }
 
-std::u16string Host::DefaultLanguageDirectory() { return ProgramDirectory() + u"lang"; }
+std::u16string Host::DefaultLanguageDirectory() { return BesideProgramOrInstalled(u"lang", BZ_LANG_FROM_PROGRAM); }

@@ -59,6 +59,24 @@ HostResult TcpPrinterPort::Connect(std::string_view address, std::unique_ptr<Tcp
     return HostResult::Success();
 }
 
+HostResult TcpPrinterPort::ConnectOrRetryLater(std::string_view address, std::unique_ptr<TcpPrinterPort>& connected) {
+    connected.reset();
+    std::string name;
+    uint16_t number = 0;
+    if (!ParseAddress(address, &name, &number))
+        return HostResult::Failure(HostError::kBadArgument,
+                                   "bad printer address \"" + std::string(address) + "\" (expected tcp://HOST:PORT)");
+    auto port = std::make_unique<TcpPrinterPort>(name, number);
+    HostResult opened = HostResult::Success();
+    if (port->Open(0) != 0) {
+        opened = port->LastOpen();
+        std::lock_guard lock(port->mutex);
+        port->link = Link::kDropped;
+    }
+    connected = std::move(port);
+    return opened;
+}
+
 HostResult TcpPrinterPort::LastOpen() const {
     std::lock_guard lock(mutex);
     return lastOpen;

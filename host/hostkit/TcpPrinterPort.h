@@ -53,6 +53,12 @@ public:
     // `port`; null when the address is bad (kBadArgument) or the printer did
     // not answer (kUnreachable).
     static HostResult Connect(std::string_view address, std::unique_ptr<TcpPrinterPort>& port);
+    // The same, but a printer that does not answer yet still gets its port:
+    // it is left as a dropped connection, so that the next Open, GetStatus or
+    // Send tries the printer again (a printer switched on later is used).
+    // The failure says why it did not answer; `port` is null only for a bad
+    // address.
+    static HostResult ConnectOrRetryLater(std::string_view address, std::unique_ptr<TcpPrinterPort>& port);
 
     // Transport (positions 0 to 3).
     int32_t Send(const uint8_t* data, uint32_t length) override;

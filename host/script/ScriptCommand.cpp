@@ -39,6 +39,7 @@ const VerbInfo kVerbs[] = {
     {"menu", ScriptVerb::Menu, "menu N"},
     {"call", ScriptVerb::Call, "call CODE ARG"},
     {"read-printer-settings", ScriptVerb::ReadPrinterSettings, "read-printer-settings"},
+    {"read-printer", ScriptVerb::ReadPrinter, "read-printer"},
     {"click", ScriptVerb::Click, "click ID"},
     {"select", ScriptVerb::Select, "select ID DATA"},
     {"set", ScriptVerb::Set, "set"},

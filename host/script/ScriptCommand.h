@@ -26,6 +26,7 @@ enum class ScriptVerb {
     Menu,  // number = menu-state type
     Call,  // number = code, argument
     ReadPrinterSettings,
+    ReadPrinter,
     Click,   // number = control id
     Select,  // number = control id, argument = item data
     Set,

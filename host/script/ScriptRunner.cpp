@@ -110,6 +110,7 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
         {ScriptVerb::Menu, &ScriptRunner::RunMenu},
         {ScriptVerb::Call, &ScriptRunner::RunCall},
         {ScriptVerb::ReadPrinterSettings, &ScriptRunner::RunReadPrinterSettings},
+        {ScriptVerb::ReadPrinter, &ScriptRunner::RunReadPrinter},
         {ScriptVerb::Click, &ScriptRunner::RunClick},
         {ScriptVerb::Select, &ScriptRunner::RunSelect},
         {ScriptVerb::Set, &ScriptRunner::RunSet},
@@ -154,6 +155,19 @@ void ScriptRunner::RunReadPrinterSettings(const ScriptCommand&) {
     Emit("read-printer-settings: " + std::to_string(session.ReadPrinterSettings()));
 }
 
+// One line per setting in the document's key names, so that a program can
+// compare what the printer holds with a batch-save document; then whether
+// it was shown. Nothing is stored.
+void ScriptRunner::RunReadPrinter(const ScriptCommand&) {
+    const Outcome outcome = commands.ReadFromPrinter();
+    if (outcome.what != Happened::kPrinterShown) {
+        Emit("read-printer: failed: the printer's settings could not be read; the page is as it was");
+        return;
+    }
+    for (const SettingValue& setting : outcome.settings) Emit("printer: " + setting.key + " = " + setting.value);
+    Emit("read-printer: shown, not stored");
+}
+
 void ScriptRunner::RunClick(const ScriptCommand& c) {
     if (HostResult clicked = session.Click(c.number); !clicked) return EmitFailure(clicked);
     Emit("click " + std::to_string(c.number) + ": done");
@@ -170,6 +184,8 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 void ScriptRunner::RunSet(const ScriptCommand&) {
     const Outcome outcome = commands.SendSet();
     if (outcome.what == Happened::kSetNotStarted) return Emit("error: " + outcome.reason);
+    if (outcome.what == Happened::kSetUnreachable)
+        return Emit("set: not stored: the printer cannot be reached, also when tried again");
     Emit(outcome.what == Happened::kSetFailed ? "set: not stored: " + Describe(outcome.failure) : "set: stored");
 }
 
@@ -235,6 +251,10 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
 }
 
 int ScriptRunner::Run(std::istream& in) {
+    // The address once, here; set and Play try the printer again.
+    if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
+        Emit("error: " + unreachable.reason +
+             "; the stored settings are shown, and set and Play try the printer again");
     // The page the session started with shows the store: edits are told from it.
     (void)commands.Started();
     if (const Outcome language = commands.LanguageMissing(); language.what != Happened::kNothing)

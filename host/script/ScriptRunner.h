@@ -11,6 +11,8 @@
 // Result lines:
 //   menu N: RESULT                 call CODE ARG: RESULT
 //   read-printer-settings: RESULT  click ID: done
+//   printer: KEY = VALUE (one per setting, in the document's key names),
+//   then read-printer: shown, not stored | read-printer: failed: ...
 //   select ID DATA: item INDEX "TEXT"
 //   set: stored | set: not stored: REASON  (whether the data manager was
 //                                  written; why not, in plain words)
@@ -65,6 +67,7 @@ private:
     void RunMenu(const ScriptCommand& command);
     void RunCall(const ScriptCommand& command);
     void RunReadPrinterSettings(const ScriptCommand& command);
+    void RunReadPrinter(const ScriptCommand& command);
     void RunClick(const ScriptCommand& command);
     void RunSelect(const ScriptCommand& command);
     void RunSet(const ScriptCommand& command);

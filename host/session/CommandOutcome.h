@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/session/PrinterRead.h"
 #include "host/session/SetOutcome.h"
 
 namespace larkspur {
@@ -64,6 +65,13 @@ enum class Happened {
     kNotADataFile,    // file: not a data file of this utility, so not replaced
     kSetNotSaved,     // file, reason: the printer took the settings all the same
     kNoLanguageFile,  // item: the language's identifier, file: the language file looked for
+    // what the printer holds
+    kPrinterShown,       // settings: read from the printer and shown, not stored
+    kPrinterReadFailed,  // answer: the engine's result; the page is as it was
+    // a printer that cannot be reached (the faces name its address once, elsewhere)
+    kPrinterUnreachable,  // reason: the port's sentence; the stored settings are shown
+    kSetUnreachable,      // tried again, still not reached: nothing written or stored
+    kPlayUnreachable,     // tried again, still not reached
 };
 
 struct Outcome {
@@ -76,7 +84,8 @@ struct Outcome {
     int32_t answer = 0;  // the plug-in's result
     std::string item;
     SetFailure failure;
-    std::vector<std::string> warnings;  // the batch document's (English)
+    std::vector<std::string> warnings;   // the batch document's (English)
+    std::vector<SettingValue> settings;  // what the printer holds, in the document's keys
 };
 
 // The outcome's sentence; empty for kNothing.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <limits>
 
+#include "ProjectVersion.h"
 #include "host/hostkit/HostResult.h"
 #include "plugin/HostContext.h"
 #include "plugin/PluginExports.h"
@@ -352,6 +353,11 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             result.outcome = OptionsResult::Outcome::Help;
             return result;
         }
+        if (name == "--version") {
+            if (inlineValue) return fail("option --version takes no value");
+            result.outcome = OptionsResult::Outcome::Version;
+            return result;
+        }
         if (name == "--script") {
             if (inlineValue) return fail("option --script takes no value");
             if (result.options.mode != RunMode::Printers) result.options.mode = RunMode::Script;
@@ -373,7 +379,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             // file named "--script"; that file can be named with "=".
             const std::string& next = arguments[i + 1];
             const std::string nextName = next.substr(0, next.find('='));
-            if (FindValuedOption(nextName) || nextName == "--script" || nextName == "--help" || nextName == "-h")
+            if (FindValuedOption(nextName) || nextName == "--script" || nextName == "--help" || nextName == "-h" ||
+                nextName == "--version")
                 return fail("option " + name + " needs a value, but " + next + " is an option (write " + name + "=" +
                             next + " for a value that starts with --)");
             value = arguments[++i];
@@ -464,15 +471,19 @@ actions of a script read from standard input (--script).
 
 }  // namespace
 
+std::string VersionText() { return std::string("larkspur ") + bz::kProjectVersion + "\n"; }
+
 std::string HelpText(UtilityProgram program) {
     const ProgramHelp& help = HelpFor(program);
     std::string text = help.usage;
     text += R"(
 Options:
   --module PATH          the plug-in module to load (default: QUORLBUZZERSTG
-                         beside this program)
+                         beside this program, or where the installation
+                         keeps it)
   --lang-dir DIR         folder of the language files NNNN.DAT (default: the
-                         "lang" folder beside this program)
+                         "lang" folder beside this program, or the
+                         installation's)
   --lang LANGUAGE        a language tag (en, de, ja, de-DE, ...) or a language
                          identifier in hexadecimal (default 0409, English);
                          the languages that ship are 0407 German (de),
@@ -516,6 +527,7 @@ of its own running this program in --script mode):
   list.
 )";
     text += R"(  -h, --help             show this help and exit
+      --version          show the version and exit
 
 )";
     text += help.controls;
@@ -528,6 +540,8 @@ happen; a bad command prints "error: ..." and the run goes on:
   call CODE ARG          FORMVIEWDLL_CallFunction(CODE, ARG): 16 or 32
                          export, 48 import, 49 reload, 50 commit
   read-printer-settings  FORMVIEWDLL_ReadPrinterSettings
+  read-printer           reads what the printer holds and shows it, storing
+                         nothing; prints each setting as "printer: KEY = VALUE"
   click ID               click radio button or push button ID (the page gets
                          its notification)
   select ID DATA         choose the item whose data is DATA in combo box ID

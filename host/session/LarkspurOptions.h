@@ -58,7 +58,7 @@ struct LarkspurOptions {
 };
 
 struct OptionsResult {
-    enum class Outcome { Run, Help, Error };
+    enum class Outcome { Run, Help, Version, Error };
     Outcome outcome = Outcome::Run;
     LarkspurOptions options;
     std::string error;  // for Outcome::Error: one sentence naming the option and what is wrong
@@ -73,6 +73,10 @@ enum class UtilityProgram { kTerminal, kWindows };
 
 // The text of --help, ending with a newline.
 std::string HelpText(UtilityProgram program = UtilityProgram::kTerminal);
+
+// The text of --version: the program's name and the project's version, ending
+// with a newline.
+std::string VersionText();
 
 // Exit status for bad options, as command-line programs use it.
 inline constexpr int kExitUsage = 2;

@@ -121,8 +121,10 @@ HostResult LarkspurSession::ConnectPrinter() {
     std::string address = "tcp://" + options.tcpHost + ":" + std::to_string(options.tcpPort);
     if (options.tcpHost.find(':') != std::string::npos)
         address = "tcp://[" + options.tcpHost + "]:" + std::to_string(options.tcpPort);
-    HostResult connected = TcpPrinterPort::Connect(address, tcpPort);
-    if (!connected) return connected.Within("cannot reach the printer at " + address);
+    // A printer that is off does not stop the start: the stored settings can
+    // be shown and exported, and Set and Play try the printer again.
+    HostResult connected = TcpPrinterPort::ConnectOrRetryLater(address, tcpPort);
+    if (!tcpPort) return connected.Within("cannot reach the printer at " + address);
     host->UsePrinterPort(tcpPort.get());
     return HostResult::Success();
 }
@@ -405,6 +407,36 @@ std::string LarkspurSession::PrinterDescription() const {
     if (options.printer == PrinterKind::Tcp)
         return "the printer at tcp://" + options.tcpHost + ":" + std::to_string(options.tcpPort);
     return "the built-in printer simulator";
+}
+
+PrinterSettings LarkspurSession::ReadPrinter() {
+    if (!host) return {};
+    return ReadFromPrinter(host->Port());
+}
+
+bool LarkspurSession::ShowOnPage(const std::array<uint8_t, kBuzzerSettingsBytes>& words) {
+    if (!host || !host->Plugin()) return false;
+    PluginDataManager& data = host->DataManager();
+    const int32_t index = data.FindIndex(info.dataType);
+    MemoryPluginDataStream* stream = index >= 0 ? data.Stream(index) : nullptr;
+    if (stream == nullptr || stream->Bytes().size() < kBuzzerSettingsOffset + kBuzzerSettingsBytes) return false;
+    // Lending the record changes the stream's count, not what the data file
+    // would hold: a data file that was saved stays counted as saved.
+    const bool wasSaved = !HasUnsavedData();
+    const std::vector<uint8_t> stored = stream->Bytes();
+    std::vector<uint8_t> lent = stored;
+    std::copy(words.begin(), words.end(), lent.begin() + kBuzzerSettingsOffset);
+    stream->SetBytes(std::move(lent));
+    const int32_t r = CallFunction(FunctionCode::kReload, 0);
+    stream->SetBytes(stored);
+    if (wasSaved) savedStamp = data.Stamp();
+    return r == PluginResult::kPageOk;
+}
+
+HostResult LarkspurSession::PrinterProblem() const {
+    if (!tcpPort || tcpPort->IsOpen() == 1) return HostResult::Success();
+    HostResult problem = tcpPort->LastProblem();
+    return problem ? HostResult::Failure(HostError::kUnreachable, "the printer is not connected") : problem;
 }
 
 std::vector<uint8_t> LarkspurSession::Record() const {

@@ -39,6 +39,7 @@
 // user-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@
 #include "host/hostkit/PluginDataManager.h"
 #include "host/hostkit/ProgressWindow.h"
 #include "host/session/LarkspurOptions.h"
+#include "host/session/PrinterRead.h"
 #include "host/session/SetOutcome.h"
 #include "host/session/WindowSnapshot.h"
 #include "plugin/PluginExports.h"
@@ -94,6 +96,16 @@ public:
     int32_t ChangeMenuState(int32_t type);
     int32_t CallFunction(int32_t code, int32_t argument);
     int32_t ReadPrinterSettings();
+
+    // --- what the printer holds -------------------------------------------------
+    // Reads the printer's current settings through the engine (PrinterRead.h);
+    // writes nothing to the printer or the data manager.
+    PrinterSettings ReadPrinter();
+    // Shows `words` on the page as the page shows stored settings (code 49),
+    // while the data manager and the data file keep what they hold: the
+    // record is lent to the page for its reload and given back. False when
+    // there is no record or the page did not reload.
+    bool ShowOnPage(const std::array<uint8_t, kBuzzerSettingsBytes>& words);
 
     // --- playing the user on the page ----------------------------------------
     // Clicks radio button, check box or push button `id` as a mouse would
@@ -143,6 +155,10 @@ public:
     HostResult ConfigurePrinter(const std::string& setting);
     // One line per setting the printer accepts.
     static std::string PrinterSettingsHelp();
+    // Why the printer is not reached now (the port's last sentence, which
+    // names it); success while it is connected, and for the built-in
+    // simulator.
+    HostResult PrinterProblem() const;
     // "the built-in printer simulator" or "the printer at tcp://HOST:PORT".
     std::string PrinterDescription() const;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buzzer/BuzzerPageControls.h"
+#include "formview/CommStages.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
@@ -100,6 +101,7 @@ bool UtilityCommands::TookPage(const std::vector<uint8_t>& before) {
     const bool changed = session.Record() != before;
     if (changed) stored = Stored::kNotWritten;
     PageMatchesStore();
+    printerShown = false;
     return changed;
 }
 
@@ -118,6 +120,7 @@ Outcome UtilityCommands::SendSet() {
     SetReport report;
     HostResult sent = session.SendSetCommand(report);
     if (!sent) return WithReason(Happened::kSetNotStarted, sent.Message());
+    if (!report.stored && StillUnreachable(&report)) return Just(Happened::kSetUnreachable);
     if (!report.stored) {
         Outcome o = Just(Happened::kSetFailed);
         o.failure = ReasonOfFailedSet(report);
@@ -126,6 +129,7 @@ Outcome UtilityCommands::SendSet() {
     const bool storeOnly = session.Options().modeWord == kModeWordStoreOnly;
     stored = storeOnly ? Stored::kNotWritten : Stored::kWritten;
     PageMatchesStore();
+    printerShown = false;
     justWritten = !storeOnly;
     return Just(storeOnly ? Happened::kSetStoredOnly : Happened::kSetDone);
 }
@@ -133,6 +137,7 @@ Outcome UtilityCommands::SendSet() {
 Outcome UtilityCommands::Played() {
     {
         std::lock_guard<std::mutex> lock(boxMutex);
+        if (boxesShown > 0 && StillUnreachable(nullptr)) return Just(Happened::kPlayUnreachable);
         if (boxesShown > 0) {
             Outcome o = Just(Happened::kPlayFailed);
             o.item = FirstLine(lastBoxText);
@@ -162,6 +167,7 @@ Outcome UtilityCommands::Leave() {
 Outcome UtilityCommands::Show() {
     const int32_t r = session.ChangeMenuState(MenuState::kShow);
     PageMatchesStore();
+    printerShown = false;
     return r == PluginResult::kPageOk ? Just(Happened::kShown) : WithAnswer(Happened::kShowAnswered, r);
 }
 
@@ -209,9 +215,23 @@ Outcome UtilityCommands::TakeFromImportedFile() {
     return WithFile(TookPage(before) ? Happened::kRestoredFromFile : Happened::kRestoredSame, session.BoundFile());
 }
 
+Outcome UtilityCommands::ReadFromPrinter() {
+    const PrinterSettings read = session.ReadPrinter();
+    if (!read.Read()) return WithAnswer(Happened::kPrinterReadFailed, read.result);
+    if (!session.ShowOnPage(read.words)) return WithAnswer(Happened::kPrinterReadFailed, read.result);
+    // No edit of the user's; but the page differs from the store, which an
+    // export (it writes the store) still tells the user.
+    edited = false;
+    printerShown = true;
+    Outcome o = Just(Happened::kPrinterShown);
+    o.settings = DocumentValues(read.words);
+    return o;
+}
+
 Outcome UtilityCommands::Reload() {
     session.CallFunction(FunctionCode::kReload, 0);
     PageMatchesStore();
+    printerShown = false;
     return Just(Happened::kReloaded);
 }
 
@@ -247,9 +267,24 @@ Outcome UtilityCommands::ChangeDataFile(const std::string& file) {
 UiText UtilityCommands::ShownState() const {
     if (session.HasUnsavedData()) return UiText::kShownUnsaved;
     if (edited) return UiText::kShownEdited;
+    if (printerShown) return UiText::kShownOnPrinter;
     if (stored == Stored::kWritten) return UiText::kShownWritten;
     if (stored == Stored::kNotWritten) return UiText::kShownStoredOnly;
     return UiText::kShownUnknown;
+}
+
+Outcome UtilityCommands::PrinterUnreachable() const {
+    const HostResult why = session.PrinterProblem();
+    if (why) return Just(Happened::kNothing);
+    return WithReason(Happened::kPrinterUnreachable, why.Message());
+}
+
+// A Set or Play that found no printer, although the port tried it again:
+// that, rather than the page's words for a printer that answered wrongly.
+// A Set that got as far as writing says what happened after the write.
+bool UtilityCommands::StillUnreachable(const SetReport* report) const {
+    if (report != nullptr && report->ran && report->lastStage >= kProgressWritten) return false;
+    return !session.PrinterProblem();
 }
 
 Outcome UtilityCommands::LanguageMissing() const {

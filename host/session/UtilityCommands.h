@@ -79,6 +79,11 @@ public:
     // Takes the settings from the file last imported (the plug-in's "read
     // printer settings", which reads the batch-save store).
     Outcome TakeFromImportedFile();
+    // Reads what the printer holds (PrinterRead.h) and shows it on the page,
+    // storing nothing and writing nothing to the printer; the line under the
+    // page says it is the printer's, not stored. A failed read leaves the
+    // page as it was.
+    Outcome ReadFromPrinter();
     Outcome Reload();
     Outcome Commit();
     // Saves the data file when it changed: the failure, or kNothing.
@@ -100,6 +105,8 @@ public:
     std::string UnwrittenQuestion() const;
     // That the data is not saved, and why (the last save's failure).
     Outcome NotSaved() const;
+    // That the printer cannot be reached now, or kNothing.
+    Outcome PrinterUnreachable() const;
     // That the language the options name has no file in the language folder,
     // so the page and the utility speak English (the plug-in's own notice
     // says only that files are missing), or kNothing.
@@ -117,6 +124,7 @@ private:
     // whether the record changed from `before`, which makes it stored here
     // but not written.
     bool TookPage(const std::vector<uint8_t>& before);
+    bool StillUnreachable(const SetReport* report) const;
     // The page now matches the store: what its stored controls say becomes
     // the mark edits are told from.
     void PageMatchesStore();
@@ -131,8 +139,9 @@ private:
     std::u16string lastBoxText;
     Stored stored = Stored::kAsFound;
     bool edited = false;
-    std::vector<int64_t> storedControls;  // StoredControls() when the page last matched the store
     bool justWritten = false;             // the last command was a Set the printer took
+    bool printerShown = false;            // the page shows what the printer holds, not what is stored
+    std::vector<int64_t> storedControls;  // StoredControls() when the page last matched the store
 };
 
 }  // namespace larkspur

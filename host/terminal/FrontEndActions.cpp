@@ -246,6 +246,14 @@ void FrontEndActions::ReadPrinterSettings() {
     page.ForgetFocus();
 }
 
+void FrontEndActions::ReadFromPrinter() {
+    Say(commands.ReadFromPrinter());
+    UpdateShownState();
+    page.ForgetFocus();
+}
+
+void FrontEndActions::SayPrinterAtStart() { Say(commands.PrinterUnreachable()); }
+
 void FrontEndActions::Reload() {
     const Outcome outcome = commands.Reload();
     page.ForgetFocus();

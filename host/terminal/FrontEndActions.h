@@ -47,6 +47,9 @@ public:
     void Export();
     void Import();
     void ReadPrinterSettings();
+    void ReadFromPrinter();
+    // Says that the printer cannot be reached, when that is so at start.
+    void SayPrinterAtStart();
     void Reload();
     void Commit();
     void ChooseDataFile();

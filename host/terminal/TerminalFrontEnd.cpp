@@ -76,6 +76,7 @@ public:
     void OfferDataFileAtStart() {
         page.Refresh();
         screen.Draw();
+        actions.SayPrinterAtStart();
         actions.OfferDataFileAtStart();
     }
 
@@ -146,6 +147,7 @@ private:
             {Tr(UiText::kMenuExport), [this] { actions.Export(); }},
             {Tr(UiText::kMenuImport), [this] { actions.Import(); }},
             {Tr(UiText::kMenuRestore), [this] { actions.ReadPrinterSettings(); }},
+            {Tr(UiText::kMenuReadPrinter), [this] { actions.ReadFromPrinter(); }},
             {Tr(UiText::kMenuReload), [this] { actions.Reload(); }},
             {Tr(UiText::kMenuCommit), [this] { actions.Commit(); }},
             {Tr(UiText::kMenuDataFile), [this] { actions.ChooseDataFile(); }},

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         std::fputs(larkspur::HelpText().c_str(), stdout);
         return 0;
     }
+    if (parsed.outcome == larkspur::OptionsResult::Outcome::Version) {
+        std::fputs(larkspur::VersionText().c_str(), stdout);
+        return 0;
+    }
     if (parsed.outcome == larkspur::OptionsResult::Outcome::Error) {
         std::fprintf(stderr, "larkspur: %s\nTry 'larkspur --help' for the options.\n", parsed.error.c_str());
         return larkspur::kExitUsage;

@@ -176,6 +176,7 @@ void WinFrame::BuildMenu() {
              {
                  {FrameCommand::kSet, UiText::kWinMenuSet, UiText::kWinKeySet},
                  Plain(FrameCommand::kReadPrinterSettings, UiText::kWinMenuRestore),
+                 Plain(FrameCommand::kReadFromPrinter, UiText::kWinMenuReadPrinter),
              });
     HMENU page = CreatePopupMenu();
     AddItems(page, texts,
@@ -402,13 +403,14 @@ void WinFrame::SetPageShown(bool shown) {
     offer(FrameCommand::kLeavePage, shown);
     offer(FrameCommand::kReload, shown);
     offer(FrameCommand::kCommit, shown);
+    offer(FrameCommand::kReadFromPrinter, shown);
     offer(FrameCommand::kShowPage, !shown);
     if (setButton) EnableWindow(setButton, shown);
     DrawMenuBar(main);
 }
 
 void WinFrame::OfferOnlyExit() {
-    for (WORD id = Id(FrameCommand::kExport); id <= Id(FrameCommand::kCommit); ++id)
+    for (WORD id = Id(FrameCommand::kExport); id <= Id(FrameCommand::kReadFromPrinter); ++id)
         if (id != Id(FrameCommand::kExit)) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
     if (setButton) EnableWindow(setButton, FALSE);
     if (shortcuts) DestroyAcceleratorTable(shortcuts);

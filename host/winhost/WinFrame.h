@@ -53,6 +53,7 @@ enum class FrameCommand : WORD {
     kShowPage,
     kReload,
     kCommit,
+    kReadFromPrinter,  // the last: OfferOnlyExit greys every command up to it
 };
 
 class WinFrame {

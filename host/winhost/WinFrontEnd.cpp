@@ -166,6 +166,9 @@ int WindowedFrontEnd::Run(int showCommand) {
     }
     std::unique_ptr<VirtualClock> clock = StartClock(session.Options());
     windows = std::make_unique<HostWindows>(session, texts, [this](FrameCommand command) { OnCommand(command); });
+    Say(commands.Started());
+    if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
+        Say(unreachable);
     const Outcome started = commands.Started();
     const Outcome language = commands.LanguageMissing();
     if (language.what == Happened::kNothing)
@@ -217,6 +220,9 @@ void WindowedFrontEnd::OnCommand(FrameCommand command) {
             break;
         case FrameCommand::kReadPrinterSettings:
             Say(commands.TakeFromImportedFile());
+            break;
+        case FrameCommand::kReadFromPrinter:
+            Say(commands.ReadFromPrinter());
             break;
         case FrameCommand::kReload:
             Say(commands.Reload());

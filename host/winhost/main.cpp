@@ -49,6 +49,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         Tell(stdout, STD_OUTPUT_HANDLE, larkspur::HelpText(larkspur::UtilityProgram::kWindows), MB_ICONINFORMATION);
         return 0;
     }
+    if (parsed.outcome == larkspur::OptionsResult::Outcome::Version) {
+        Tell(stdout, STD_OUTPUT_HANDLE, larkspur::VersionText(), MB_ICONINFORMATION);
+        return 0;
+    }
     if (parsed.outcome == larkspur::OptionsResult::Outcome::Error) {
         Tell(stderr, STD_ERROR_HANDLE, "larkspur: " + parsed.error + "\nTry 'larkspur --help' for the options.\n",
              MB_ICONERROR);

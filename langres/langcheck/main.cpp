@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
 #include "host/hostkit/LineEscape.h"
 #include "langres/LangFile.h"
 #include "langres/LangMessages.h"
@@ -56,6 +57,7 @@ void Usage(std::ostream& out) {
            "      NAME may be \"\" (the lines before the first header). For a missing file\n"
            "      the reader's answer is printed too, and the exit status is 2\n"
            "  langcheck --help\n"
+           "  langcheck --version\n"
            "\n"
            "For each of the page names "
         << LoadedPageNames()
@@ -187,6 +189,9 @@ int Run(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(std::cout);
+            return kExitOk;
+        } else if (arg == "--version") {
+            std::cout << "langcheck " << bz::kProjectVersion << "\n";
             return kExitOk;
         } else if (arg == "--quiet" || arg == "-q") {
             quiet = true;

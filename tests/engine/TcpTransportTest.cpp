@@ -335,7 +335,8 @@ TEST(PrinterSimProgram, HelpExplainsEveryOption) {
                              "write=refuse",  "write-result=N", "read-fail=N",  "readback=differ-tail",
                              "restart=never", "restart-ms=N",   "ready-ms=N",   "open-fail=N",
                              "available=0",   "reset-a=fail",   "reset-b=fail", "confirm=fail",
-                             "status=N",      "status=fail",    "test=refuse",  "reset"})
+                             "status=N",      "status=fail",    "test=refuse",  "reset",
+                             "--version"})
         EXPECT_NE(out.out.find(word), std::string::npos) << word;
 }
 

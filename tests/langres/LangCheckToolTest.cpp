@@ -229,6 +229,7 @@ TEST(Langcheck, CommandLineErrorsExitWithTwo) {
     const ToolRun help = Langcheck("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("usage:"), std::string::npos);
+    EXPECT_NE(help.output.find("langcheck --version"), std::string::npos) << help.output;
     for (const std::string& arguments :
          {std::string(), Quote(dir.Path()) + " 0409", Quote(dir.Path()) + " zz", std::string("--bogus x"),
           std::string("--section S x"), std::string("--size 5 x"), std::string("--section S --size -1 x"),

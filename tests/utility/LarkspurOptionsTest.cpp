@@ -96,6 +96,12 @@ TEST(LarkspurOptions, TcpTargets) {
 TEST(LarkspurOptions, HelpWins) {
     EXPECT_EQ(ParseOptions({"--help"}).outcome, Outcome::Help);
     EXPECT_EQ(ParseOptions({"--script", "-h"}).outcome, Outcome::Help);
+    EXPECT_EQ(ParseOptions({"--version"}).outcome, Outcome::Version);
+    EXPECT_EQ(ParseOptions({"--clock", "virtual", "--version", "--bogus"}).outcome, Outcome::Version);
+    // A forgotten value before --version is the mistake it looks like.
+    const auto forgotten = ParseOptions({"--data", "--version"});
+    EXPECT_EQ(forgotten.outcome, Outcome::Error);
+    EXPECT_NE(forgotten.error.find("--data needs a value"), std::string::npos) << forgotten.error;
 }
 
 // Each mistake gives an error that names the option and what is wrong.
@@ -192,6 +198,7 @@ TEST(LarkspurOptions, HelpListsEverything) {
                              "--clock",
                              "--script",
                              "--help",
+                             "--version",
                              "menu N",
                              "call CODE ARG",
                              "read-printer-settings",

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProjectVersion.h"
 #include "host/hostkit/PluginDataManager.h"
 #include "tests/utility/ProcessRunner.h"
 #include "tests/utility/TmuxSession.h"
@@ -372,7 +373,7 @@ TEST(LarkspurScript, PlayTheBuzzerTest) {
 // A printer in another process over TCP: printer-sim on the loopback
 // interface, told to restart at once so that the virtual clock of the
 // utility need not wait for it. Settings of the printer travel over the
-// connection; an address where nothing listens is refused at start.
+// connection; an address where nothing listens does not stop the start.
 TEST(LarkspurScript, PrinterOverTcp) {
     BackgroundProcess printer(PRINTER_SIM_PROGRAM, {"--port", "0", "restart-ms=0", "ready-ms=0"});
     ASSERT_TRUE(printer.Running());
@@ -404,10 +405,13 @@ TEST(LarkspurScript, PrinterOverTcp) {
     EXPECT_EQ(records[1], records[0]) << "the refused write stored nothing";
     EXPECT_TRUE(HasLine(r, "message: Larkspur Utility: Failed to change settings.")) << Describe(r);
 
+    // Nothing listens there: the utility starts all the same and says so.
     ProcessResult nobody = RunScript(dir.File("other.dat"), "record\n", {"--printer", "tcp://127.0.0.1:1"});
-    EXPECT_EQ(nobody.exitStatus, 1) << Describe(nobody);
-    EXPECT_NE(nobody.err.find("cannot reach the printer at tcp://127.0.0.1:1"), std::string::npos) << nobody.err;
-    EXPECT_FALSE(FileExists(dir.File("other.dat")));
+    EXPECT_EQ(nobody.exitStatus, 0) << Describe(nobody);
+    EXPECT_EQ(After(nobody, "error: cannot connect to 127.0.0.1:1: ").rfind("Connection refused", 0), 0u)
+        << Describe(nobody);
+    EXPECT_EQ(After(nobody, "record: "), kDefaultRecord);
+    EXPECT_TRUE(FileExists(dir.File("other.dat")));
 }
 
 // The printer over TCP is switched off and on (printer-sim stopped and started
@@ -587,6 +591,27 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     ProcessResult simHelp = RunProcess(PRINTER_SIM_PROGRAM, {"--help"}, "");
     EXPECT_EQ(simHelp.OutLines().empty() ? "" : simHelp.OutLines().front(),
               "usage: printer-sim [--port N] [--verbose] [SETTING ...]");
+}
+
+// Every program says which release it belongs to: its name and the project's
+// one version, alone on standard output, whatever else the line holds.
+TEST(LarkspurOptionsProcess, EveryProgramShowsTheProjectsVersion) {
+    static const struct {
+        std::string program;
+        const char* name;
+    } cases[] = {{kProgram, "larkspur"}, {PRINTER_SIM_PROGRAM, "printer-sim"}, {LANGCHECK_PROGRAM, "langcheck"}};
+    for (const auto& c : cases) {
+        ProcessResult r = RunProcess(c.program, {"--version"}, "");
+        EXPECT_EQ(r.exitStatus, 0) << c.name << "\n" << Describe(r);
+        EXPECT_EQ(r.out, std::string(c.name) + " " + bz::kProjectVersion + "\n") << c.name;
+        EXPECT_TRUE(r.err.empty()) << c.name << ": " << r.err;
+        ProcessResult help = RunProcess(c.program, {"--help"}, "");
+        EXPECT_NE(help.out.find("--version"), std::string::npos) << c.name << "'s help does not name --version";
+    }
+    // An option that takes no value is refused one.
+    ProcessResult valued = RunProcess(kProgram, {"--version=2"}, "");
+    EXPECT_EQ(valued.exitStatus, 2) << Describe(valued);
+    EXPECT_NE(valued.err.find("--version takes no value"), std::string::npos) << valued.err;
 }
 
 // A data file that other pages' entries fill to 40 bytes under what a data

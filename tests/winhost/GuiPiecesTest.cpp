@@ -283,7 +283,8 @@ TEST_F(FrameTest, TheMenuBarOffersEveryCommand) {
                                            u"E&xit\tAlt+F4"}));
     EXPECT_EQ(MenuLabels(GetSubMenu(menu, 1)),
               (std::vector<std::u16string>{u"&Set (write to the printer)\tF5",
-                                           u"&Read printer settings: take them from the imported file"}));
+                                           u"&Read printer settings: take them from the imported file",
+                                           u"Read &from the printer (shows what it holds, stores nothing)"}));
     EXPECT_EQ(
         MenuLabels(GetSubMenu(menu, 2)),
         (std::vector<std::u16string>{u"&Leave the page (its edits are stored here)", u"&Show the page", u"",
@@ -360,10 +361,11 @@ TEST_F(FrameTest, PageCommandsFollowWhetherThePageIsShown) {
         FrameCommand command;
         bool whileShown;
     };
-    const Case cases[] = {
-        {FrameCommand::kSet, true},    {FrameCommand::kLeavePage, true},           {FrameCommand::kReload, true},
-        {FrameCommand::kCommit, true}, {FrameCommand::kShowPage, false},           {FrameCommand::kExport, true},
-        {FrameCommand::kImport, true}, {FrameCommand::kReadPrinterSettings, true}, {FrameCommand::kExit, true}};
+    const Case cases[] = {{FrameCommand::kSet, true},       {FrameCommand::kLeavePage, true},
+                          {FrameCommand::kReload, true},    {FrameCommand::kCommit, true},
+                          {FrameCommand::kShowPage, false}, {FrameCommand::kExport, true},
+                          {FrameCommand::kImport, true},    {FrameCommand::kReadPrinterSettings, true},
+                          {FrameCommand::kExit, true},      {FrameCommand::kReadFromPrinter, true}};
     frame->SetPageShown(true);
     for (const Case& c : cases) EXPECT_EQ(Enabled(menu, c.command), c.whileShown) << static_cast<int>(c.command);
     EXPECT_TRUE(IsWindowEnabled(frame->SetButton()));
@@ -381,7 +383,8 @@ TEST_F(FrameTest, PageCommandsFollowWhetherThePageIsShown) {
 TEST_F(FrameTest, AScriptLeavesOnlyExit) {
     frame->OfferOnlyExit();
     HMENU menu = frame->Menu();
-    for (WORD id = static_cast<WORD>(FrameCommand::kExport); id <= static_cast<WORD>(FrameCommand::kCommit); ++id)
+    for (WORD id = static_cast<WORD>(FrameCommand::kExport); id <= static_cast<WORD>(FrameCommand::kReadFromPrinter);
+         ++id)
         EXPECT_EQ(Enabled(menu, static_cast<FrameCommand>(id)), id == static_cast<WORD>(FrameCommand::kExit)) << id;
     EXPECT_FALSE(IsWindowEnabled(frame->SetButton()));
     MSG key{};

@@ -44,9 +44,13 @@ struct Command {
     FrameCommand command;
 };
 constexpr Command kCommands[] = {
-    {"set", FrameCommand::kSet},         {"read-printer-settings", FrameCommand::kReadPrinterSettings},
-    {"leave", FrameCommand::kLeavePage}, {"show", FrameCommand::kShowPage},
-    {"reload", FrameCommand::kReload},   {"commit", FrameCommand::kCommit},
+    {"set", FrameCommand::kSet},
+    {"read-printer-settings", FrameCommand::kReadPrinterSettings},
+    {"leave", FrameCommand::kLeavePage},
+    {"show", FrameCommand::kShowPage},
+    {"reload", FrameCommand::kReload},
+    {"commit", FrameCommand::kCommit},
+    {"read-printer", FrameCommand::kReadFromPrinter},
 };
 
 constexpr int kPageWindowId = 10;
@@ -173,6 +177,9 @@ bool CancelFileDialog(const Program& program, const Command& command) {
     SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
     Send(program, command.command);
     for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        // A question may come before the dialog (an export with edits that
+        // are not stored).
+        if (AnswerBox(program)) continue;
         BoxSearch search{program.process, nullptr};
         EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) {

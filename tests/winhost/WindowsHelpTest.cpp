@@ -28,6 +28,7 @@ TEST(WindowsHelp, ListsWhatTheTerminalHelpLists) {
                              "--clock",
                              "--script",
                              "--help",
+                             "--version",
                              "menu N",
                              "call CODE ARG",
                              "read-printer-settings",

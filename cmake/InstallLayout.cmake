@@ -1,0 +1,57 @@
+# Where `cmake --install` puts what ships, and how the installed utility
+# finds it from its own location (no build folder, no environment).
+#
+# Linux: the programs in bin/, the plug-in, the engine and the toolkit
+# library they share in lib/larkspur/, the language files in
+# share/larkspur/lang/, the README in share/doc/larkspur-buzzer/. Windows: one folder with the programs, the DLLs and
+# lang\ (as the build folder's bin\ is), which a shop computer copies whole.
+#
+#  BZ_INSTALL_BINDIR, BZ_INSTALL_MODULEDIR, BZ_INSTALL_LANGDIR, BZ_INSTALL_DOCDIR
+#               the folders, relative to the prefix
+#  BZ_MODULES_FROM_PROGRAM, BZ_LANG_FROM_PROGRAM
+#               the same folders relative to the programs' folder, for the
+#               host's defaults (host/hostkit)
+set(BZ_PACKAGE_DIR larkspur)
+# The packages' name (cmake/Packaging.cmake), and their documentation's folder.
+set(BZ_PACKAGE_NAME larkspur-buzzer)
+if(WIN32)
+  set(BZ_INSTALL_BINDIR .)
+  set(BZ_INSTALL_MODULEDIR .)
+  set(BZ_INSTALL_LANGDIR lang)
+  set(BZ_INSTALL_DOCDIR .)
+else()
+  include(GNUInstallDirs)
+  set(BZ_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+  set(BZ_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${BZ_PACKAGE_DIR})
+  set(BZ_INSTALL_LANGDIR ${CMAKE_INSTALL_DATADIR}/${BZ_PACKAGE_DIR}/lang)
+  set(BZ_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${BZ_PACKAGE_NAME})
+endif()
+# Relative to the programs' folder whatever the prefix is (any root stands
+# in for it).
+file(RELATIVE_PATH BZ_MODULES_FROM_PROGRAM /prefix/${BZ_INSTALL_BINDIR} /prefix/${BZ_INSTALL_MODULEDIR})
+file(RELATIVE_PATH BZ_LANG_FROM_PROGRAM /prefix/${BZ_INSTALL_BINDIR} /prefix/${BZ_INSTALL_LANGDIR})
+
+# The installed programs and modules find the toolkit library in the
+# modules' folder; the build keeps its own path (CMAKE_BUILD_RPATH).
+if(NOT WIN32)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN/${BZ_MODULES_FROM_PROGRAM}")
+endif()
+
+# bz_install_programs(target...) and bz_install_modules(target...): the
+# programs into BZ_INSTALL_BINDIR, modules and shared libraries into
+# BZ_INSTALL_MODULEDIR (a module's own RPATH is its folder: the toolkit
+# library lies beside it).
+function(bz_install_programs)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${BZ_INSTALL_BINDIR})
+endfunction()
+function(bz_install_modules)
+  foreach(target IN LISTS ARGN)
+    if(NOT WIN32)
+      set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+  endforeach()
+  install(TARGETS ${ARGN}
+          RUNTIME DESTINATION ${BZ_INSTALL_MODULEDIR}
+          LIBRARY DESTINATION ${BZ_INSTALL_MODULEDIR}
+          NAMELINK_SKIP)
+endfunction()
