@@ -76,7 +76,10 @@ bool SameOptions(const LarkspurOptions& a, const LarkspurOptions& b) {
     return a.modulePath == b.modulePath && a.languageDir == b.languageDir && a.languageId == b.languageId &&
            a.dataPath == b.dataPath && a.printer == b.printer && a.tcpHost == b.tcpHost && a.tcpPort == b.tcpPort &&
            a.interfaceKind == b.interfaceKind && a.interfaceName == b.interfaceName && a.modeWord == b.modeWord &&
-           a.portFlagA == b.portFlagA && a.portFlagB == b.portFlagB && a.clock == b.clock && a.mode == b.mode;
+           a.portFlagA == b.portFlagA && a.portFlagB == b.portFlagB && a.clock == b.clock && a.mode == b.mode &&
+           a.printerListPath == b.printerListPath && a.documentPath == b.documentPath && a.dataDir == b.dataDir &&
+           a.jobs == b.jobs && a.stopAfter == b.stopAfter && a.reportPath == b.reportPath &&
+           a.retryReportPath == b.retryReportPath;
 }
 
 void CheckOutcome(const OptionsResult& r) {
@@ -118,8 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // "--name=VALUE" as "--name VALUE": the same meaning. Only arguments
     // in an option's place are rewritten; a value stays as it is.
     static const std::vector<std::string> valued = {
-        "--module",         "--lang-dir",       "--lang",      "--data",       "--printer",
-        "--interface-kind", "--interface-name", "--mode-word", "--port-flags", "--clock"};
+        "--module",         "--lang-dir",  "--lang",       "--data",   "--printer",  "--interface-kind",
+        "--interface-name", "--mode-word", "--port-flags", "--clock",  "--printers", "--document",
+        "--data-dir",       "--jobs",      "--stop-after", "--report", "--retry"};
     auto takesValue = [](const std::string& name) {
         return std::find(valued.begin(), valued.end(), name) != valued.end();
     };

@@ -153,6 +153,44 @@ HostResult SetClock(const std::string&, const std::string& value, LarkspurOption
     return HostResult::Success();
 }
 
+HostResult SetPrinterList(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    o.mode = RunMode::Printers;
+    return NeedsText(name, value, "a file naming the printers", o.printerListPath);
+}
+
+HostResult SetDocument(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a batch-save document (JSON file)", o.documentPath);
+}
+
+HostResult SetDataDir(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a folder", o.dataDir);
+}
+
+HostResult SetReport(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "a file path", o.reportPath);
+}
+
+HostResult SetRetry(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return NeedsText(name, value, "the JSON report of an earlier run", o.retryReportPath);
+}
+
+HostResult SetCount(const std::string& name, const std::string& value, int32_t low, int32_t high, int32_t& field) {
+    auto n = ParseInt32(value);
+    if (!n || *n < low || *n > high)
+        return BadOption("option " + name + " needs a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + value + "'");
+    field = *n;
+    return HostResult::Success();
+}
+
+HostResult SetJobs(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetCount(name, value, 1, LarkspurOptions::kMaxJobs, o.jobs);
+}
+
+HostResult SetStopAfter(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    return SetCount(name, value, 1, std::numeric_limits<int32_t>::max(), o.stopAfter);
+}
+
 // The options that take a value, and what each does with it.
 struct ValuedOption {
     const char* name;
@@ -170,7 +208,39 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--mode-word", &SetModeWord},
     {"--port-flags", &SetPortFlags},
     {"--clock", &SetClock},
+    {"--printers", &SetPrinterList},
+    {"--document", &SetDocument},
+    {"--data-dir", &SetDataDir},
+    {"--jobs", &SetJobs},
+    {"--stop-after", &SetStopAfter},
+    {"--report", &SetReport},
+    {"--retry", &SetRetry},
 };
+
+// The many-printers options belong together: each of its own needs
+// --printers, and --printers refuses what would apply to one printer only.
+// `given` are the option names that were on the command line.
+HostResult CheckPrintersMode(const LarkspurOptions& o, const std::vector<std::string>& given) {
+    auto has = [&given](const char* name) {
+        for (const std::string& g : given)
+            if (g == name) return true;
+        return false;
+    };
+    static const char* const kOwn[] = {"--document", "--data-dir", "--jobs", "--stop-after", "--report", "--retry"};
+    if (o.mode != RunMode::Printers) {
+        for (const char* own : kOwn)
+            if (has(own)) return BadOption(std::string("option ") + own + " belongs to --printers LIST");
+        return HostResult::Success();
+    }
+    if (o.documentPath.empty()) return BadOption("option --printers needs --document FILE, the settings to apply");
+    static const char* const kOnePrinter[] = {"--script", "--printer", "--data"};
+    for (const char* one : kOnePrinter)
+        if (has(one))
+            return BadOption(std::string("option ") + one +
+                             " does not go with --printers (the list names the printers, and each keeps its data "
+                             "file in --data-dir)");
+    return HostResult::Success();
+}
 
 const ValuedOption* FindValuedOption(const std::string& name) {
     for (const ValuedOption& option : kValuedOptions)
@@ -266,6 +336,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
         return result;
     };
 
+    std::vector<std::string> given;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -289,7 +360,8 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
         }
         if (name == "--script") {
             if (inlineValue) return fail("option --script takes no value");
-            result.options.mode = RunMode::Script;
+            if (result.options.mode != RunMode::Printers) result.options.mode = RunMode::Script;
+            given.push_back(name);
             continue;
         }
 
@@ -314,7 +386,9 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             value = arguments[++i];
         }
         if (HostResult applied = option->apply(name, value, result.options); !applied) return fail(applied.Message());
+        given.push_back(name);
     }
+    if (HostResult fits = CheckPrintersMode(result.options, given); !fits) return fail(fits.Message());
     return result;
 }
 
@@ -435,6 +509,23 @@ Options:
                          every wait ends at once (for automation)
 )";
     text += help.scriptMode;
+    text += R"(
+Many printers (one document applied to a list of printers, each in a process
+of its own running this program in --script mode):
+  --printers LIST        the list: one printer a line, NAME ADDRESS, where
+                         ADDRESS is sim or tcp://HOST:PORT; # starts a comment;
+                         NAME (letters, digits, - _ .) names its data file
+  --document FILE        the batch-save document (JSON) each printer is set to
+  --data-dir DIR         the folder of the printers' data files, NAME.dat
+                         (default: "printers" beside the default data file)
+  --jobs N               printers at once, 1 to 256 (default 8)
+  --stop-after K         start no new printer after K have failed
+  --report FILE          also write the outcome of every printer as JSON
+  --retry REPORT         run only the printers that did not store in the JSON
+                         report of an earlier run
+  Exit status: 0 every printer stored, 1 any did not, 2 bad options or a bad
+  list.
+)";
     text += R"(  -h, --help             show this help and exit
       --version          show the version and exit
 

@@ -24,7 +24,9 @@ namespace larkspur {
 
 enum class PrinterKind { Simulator, Tcp };
 enum class ClockKind { Real, Virtual };
-enum class RunMode { Terminal, Script };
+// Printers: one document applied to a list of printers, one child process
+// (this program in Script mode) per printer (host/fleet).
+enum class RunMode { Terminal, Script, Printers };
 
 struct LarkspurOptions {
     std::string modulePath;   // empty: the plug-in built beside the program
@@ -41,6 +43,18 @@ struct LarkspurOptions {
     int32_t portFlagB = 0;
     ClockKind clock = ClockKind::Real;
     RunMode mode = RunMode::Terminal;
+
+    // RunMode::Printers (--printers and the options that only it takes).
+    std::string printerListPath;  // the list of printers (host/fleet/PrinterList.h)
+    std::string documentPath;     // the batch-save document applied to each
+    std::string dataDir;          // empty: "printers" beside the default data file
+    int32_t jobs = kDefaultJobs;  // printers at once
+    int32_t stopAfter = 0;        // start no printer after this many failures; 0: never stop
+    std::string reportPath;       // empty: no JSON report
+    std::string retryReportPath;  // empty: every printer of the list
+
+    static constexpr int32_t kDefaultJobs = 8;
+    static constexpr int32_t kMaxJobs = 256;
 };
 
 struct OptionsResult {

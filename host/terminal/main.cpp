@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/fleet/ChildProcess.h"
+#include "host/fleet/ManyPrinters.h"
 #include "host/script/ScriptRunner.h"
 #include "host/session/LarkspurOptions.h"
 #include "host/session/LarkspurSession.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
                      "after a write runs in real time there\n");
     }
     try {
+        if (parsed.options.mode == larkspur::RunMode::Printers)
+            return larkspur::RunManyPrinters(parsed.options, larkspur::OwnProgramPath(), stdout, stderr);
         if (parsed.options.mode == larkspur::RunMode::Script) return RunScript(parsed.options);
         return larkspur::RunTerminalFrontEnd(parsed.options);
     } catch (const std::exception& e) {

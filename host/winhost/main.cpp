@@ -9,7 +9,11 @@
 #include <string>
 
 #include "formview/HostMessages.h"
+#include "host/fleet/ChildProcess.h"
+#include "host/fleet/ManyPrinters.h"
 #include "host/session/LarkspurOptions.h"
+#include "host/session/UtilityCommands.h"
+#include "host/session/UtilityTexts.h"
 #include "host/winhost/CommandLine.h"
 #include "host/winhost/WinFrontEnd.h"
 #include "platform/TextConversion.h"
@@ -62,6 +66,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
             stderr);
     }
     try {
+        if (parsed.options.mode == larkspur::RunMode::Printers) {
+            // The mode's own sentence (not available yet on this build) goes to
+            // standard error, or to a box when there is none.
+            if (HostResult available = larkspur::ChildProcess::Available(); !available) {
+                larkspur::UseLanguageOf(parsed.options);
+                Tell(stderr, STD_ERROR_HANDLE,
+                     "larkspur: " + larkspur::Tr(larkspur::UiText::kPrintersNotAvailable) + "\n", MB_ICONERROR);
+                return larkspur::kExitUsage;
+            }
+            return larkspur::RunManyPrinters(parsed.options, larkspur::OwnProgramPath(), stdout, stderr);
+        }
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
         return winhost::RunWindowed(parsed.options, showCommand);
     } catch (const std::exception& e) {

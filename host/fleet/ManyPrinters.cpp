@@ -1,0 +1,313 @@
+// The many-printers mode: the list, the children, the table and the report
+// (ManyPrinters.h).
+#include "host/fleet/ManyPrinters.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "host/fleet/ChildProcess.h"
+#include "host/hostkit/AtomicFile.h"
+#include "host/hostkit/LineEscape.h"
+#include "host/session/DataFilePath.h"
+#include "host/session/TextCells.h"
+#include "host/session/UtilityCommands.h"
+#include "host/session/UtilityTexts.h"
+
+namespace larkspur {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A list, a document or a report read whole is refused beyond these sizes.
+constexpr size_t kMaxDocumentBytes = 64u << 20;
+constexpr size_t kMaxReportBytes = 64u << 20;
+
+std::string OutcomeText(PrinterOutcome outcome) {
+    switch (outcome) {
+        case PrinterOutcome::kStored:
+            return Tr(UiText::kPrinterStored);
+        case PrinterOutcome::kNotStored:
+            return Tr(UiText::kPrinterNotStored);
+        case PrinterOutcome::kRefused:
+            return Tr(UiText::kPrinterRefused);
+        case PrinterOutcome::kNotStarted:
+            break;
+    }
+    return Tr(UiText::kPrinterNotStarted);
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+std::string Padded(const std::string& text, int width) {
+    const int cells = CellWidth(Utf8ToCodePoints(text));
+    return text + std::string(static_cast<size_t>(std::max(0, width - cells)), ' ');
+}
+
+bool Failed(PrinterOutcome outcome) {
+    return outcome == PrinterOutcome::kNotStored || outcome == PrinterOutcome::kRefused;
+}
+
+void Say(std::FILE* stream, const std::string& line) {
+    std::fputs(line.c_str(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// One printer whose child runs.
+struct Running {
+    size_t index = 0;
+    std::unique_ptr<ChildProcess> child;
+    std::unique_ptr<PrinterRun> run;
+    Clock::time_point started;
+    Clock::time_point deadline;
+    bool timedOut = false;
+};
+
+std::string FolderOf(const std::string& filePath) {
+    const size_t slash = filePath.find_last_of("/\\");
+    return slash == std::string::npos ? std::string(".") : filePath.substr(0, slash);
+}
+
+std::string Absolute(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    return AbsoluteFilePath(path);
+#endif
+}
+
+}  // namespace
+
+std::string ResultTable(const std::vector<PrinterResult>& results) {
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({Tr(UiText::kPrintersHeadName), Tr(UiText::kPrintersHeadAddress), Tr(UiText::kPrintersHeadOutcome),
+                    Tr(UiText::kPrintersHeadSeconds), Tr(UiText::kPrintersHeadReason)});
+    for (const PrinterResult& r : results)
+        rows.push_back({r.printer.name, r.printer.address, OutcomeText(r.outcome),
+                        r.outcome == PrinterOutcome::kNotStarted ? std::string("-") : Seconds(r.seconds),
+                        EscapeControls(r.reason)});
+    std::vector<int> widths(5, 0);
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], CellWidth(Utf8ToCodePoints(row[c])));
+    std::string table;
+    for (const auto& row : rows) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) line += c + 1 < row.size() ? Padded(row[c], widths[c]) + "  " : row[c];
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        table += line + "\n";
+    }
+    return table;
+}
+
+std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results) {
+    nlohmann::ordered_json report;
+    report["document"] = documentPath;
+    size_t stored = 0, failed = 0, notStarted = 0;
+    nlohmann::ordered_json printers = nlohmann::ordered_json::array();
+    for (const PrinterResult& r : results) {
+        stored += r.outcome == PrinterOutcome::kStored;
+        failed += Failed(r.outcome);
+        notStarted += r.outcome == PrinterOutcome::kNotStarted;
+        nlohmann::ordered_json one;
+        one["name"] = r.printer.name;
+        one["address"] = r.printer.address;
+        one["outcome"] = OutcomeWord(r.outcome);
+        one["reason"] = r.reason;
+        one["keys"] = r.keys;
+        one["seconds"] = std::round(r.seconds * 1000) / 1000;
+        printers.push_back(std::move(one));
+    }
+    report["stored"] = stored;
+    report["failed"] = failed;
+    report["not_started"] = notStarted;
+    report["printers"] = std::move(printers);
+    // Whatever a reason quotes, the report stays valid UTF-8 JSON.
+    return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names, std::string& error) {
+    names.clear();
+    const nlohmann::json report = nlohmann::json::parse(reportText, nullptr, false);
+    if (report.is_discarded() || !report.is_object()) {
+        error = "it is not a JSON report of this mode";
+        return false;
+    }
+    auto printers = report.find("printers");
+    if (printers == report.end() || !printers->is_array()) {
+        error = "it has no \"printers\" list";
+        return false;
+    }
+    size_t position = 0;
+    for (const nlohmann::json& one : *printers) {
+        ++position;
+        PrinterOutcome outcome;
+        if (!one.is_object() || !one.contains("name") || !one["name"].is_string() || !one.contains("outcome") ||
+            !one["outcome"].is_string() || !OutcomeOfWord(one["outcome"].get<std::string>(), outcome)) {
+            error = "printer " + std::to_string(position) + " of the report has no name or no known outcome";
+            return false;
+        }
+        if (outcome != PrinterOutcome::kStored) names.push_back(one["name"].get<std::string>());
+    }
+    return true;
+}
+
+int RunManyPrinters(const LarkspurOptions& options, const std::string& program, std::FILE* out, std::FILE* err) {
+    UseLanguageOf(options);
+    auto refuse = [err](const std::string& why) {
+        Say(err, "larkspur: " + why);
+        return kExitUsage;
+    };
+    if (HostResult available = ChildProcess::Available(); !available) return refuse(Tr(UiText::kPrintersNotAvailable));
+    if (program.empty()) return refuse("cannot find this program's own path to start it for each printer");
+
+    // Everything that can be refused is refused before any printer starts.
+    std::string listText;
+    if (HostResult read = ReadRegularFile(options.printerListPath, kMaxPrinterListBytes, listText); !read)
+        return refuse("the printer list cannot be read: " + read.Message());
+    PrinterListResult list = ParsePrinterList(listText);
+    if (!list.ok) return refuse(options.printerListPath + ": " + list.error);
+
+    const std::string document = Absolute(options.documentPath);
+    // The document's path goes to each child as the rest of a script line,
+    // which is trimmed and ends at a line break: a path that a line cannot
+    // carry whole would import another file, or run another command.
+    const bool fitsALine =
+        !document.empty() && document.back() != ' ' && document.back() != '\t' &&
+        std::none_of(document.begin(), document.end(), [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+    if (!fitsALine) return refuse("the document's path cannot end with a blank or hold a line break");
+    std::string documentBytes;
+    if (HostResult read = ReadRegularFile(document, kMaxDocumentBytes, documentBytes); !read)
+        return refuse("the document cannot be read: " + read.Message());
+
+    std::vector<ListedPrinter> printers = list.printers;
+    if (!options.retryReportPath.empty()) {
+        std::string reportText;
+        if (HostResult read = ReadRegularFile(options.retryReportPath, kMaxReportBytes, reportText); !read)
+            return refuse("the report to retry cannot be read: " + read.Message());
+        std::vector<std::string> names;
+        std::string why;
+        if (!NamesToRetry(reportText, names, why))
+            return refuse("the report to retry, " + options.retryReportPath + ", is refused: " + why);
+        const std::set<std::string> again(names.begin(), names.end());
+        std::erase_if(printers, [&again](const ListedPrinter& p) { return !again.count(p.name); });
+    }
+
+    const std::string dataDir =
+        Absolute(options.dataDir.empty() ? FolderOf(DefaultDataPath()) + "/printers" : options.dataDir);
+    if (HostResult made = EnsureParentFolder(dataDir + "/x.dat"); !made)
+        return refuse("the data folder cannot be made: " + made.Message());
+
+    std::vector<PrinterResult> results(printers.size());
+    for (size_t i = 0; i < printers.size(); ++i) results[i].printer = printers[i];
+
+    const auto limit = std::chrono::milliseconds(PrinterTimeLimitMs());
+    std::deque<size_t> waiting;
+    for (size_t i = 0; i < printers.size(); ++i) waiting.push_back(i);
+    std::vector<Running> running;
+    int failures = 0;
+    bool stopping = false;
+
+    auto end = [&](Running& r) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - r.started).count();
+        for (const std::string& line : r.child->TakeLines()) {
+            std::string input;
+            bool close = false;
+            r.run->TakeLine(line, input, close);
+        }
+        PrinterResult result =
+            r.run->Finish(r.child->ExitStatus(), r.child->Signal(), r.child->ErrorText(), r.timedOut, seconds);
+        const ListedPrinter& p = printers[r.index];
+        Say(out, result.reason.empty()
+                     ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds)})
+                     : Tr(UiText::kPrinterEndedWhy, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds),
+                                                     EscapeControls(result.reason)}));
+        if (Failed(result.outcome)) ++failures;
+        results[r.index] = std::move(result);
+        if (!stopping && options.stopAfter > 0 && failures >= options.stopAfter) {
+            stopping = true;
+            Say(out, Tr(UiText::kPrintersStopping, {std::to_string(failures), std::to_string(options.stopAfter)}));
+        }
+    };
+
+    while (!running.empty() || (!waiting.empty() && !stopping)) {
+        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(options.jobs)) {
+            Running r;
+            r.index = waiting.front();
+            waiting.pop_front();
+            const ListedPrinter& p = printers[r.index];
+            r.child = std::make_unique<ChildProcess>();
+            r.run = std::make_unique<PrinterRun>(p, document);
+            r.started = Clock::now();
+            r.deadline = r.started + limit;
+            Say(out, Tr(UiText::kPrinterStarted, {p.name, p.address}));
+            if (HostResult started =
+                    r.child->Start(program, ChildArguments(options, p, dataDir + "/" + p.name + ".dat"));
+                !started) {
+                results[r.index] = {
+                    p, PrinterOutcome::kNotStored, "its process could not start: " + started.Message(), {}, 0};
+                Say(out, Tr(UiText::kPrinterEndedWhy, {p.name, p.address, OutcomeText(PrinterOutcome::kNotStored),
+                                                       Seconds(0), results[r.index].reason}));
+                ++failures;
+                continue;
+            }
+            r.child->Write(r.run->FirstInput());
+            running.push_back(std::move(r));
+        }
+        std::vector<ChildProcess*> children;
+        for (Running& r : running) children.push_back(r.child.get());
+        WaitForChildren(children, 100);
+        const Clock::time_point now = Clock::now();
+        for (auto it = running.begin(); it != running.end();) {
+            Running& r = *it;
+            for (const std::string& line : r.child->TakeLines()) {
+                std::string input;
+                bool close = false;
+                r.run->TakeLine(line, input, close);
+                if (!input.empty()) r.child->Write(input);
+                if (close) r.child->CloseInput();
+            }
+            if (!r.child->Ended() && !r.timedOut && now >= r.deadline) {
+                r.timedOut = true;
+                r.child->Kill();
+            }
+            if (r.child->Ended()) {
+                end(r);
+                it = running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    size_t stored = 0, failed = 0, notStarted = 0;
+    for (const PrinterResult& r : results) {
+        stored += r.outcome == PrinterOutcome::kStored;
+        failed += Failed(r.outcome);
+        notStarted += r.outcome == PrinterOutcome::kNotStarted;
+    }
+    std::fputs(("\n" + ResultTable(results)).c_str(), out);
+    Say(out, Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
+                                           std::to_string(failed), std::to_string(notStarted)}));
+    int status = stored == results.size() ? kExitAllStored : kExitSomeFailed;
+    if (!options.reportPath.empty()) {
+        if (HostResult written = WriteFileAtomically(options.reportPath, JsonReport(document, results), 0644);
+            !written) {
+            Say(err, "larkspur: the report could not be written: " + written.Message());
+            status = kExitSomeFailed;
+        }
+    }
+    return status;
+}
+
+}  // namespace larkspur

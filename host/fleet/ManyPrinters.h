@@ -1,0 +1,57 @@
+// ManyPrinters: the many-printers mode (--printers LIST --document FILE):
+// one batch-save document applied to every printer of a list, each printer
+// in a child process of its own (this program in --script mode, PrinterRun.h)
+// because the plug-in keeps one page and one engine per process, so that a
+// printer's fault, hang or crash stays with that printer.
+//
+// At most --jobs children run at once; the next starts as one ends. After
+// --stop-after failures no further printer is started and the rest are
+// reported as not started. Every printer keeps its data file in the data
+// folder, NAME.dat, so what was stored for it stays readable afterwards with
+// the ordinary utility (--data DIR/NAME.dat).
+//
+// Output: one line per event (a printer started, a printer ended) while it
+// runs, then a table (printer, address, outcome, reason, seconds) and a
+// summary, in the utility's language; with --report FILE also a JSON report
+// (written atomically):
+//   {"document": PATH, "stored": N, "failed": N, "not_started": N,
+//    "printers": [{"name", "address", "outcome", "reason", "keys", "seconds"}, ...]}
+// with "outcome" one of "stored", "not-stored", "document-refused",
+// "not-started". --retry REPORT runs only the printers of the list whose
+// outcome in that report was not "stored".
+//
+// Exit status: kExitAllStored, kExitSomeFailed, or kExitUsage when the list,
+// the document, the data folder or the report to retry was refused before
+// anything started.
+//
+// One thread: the caller's.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/fleet/PrinterRun.h"
+#include "host/session/LarkspurOptions.h"
+
+namespace larkspur {
+
+inline constexpr int kExitAllStored = 0;
+inline constexpr int kExitSomeFailed = 1;
+
+// Runs the mode with `program` as the children's program; events, table and
+// summary go to `out`, refusals to `err`.
+int RunManyPrinters(const LarkspurOptions& options, const std::string& program, std::FILE* out, std::FILE* err);
+
+// The table of the end, in the process's language: a line of headings, then
+// one row per printer, columns aligned by terminal cells.
+std::string ResultTable(const std::vector<PrinterResult>& results);
+
+// The JSON report of `results`.
+std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results);
+
+// The names of the printers that did not store in a JSON report's text;
+// false with `error` set when the text is not such a report.
+bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names, std::string& error);
+
+}  // namespace larkspur

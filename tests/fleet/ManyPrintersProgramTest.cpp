@@ -1,0 +1,268 @@
+// The many-printers mode through the built program, against printer-sim
+// processes on loopback: what the table and the JSON report say of each
+// printer is held to that printer's own --verbose log.
+//
+// The children run on the virtual clock and the simulators come back at
+// once after a write (restart-ms=0, ready-ms=0), so a run takes well under
+// a second of real time; the printers run at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/utility/ProcessRunner.h"
+
+namespace {
+
+// One printer-sim process with its --verbose log in a file of its own.
+struct Simulator {
+    Simulator(const TempFolder& folder, const std::string& name, std::vector<std::string> settings)
+        : log(folder.File(name + ".log")) {
+        std::vector<std::string> args = {"--port", "0", "--verbose", "restart-ms=0", "ready-ms=0"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        process = std::make_unique<BackgroundProcess>(PRINTER_SIM_PROGRAM, args, log);
+        const std::string prefix = "listening 127.0.0.1:";
+        if (process->FirstLine().rfind(prefix, 0) == 0) port = process->FirstLine().substr(prefix.size());
+    }
+    std::string Address() const { return "tcp://127.0.0.1:" + port; }
+    std::string Log() const { return ReadFileText(log); }
+    // How many writes of settings reached this printer, and how many it refused.
+    size_t Writes() const { return Count("write settings "); }
+    size_t Refused() const { return Count(": refused"); }
+    size_t Count(const std::string& what) const {
+        const std::string text = Log();
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    std::string log;
+    std::string port;
+    std::unique_ptr<BackgroundProcess> process;
+};
+
+class ManyPrintersProgram : public testing::Test {
+protected:
+    TempFolder folder;
+    std::string document = folder.File("doc.json");
+    std::string list = folder.File("printers.txt");
+    std::string report = folder.File("report.json");
+    std::string dataDir = folder.File("data");
+
+    void SetUp() override {
+        WriteFileText(document, R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": "OnlyOnce",
+            "AutoCutPattern": "PatternA", "AutoCutCount": "OnlyOnce", "PulseCommand1Pattern": "PatternA",
+            "PulseCommand1Count": "OnlyOnce", "PulseCommand2Pattern": "PatternB", "PulseCommand2Count": "OnlyOnce"}}})");
+    }
+
+    ProcessResult Run(std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--printers", list,      "--document", document,
+                                         "--data-dir", dataDir,   "--report",   report,
+                                         "--clock",    "virtual", "--lang-dir", LARKSPUR_LANG_DIR};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunProcess(LARKSPUR_PROGRAM, args, "", 60000);
+    }
+
+    nlohmann::json Report() const { return nlohmann::json::parse(ReadFileText(report)); }
+
+    // The report's object for `name`.
+    static nlohmann::json Entry(const nlohmann::json& r, const std::string& name) {
+        for (const auto& one : r["printers"])
+            if (one["name"] == name) return one;
+        return {};
+    }
+
+    // The table row of `name` (the line that starts with it).
+    static std::string Row(const ProcessResult& result, const std::string& name) {
+        for (const std::string& line : result.OutLines())
+            if (line.rfind(name + " ", 0) == 0 && line.find("): ") == std::string::npos) return line;
+        return {};
+    }
+};
+
+TEST_F(ManyPrintersProgram, EachPrintersOutcomeIsWhatItsOwnLogShows) {
+    Simulator good(folder, "good", {});
+    Simulator refusing(folder, "refusing", {"write=refuse"});
+    Simulator other(folder, "other", {});
+    // Takes the write and never comes back from its restart.
+    Simulator gone(folder, "gone", {"restart=never"});
+    ASSERT_FALSE(gone.port.empty());
+    ASSERT_FALSE(good.port.empty());
+    ASSERT_FALSE(refusing.port.empty());
+    ASSERT_FALSE(other.port.empty());
+    WriteFileText(list, "# three tills\ngood " + good.Address() + "\nrefusing " + refusing.Address() +
+                            "   # refuses writes\nother " + other.Address() + "\ngone " + gone.Address() + "\n");
+
+    const ProcessResult result = Run({"--jobs", "2"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+
+    // The events: every printer starts and ends once, never more than two at once.
+    int runningNow = 0, most = 0, started = 0, ended = 0;
+    for (const std::string& line : result.OutLines()) {
+        if (line.find("): started") != std::string::npos) ++started, most = std::max(most, ++runningNow);
+        if (line.find(" after ") != std::string::npos && line.find("): ") != std::string::npos) ++ended, --runningNow;
+    }
+    EXPECT_EQ(started, 4) << result.out;
+    EXPECT_EQ(ended, 4) << result.out;
+    EXPECT_EQ(most, 2) << result.out;
+
+    // The printers' own logs.
+    EXPECT_EQ(good.Writes(), 1u);
+    EXPECT_EQ(good.Refused(), 0u);
+    EXPECT_EQ(other.Writes(), 1u);
+    EXPECT_EQ(refusing.Writes(), 1u);
+    EXPECT_EQ(refusing.Refused(), 1u);
+    EXPECT_EQ(gone.Count("ack, restarting"), 1u) << gone.Log();
+    EXPECT_EQ(gone.Count("read settings"), 0u) << gone.Log();
+
+    // The table.
+    EXPECT_NE(Row(result, "good").find(" stored "), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "other").find(" stored "), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "refusing").find("not stored"), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "refusing").find("the printer refused the settings"), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "gone").find("did not come back after its restart"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("4 printers: 2 stored, 2 failed, 0 not started."), std::string::npos) << result.out;
+
+    // The report.
+    const nlohmann::json r = Report();
+    EXPECT_EQ(r["stored"], 2);
+    EXPECT_EQ(r["failed"], 2);
+    EXPECT_EQ(Entry(r, "gone")["outcome"], "not-stored");
+    EXPECT_EQ(Entry(r, "gone")["reason"], "the printer did not come back after its restart");
+    EXPECT_EQ(Entry(r, "good")["outcome"], "stored");
+    EXPECT_EQ(Entry(r, "good")["address"], good.Address());
+    EXPECT_EQ(Entry(r, "other")["outcome"], "stored");
+    EXPECT_EQ(Entry(r, "refusing")["outcome"], "not-stored");
+    EXPECT_EQ(Entry(r, "refusing")["reason"], "the printer refused the settings");
+
+    // Each printer kept its own data file; only the stored ones hold what was
+    // stored, readable with the ordinary utility.
+    for (const char* name : {"good", "other"}) {
+        const ProcessResult shown = RunProcess(
+            LARKSPUR_PROGRAM, {"--script", "--clock", "virtual", "--data", dataDir + "/" + name + ".dat"}, "record\n");
+        EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+        EXPECT_NE(shown.out.find("record: 504E44"), std::string::npos) << shown.out;
+    }
+
+    // A retry runs only the printers that did not store: one now at the
+    // address of a printer that stored, one at a printer of its own.
+    Simulator fixed(folder, "fixed", {});
+    WriteFileText(list, "good " + good.Address() + "\nrefusing " + other.Address() + "\nother " + other.Address() +
+                            "\ngone " + fixed.Address() + "\n");
+    const ProcessResult retried = Run({"--retry", report, "--report", folder.File("retry.json")});
+    EXPECT_EQ(retried.exitStatus, 0) << retried.out << retried.err;
+    EXPECT_EQ(good.Writes(), 1u) << "a printer that stored is not written again";
+    EXPECT_EQ(other.Writes(), 2u) << "the retried name, now at the other printer's address, was written";
+    EXPECT_EQ(fixed.Writes(), 1u);
+    EXPECT_NE(retried.out.find("2 printers: 2 stored, 0 failed, 0 not started."), std::string::npos) << retried.out;
+}
+
+TEST_F(ManyPrintersProgram, ADocumentWithAWrongKeyIsRefusedForEveryPrinterAndWritesNothing) {
+    Simulator a(folder, "a", {});
+    Simulator b(folder, "b", {});
+    WriteFileText(list, "a " + a.Address() + "\nb " + b.Address() + "\n");
+    WriteFileText(document, R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": 5}}})");
+
+    const ProcessResult result = Run({"--lang", "de"});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    EXPECT_EQ(a.Writes(), 0u) << a.Log();
+    EXPECT_EQ(b.Writes(), 0u) << b.Log();
+    const nlohmann::json r = Report();
+    for (const char* name : {"a", "b"}) {
+        EXPECT_EQ(Entry(r, name)["outcome"], "document-refused") << name;
+        EXPECT_EQ(Entry(r, name)["keys"], nlohmann::json::array({"Setting/Buzzer/ErrorCount"})) << name;
+        EXPECT_NE(Entry(r, name)["reason"].get<std::string>().find("holds number"), std::string::npos);
+        EXPECT_NE(Row(result, name).find("Dokument abgelehnt"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(result.out.find("Drucker  Adresse"), std::string::npos) << result.out;
+}
+
+TEST_F(ManyPrintersProgram, StopAfterStartsNoPrinterOnceThatManyFailed) {
+    Simulator refusing(folder, "refusing", {"write=refuse"});
+    Simulator later1(folder, "later1", {});
+    Simulator later2(folder, "later2", {});
+    WriteFileText(
+        list, "first " + refusing.Address() + "\nsecond " + later1.Address() + "\nthird " + later2.Address() + "\n");
+
+    const ProcessResult result = Run({"--jobs", "1", "--stop-after", "1"});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    EXPECT_EQ(refusing.Refused(), 1u);
+    // The printers after it were never reached.
+    EXPECT_EQ(later1.Count("open"), 0u) << later1.Log();
+    EXPECT_EQ(later2.Count("open"), 0u) << later2.Log();
+    const nlohmann::json r = Report();
+    EXPECT_EQ(Entry(r, "first")["outcome"], "not-stored");
+    EXPECT_EQ(Entry(r, "second")["outcome"], "not-started");
+    EXPECT_EQ(Entry(r, "third")["outcome"], "not-started");
+    EXPECT_EQ(r["not_started"], 2);
+    EXPECT_NE(result.out.find("no further printer is started"), std::string::npos) << result.out;
+    EXPECT_NE(Row(result, "third").find("not started"), std::string::npos) << result.out;
+}
+
+TEST_F(ManyPrintersProgram, AListWithABadLineIsRefusedWithItsNumberBeforeAnythingStarts) {
+    Simulator a(folder, "a", {});
+    struct Case {
+        std::string text;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"a " + a.Address() + "\n# fine\nb tcp://127.0.0.1\n", "line 3: 'b' has a bad address"},
+        {"a " + a.Address() + "\na " + a.Address() + "\n", "line 2: the name 'a' is used on line 1"},
+        {"a " + a.Address() + "\n\n../../etc/x " + a.Address() + "\n", "line 3: '../../etc/x'"},
+    };
+    for (const Case& c : cases) {
+        WriteFileText(list, c.text);
+        const ProcessResult result = Run();
+        EXPECT_EQ(result.exitStatus, 2) << c.text << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << c.text;
+        EXPECT_FALSE(FileExists(report)) << "no report for a list that was refused";
+    }
+    EXPECT_EQ(a.Count("open"), 0u) << a.Log();
+    EXPECT_FALSE(FileExists(dataDir)) << "nothing was made for a list that was refused";
+}
+
+TEST_F(ManyPrintersProgram, APrinterWhoseChildEndsAtItsStartFailsAloneWhileTheOthersStore) {
+    Simulator good(folder, "good", {});
+    // A data file that is a folder ends that printer's child before its
+    // import; the other printer's child goes on.
+    WriteFileText(list, "good " + good.Address() + "\nbroken " + good.Address() + "\n");
+    ASSERT_EQ(::mkdir((dataDir).c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dataDir + "/broken.dat").c_str(), 0755), 0);
+    const ProcessResult result = Run({"--jobs", "2"});
+    EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+    const nlohmann::json r = Report();
+    EXPECT_EQ(Entry(r, "good")["outcome"], "stored");
+    EXPECT_EQ(Entry(r, "broken")["outcome"], "not-stored");
+    EXPECT_NE(Entry(r, "broken")["reason"].get<std::string>().find("broken.dat"), std::string::npos)
+        << Entry(r, "broken")["reason"];
+    EXPECT_EQ(good.Writes(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The document's path reaches each child as a script line: one that a line
+// cannot carry would import another file or run another command.
+TEST_F(ManyPrintersProgram, ADocumentPathThatNoScriptLineCarriesIsRefused) {
+    Simulator a(folder, "a", {});
+    WriteFileText(list, "a " + a.Address() + "\n");
+    for (const std::string& path : {document + "\nset", document + " "}) {
+        // The file exists, so only its name is refused.
+        WriteFileText(path, ReadFileText(document));
+        const ProcessResult result = RunProcess(
+            LARKSPUR_PROGRAM, {"--printers", list, "--document", path, "--data-dir", dataDir, "--clock", "virtual"}, "",
+            60000);
+        EXPECT_EQ(result.exitStatus, 2) << result.out << result.err;
+        EXPECT_NE(result.err.find("line break"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(a.Count("open"), 0u) << a.Log();
+}
+
+}  // namespace
