@@ -166,6 +166,39 @@ TEST(ProgressDialog, NamesTheStageTheTerminalBoxNames) {
     }
 }
 
+// Words that change without a value (the page reconnecting in the read-back)
+// reach the dialog from the session: the text is the session's, in the
+// dialog's language, and the session hears that it was shown.
+TEST(ProgressDialog, TheSessionsWordsReplaceTheValuesOwn) {
+    static const struct {
+        uint32_t language;
+        const char* reconnecting;
+    } cases[] = {
+        {0x0409, "Reconnecting to the printer to read the settings back..."},
+        {0x0407, "Neue Verbindung zum Drucker, um die Einstellungen zurückzulesen..."},
+        {0x0411, "設定を読み戻すためにプリンターに再接続しています..."},
+    };
+    for (const auto& c : cases) {
+        const larkspur::UtilityTexts texts =
+            larkspur::UtilityTexts::Load(platform::Utf8ToUtf16(LARKSPUR_LANG_DIR), c.language);
+        Windows windows;
+        ProgressDialog progress(windows.main, texts);
+        larkspur::UiText words = larkspur::UiText::kStageReadingBack;
+        int told = 0;
+        progress.SetWords([&words] { return words; }, [&told] { ++told; });
+        HWND dialog = progress.Create();
+        ASSERT_NE(dialog, nullptr);
+        HWND stage = progress.StageWindow();
+        SendMessageW(dialog, UWM_SET_PROGRESS, 99, 0);
+        EXPECT_EQ(platform::Utf16ToUtf8(TextOf(stage)), texts.Get(larkspur::UiText::kStageReadingBack));
+        words = larkspur::UiText::kStageReconnectingReadBack;
+        SendMessageW(dialog, kProgressWordsChanged, 0, 0);
+        EXPECT_EQ(platform::Utf16ToUtf8(TextOf(stage)), c.reconnecting) << std::hex << c.language;
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(progress.Position(), 99) << "the bar keeps the last value";
+    }
+}
+
 TEST(ProgressDialog, CreateMakesAHiddenOwnedDialogWithAProgressBar) {
     Windows windows;
     ProgressDialog progress(windows.main, kEnglish);
