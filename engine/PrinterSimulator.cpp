@@ -81,6 +81,8 @@ const char* PrinterSimulator::SettingsHelp() {
            "  readback=differ          report other settings than stored (bytes 0-15)\n"
            "  readback=differ-tail     echo bytes 16-35 of a read changed\n"
            "  readback=same            report what is stored (default)\n"
+           "  readback=drop            at the next settings read, drop the connection and stay\n"
+           "                           off, as restart=never (restart=normal brings it back)\n"
            "  restart=never|normal     after a write, never come back (or come back as timed)\n"
            "  restart-ms=N             after a write, the printer is off for N ms (default 3000)\n"
            "  ready-ms=N               then its status stays not ready for N ms (default 600)\n"
@@ -126,10 +128,12 @@ bool PrinterSimulator::ConfigureLocked(std::string_view setting, std::string* er
         if (!ParseUnsigned(value, &n)) return bad();
         f.readFailures = n;
     } else if (key == "readback") {
-        if (!Choose<Readback>(
-                value,
-                {{"differ", Readback::kDiffer}, {"differ-tail", Readback::kDifferTail}, {"same", Readback::kSame}},
-                &f.readback))
+        if (!Choose<Readback>(value,
+                              {{"differ", Readback::kDiffer},
+                               {"differ-tail", Readback::kDifferTail},
+                               {"same", Readback::kSame},
+                               {"drop", Readback::kDrop}},
+                              &f.readback))
             return bad();
     } else if (key == "restart") {
         if (!Choose<Restart>(value, {{"never", Restart::kNever}, {"normal", Restart::kNormal}}, &f.restart))
@@ -318,6 +322,17 @@ PrinterSimulator::Answer PrinterSimulator::HandleLocked(Phase phase, const Frame
             if (payload.size() != kSettingsTailSize) return reply(kNakBadRequest);
             ++readRequests;
             if (settling) return reply(kNakBusy);
+            if (faults.readback == Readback::kDrop) {
+                // The printer goes off in the middle of the read-back: no
+                // answer, every connection dropped, and off until told to
+                // come back.
+                faults.readback = Readback::kSame;
+                faults.restart = Restart::kNever;
+                restartPending = true;
+                restartStartTick = GetTickCount();
+                ++epoch;
+                return Answer{{}, Connection::kDrop};
+            }
             if (faults.readFailures > 0) {
                 --faults.readFailures;
                 return reply(kNakFailed);

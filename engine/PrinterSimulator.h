@@ -108,7 +108,7 @@ private:
     enum class Step { kWorks, kFails };
     enum class Restart { kNormal, kNever };
     enum class Functions { kUsable, kUnusable };
-    enum class Readback { kSame, kDiffer, kDifferTail };
+    enum class Readback { kSame, kDiffer, kDifferTail, kDrop };
 
     struct Faults {
         Request write = Request::kAccept;

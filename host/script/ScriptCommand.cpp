@@ -51,6 +51,7 @@ const VerbInfo kVerbs[] = {
     {"printer", ScriptVerb::Printer, "printer SETTING=VALUE"},
     {"answer", ScriptVerb::Answer, "answer yes|no|ok"},
     {"help", ScriptVerb::Help, "help"},
+    {"clock", ScriptVerb::Clock, "clock"},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class ScriptVerb {
     Printer,   // text = the setting as the simulator reads it ("help" lists them)
     Answer,    // number = IDYES, IDNO or IDOK
     Help,
+    Clock,
 };
 
 struct ScriptCommand {

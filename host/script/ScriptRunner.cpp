@@ -3,6 +3,7 @@
 #include "host/hostkit/LineEscape.h"
 #include "host/session/MessageBoxButtons.h"
 #include "host/session/TextCells.h"
+#include "platform/win32.h"
 #include "plugin/PluginExports.h"
 
 namespace larkspur {
@@ -122,6 +123,7 @@ void ScriptRunner::Execute(const ScriptCommand& command) {
         {ScriptVerb::Printer, &ScriptRunner::RunPrinter},
         {ScriptVerb::Answer, &ScriptRunner::RunAnswer},
         {ScriptVerb::Help, &ScriptRunner::RunHelp},
+        {ScriptVerb::Clock, &ScriptRunner::RunClock},
     };
     if (command.verb == ScriptVerb::Skip) return;
     if (command.verb == ScriptVerb::Error) {
@@ -248,6 +250,13 @@ void ScriptRunner::RunHelp(const ScriptCommand&) {
     std::string line = "help:";
     for (const std::string& command : Lines(ScriptCommandList())) line += (line.size() > 5 ? " | " : " ") + command;
     Emit(line);
+}
+
+void ScriptRunner::RunClock(const ScriptCommand&) {
+    // The tick count the plug-in's waits run on: under --clock virtual it
+    // moves only by what they slept, so two readings around a command tell
+    // how long its waits were.
+    Emit("clock: " + std::to_string(GetTickCount()) + " ms");
 }
 
 int ScriptRunner::Run(std::istream& in) {

@@ -79,6 +79,7 @@ private:
     void RunPrinter(const ScriptCommand& command);
     void RunAnswer(const ScriptCommand& command);
     void RunHelp(const ScriptCommand& command);
+    void RunClock(const ScriptCommand& command);
     int AnswerBox(const MessageBoxRecorder::Box& box);
 
     LarkspurSession& session;

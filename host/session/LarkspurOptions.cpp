@@ -562,6 +562,8 @@ happen; a bad command prints "error: ..." and the run goes on:
   answer yes|no|ok       the answer to the next message box (otherwise the
                          box's default button)
   help                   list these commands
+  clock                  the tick count the waits run on, "clock: N ms" (under
+                         --clock virtual it moves only by what they waited)
 
 Exit status: 0 done, 1 the program could not start (or the plug-in closed
 it), 2 bad options, 3 the settings could not be saved in the data file.

@@ -32,6 +32,18 @@ void InitialiseCommonControls() {
     InitCommonControlsEx(&classes);
 }
 
+// A dialog's filter: the kind of file the dialog is for, then every file.
+std::u16string FilterOf(const larkspur::UtilityTexts& texts, larkspur::UiText kind, const std::u16string& pattern) {
+    std::u16string filter;
+    for (const std::u16string& part :
+         {platform::Utf8ToUtf16(texts.Get(kind)), pattern,
+          platform::Utf8ToUtf16(texts.Get(larkspur::UiText::kWinFilterAll)), std::u16string(u"*.*")}) {
+        filter += part;
+        filter += u'\0';
+    }
+    return filter;
+}
+
 }  // namespace
 
 larkspur::UtilityTexts WindowTexts(const larkspur::LarkspurOptions& options) { return larkspur::TextsOf(options); }
@@ -45,15 +57,14 @@ std::u16string PrinterInWords(const larkspur::LarkspurOptions& options, const la
 
 FileDialogWords FileDialogTexts(const larkspur::UtilityTexts& texts, bool forSaving) {
     using larkspur::UiText;
-    FileDialogWords words;
-    words.title = platform::Utf8ToUtf16(texts.Get(forSaving ? UiText::kWinExportTitle : UiText::kWinImportTitle));
-    for (const std::u16string& part :
-         {platform::Utf8ToUtf16(texts.Get(UiText::kWinFilterJson)), std::u16string(u"*.json"),
-          platform::Utf8ToUtf16(texts.Get(UiText::kWinFilterAll)), std::u16string(u"*.*")}) {
-        words.filter += part;
-        words.filter += u'\0';
-    }
-    return words;
+    return {platform::Utf8ToUtf16(texts.Get(forSaving ? UiText::kWinExportTitle : UiText::kWinImportTitle)),
+            FilterOf(texts, UiText::kWinFilterJson, u"*.json")};
+}
+
+FileDialogWords DataFileDialogTexts(const larkspur::UtilityTexts& texts) {
+    using larkspur::UiText;
+    return {platform::Utf8ToUtf16(texts.Get(UiText::kWinDataFileTitle)),
+            FilterOf(texts, UiText::kWinFilterData, u"*.dat")};
 }
 
 HostWindows::HostWindows(larkspur::LarkspurSession& hostSession, const larkspur::UtilityTexts& texts,

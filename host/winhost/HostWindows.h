@@ -38,6 +38,8 @@ struct FileDialogWords {
     std::u16string filter;
 };
 FileDialogWords FileDialogTexts(const larkspur::UtilityTexts& texts, bool forSaving);
+// The same for the file the settings are saved in instead of the data file.
+FileDialogWords DataFileDialogTexts(const larkspur::UtilityTexts& texts);
 
 class HostWindows {
 public:

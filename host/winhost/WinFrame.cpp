@@ -42,7 +42,10 @@ constexpr DWORD kFrameStyle =
 
 constexpr WORD Id(FrameCommand command) { return static_cast<WORD>(command); }
 
-bool IsFrameCommand(WORD id) { return id >= Id(FrameCommand::kExport) && id <= Id(FrameCommand::kCommit); }
+constexpr WORD kFirstCommand = Id(FrameCommand::kExport);
+constexpr WORD kLastCommand = Id(FrameCommand::kChangeDataFile);
+
+bool IsFrameCommand(WORD id) { return id >= kFirstCommand && id <= kLastCommand; }
 
 std::u16string Wide(const std::string& utf8) { return platform::Utf8ToUtf16(utf8); }
 
@@ -169,6 +172,8 @@ void WinFrame::BuildMenu() {
              {
                  {FrameCommand::kExport, UiText::kWinMenuExport, UiText::kWinKeyExport},
                  {FrameCommand::kImport, UiText::kWinMenuImport, UiText::kWinKeyImport},
+                 // Where the "not saved" sentences send the user.
+                 Plain(FrameCommand::kChangeDataFile, UiText::kWinMenuDataFile),
                  {FrameCommand::kExit, UiText::kWinMenuExit, UiText::kWinKeyExit, true},
              });
     HMENU printer = CreatePopupMenu();
@@ -410,7 +415,7 @@ void WinFrame::SetPageShown(bool shown) {
 }
 
 void WinFrame::OfferOnlyExit() {
-    for (WORD id = Id(FrameCommand::kExport); id <= Id(FrameCommand::kReadFromPrinter); ++id)
+    for (WORD id = kFirstCommand; id <= kLastCommand; ++id)
         if (id != Id(FrameCommand::kExit)) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
     if (setButton) EnableWindow(setButton, FALSE);
     if (shortcuts) DestroyAcceleratorTable(shortcuts);

@@ -10,6 +10,7 @@
 // Every word the frame shows is one of the utility's texts (UtilityTexts), in
 // the language it is given: the menu, the shortcuts' names, the button.
 //   File     Export settings...  Ctrl+E    Import settings...  Ctrl+I
+//            Save the settings in another data file...
 //            Exit                Alt+F4
 //   Printer  Set                 F5        Read printer settings (from the
 //                                          imported file)
@@ -53,7 +54,8 @@ enum class FrameCommand : WORD {
     kShowPage,
     kReload,
     kCommit,
-    kReadFromPrinter,  // the last: OfferOnlyExit greys every command up to it
+    kReadFromPrinter,
+    kChangeDataFile,  // the last: IsFrameCommand and OfferOnlyExit take every command up to it
 };
 
 class WinFrame {

@@ -109,6 +109,7 @@ private:
     void Set();
     void Export();
     void Import();
+    void ChangeDataFile();
     void LeavePage(bool thenQuit);
     void Quit();
 
@@ -116,9 +117,15 @@ private:
     void Finish();
     // The outcome's sentence in the status bar, in place of the last one.
     void Say(const Outcome& outcome);
-    // The file of an export or import, from the system's file dialog; empty
-    // when the person cancelled.
-    std::optional<std::string> AskForFile(bool forSaving);
+    // The file of an export, an import or another data file, from the
+    // system's file dialog with `words`; empty when the person cancelled.
+    struct FileQuestion {
+        FileDialogWords words;
+        bool forSaving;
+        std::string suggested;
+        const char16_t* extension;
+    };
+    std::optional<std::string> AskForFile(const FileQuestion& question);
 
     larkspur::UtilityTexts texts;
     LarkspurSession session;
@@ -230,6 +237,9 @@ void WindowedFrontEnd::OnCommand(FrameCommand command) {
         case FrameCommand::kCommit:
             Say(commands.Commit());
             break;
+        case FrameCommand::kChangeDataFile:
+            ChangeDataFile();
+            break;
         case FrameCommand::kLeavePage:
             LeavePage(false);
             break;
@@ -252,18 +262,19 @@ void WindowedFrontEnd::Say(const Outcome& outcome) {
     if (windows) windows->Frame().SetStatus(Wide(Describe(outcome)));
 }
 
-std::optional<std::string> WindowedFrontEnd::AskForFile(bool forSaving) {
+std::optional<std::string> WindowedFrontEnd::AskForFile(const FileQuestion& question) {
     std::vector<char16_t> name(MAX_PATH * 4, u'\0');
-    const std::u16string suggested = Wide(commands.LastFile());
+    const std::u16string suggested = Wide(question.suggested);
     suggested.copy(name.data(), name.size() - 1);
-    const FileDialogWords words = FileDialogTexts(texts, forSaving);
+    const FileDialogWords& words = question.words;
+    const bool forSaving = question.forSaving;
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = session.MainWindowHandle();
     dialog.lpstrFilter = words.filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrDefExt = u"json";
+    dialog.lpstrDefExt = question.extension;
     dialog.lpstrTitle = words.title.c_str();
     dialog.Flags =
         OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | (forSaving ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
@@ -295,13 +306,23 @@ void WindowedFrontEnd::Export() {
             return;
         }
     }
-    std::optional<std::string> file = AskForFile(true);
+    std::optional<std::string> file = AskForFile({FileDialogTexts(texts, true), true, commands.LastFile(), u"json"});
     Say(file ? commands.Export(*file) : Outcome(Happened::kCancelled));
 }
 
 void WindowedFrontEnd::Import() {
-    std::optional<std::string> file = AskForFile(false);
+    std::optional<std::string> file = AskForFile({FileDialogTexts(texts, false), false, commands.LastFile(), u"json"});
     Say(file ? commands.Import(*file) : Outcome(Happened::kCancelled));
+}
+
+void WindowedFrontEnd::ChangeDataFile() {
+    // The data file's own name is suggested: its folder may be the one that
+    // went away, and the dialog starts where it can.
+    const std::string& current = session.DataPath();
+    const size_t slash = current.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    std::optional<std::string> file = AskForFile({DataFileDialogTexts(texts), true, name, u"dat"});
+    Say(file ? commands.ChangeDataFile(*file) : Outcome(Happened::kCancelled));
 }
 
 void WindowedFrontEnd::LeavePage(bool thenQuit) {

@@ -8,8 +8,8 @@
 // Two ways to run, chosen by the options:
 //   windowed  the person works with the page; message boxes are the system's
 //             own and the person answers them; every menu command ends with a
-//             sentence in the status bar; export and import ask for the file
-//             with the system's file dialogs.
+//             sentence in the status bar; export, import and another data
+//             file ask for the file with the system's file dialogs.
 //   scripted  (--script) the actions of the terminal utility's scripted mode,
 //             read from standard input and carried out by the same runner
 //             (host/script/ScriptRunner.h), with the same result lines on

@@ -15,10 +15,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "host/session/UtilityTexts.h"
 #include "langres/CLangResInfoMgr.h"
 #include "langres/LangMessages.h"
 #include "langres/LangResult.h"
 #include "langres/langcheck/RequiredTexts.h"
+#include "platform/AsciiCase.h"
 #include "platform/ProfileReader.h"
 #include "platform/TextConversion.h"
 #include "platform/win32.h"
@@ -179,6 +181,97 @@ void LangCheckReport::Info(const std::string& text) {
     if (!quiet) out << "  " << text << "\n";
 }
 
+namespace {
+
+// The reader matches names ignoring the case of ASCII letters only, by the
+// platform's own comparison.
+bool SameSectionName(std::u16string_view a, std::u16string_view b) { return platform::EqualsIgnoreAsciiCase(a, b); }
+
+}  // namespace
+
+// Section names as the reader tells them apart: ASCII letters folded.
+// Made once for the file, with open addressing over one array: no
+// allocation per name, slots of eight bytes (the name's place and part of
+// its hash), for a file of a great many sections. It tells which sections
+// are the first of their name (the one the reader reads) and finds a name's
+// first section in one probe, where a walk over the sections would touch
+// every one of them for each name looked up.
+class FoldedNameSet {
+public:
+    explicit FoldedNameSet(const std::vector<platform::ProfileSection>& named) : sections(named) {
+        size_t size = 16;
+        while (size < named.size() * 2) size *= 2;
+        slots.assign(size, Slot{});
+        // The names' hashes first, in one pass over the names in file order
+        // (each name is fetched ahead of its turn), so that the inserts
+        // after it wait for memory as little as they can.
+        std::vector<size_t> hashes(named.size());
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (i + kAhead < named.size()) __builtin_prefetch(named[i + kAhead].name.data());
+            hashes[i] = Hash(named[i].name);
+        }
+        first.resize(named.size());
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < named.size(); ++i) {
+            if (i + kAhead < named.size()) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
+            Slot& slot = slots[SlotOf(named[i].name, hashes[i])];
+            first[i] = slot.place == 0;
+            if (first[i]) slot = {static_cast<uint32_t>(i + 1), Tag(hashes[i])};
+        }
+    }
+    // Whether sections[index] is the first section of its name.
+    bool IsFirst(size_t index) const { return first[index] != 0; }
+    // The first section named `name`, as FindProfileSection answers it.
+    const platform::ProfileSection* Find(std::u16string_view name) const {
+        const Slot& slot = slots[SlotOf(name, Hash(name))];
+        return slot.place == 0 ? nullptr : &sections[slot.place - 1];
+    }
+
+private:
+    struct Slot {
+        uint32_t place = 0;  // the section's index + 1; 0 for a free slot
+        uint32_t tag = 0;
+    };
+    // The place of the slot holding `name`, or of the free slot where it
+    // belongs.
+    size_t SlotOf(std::u16string_view name, size_t hash) const {
+        const size_t mask = slots.size() - 1;
+        const uint32_t tag = Tag(hash);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot& slot = slots[at];
+            if (slot.place == 0 || (slot.tag == tag && SameSectionName(sections[slot.place - 1].name, name))) return at;
+        }
+    }
+    // The high half, which the slot index seldom uses; a 32-bit build has
+    // no high half and takes the whole hash.
+    static uint32_t Tag(size_t hash) {
+        return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
+    }
+    // Four units at a time, each with bit 5 cleared: that folds the case of
+    // ASCII letters as the reader does (and merges a few other pairs, such
+    // as '@' and '`', which SameSectionName tells apart), so that names the
+    // reader takes for one hash alike, without a serial step per unit.
+    static size_t Hash(std::u16string_view name) {
+        constexpr uint64_t kNoBit5 = 0xFFDFFFDFFFDFFFDFu;
+        constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+        uint64_t hash = name.size();
+        size_t at = 0;
+        for (; at + 4 <= name.size(); at += 4) {
+            uint64_t word;
+            std::memcpy(&word, name.data() + at, sizeof word);
+            hash = (hash ^ (word & kNoBit5)) * kMultiplier;
+            hash ^= hash >> 29;
+        }
+        for (; at < name.size(); ++at) hash = (hash ^ (name[at] & 0xFFDFu)) * kMultiplier;
+        hash *= kMultiplier;
+        return static_cast<size_t>(hash ^ (hash >> 32));
+    }
+    const std::vector<platform::ProfileSection>& sections;
+    std::vector<Slot> slots;
+    std::vector<char> first;
+};
+
 int LangCheckReport::CheckFile(const std::u16string& path, const std::string& displayPath) {
     out << "langcheck: " << displayPath << "\n";
     auto finish = [&] {
@@ -198,12 +291,13 @@ int LangCheckReport::CheckFile(const std::u16string& path, const std::string& di
     std::vector<platform::ProfileSection> sections = platform::ParseProfileText(text);
     if (!bytes.empty() && sections.empty()) sections.push_back(platform::ProfileSection{std::u16string(), {}});
     CheckEncoding(bytes, text);
-    CheckSectionNames(sections);
+    const FoldedNameSet names(sections);
+    CheckSectionNames(sections, names);
     for (std::u16string_view pageName : kLoadedPageNames) {
         recorder = std::make_unique<LangLoadRecorder>();
-        CheckPage(sections, pageName);
+        CheckPage(names, pageName);
     }
-    CheckUtilityTexts(sections);
+    CheckUtilityTexts(names.Find(larkspur::kUtilityTextSection));
     return finish();
 }
 
@@ -252,6 +346,22 @@ size_t LineOf(const Text& text, size_t at) {
     return line;
 }
 
+// Whether the text holds a NUL or a surrogate. Whole blocks of a fixed
+// size are looked at without a branch per unit, which the compiler does many
+// units at a time; the scan stops after the first block with one.
+bool AnyNulOrSurrogate(std::u16string_view units) {
+    const auto suspect = [](char16_t unit) { return unit == 0 || (unit & 0xF800) == 0xD800; };
+    constexpr size_t kBlock = 256;
+    size_t start = 0;
+    for (; start + kBlock <= units.size(); start += kBlock) {
+        const char16_t* block = units.data() + start;
+        unsigned suspects = 0;
+        for (size_t i = 0; i < kBlock; ++i) suspects |= static_cast<unsigned>(suspect(block[i]));
+        if (suspects != 0) return true;
+    }
+    return std::any_of(units.begin() + start, units.end(), suspect);
+}
+
 // Names the first few places of one kind of damage and how many there are.
 class DamageList {
 public:
@@ -296,8 +406,7 @@ void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16stri
         DamageList nul("a NUL character",
                        "the reader ends the section name, key or value it stands in there and drops the rest of it");
         // Most files hold neither: one quick pass says so.
-        const bool anySuspect = std::any_of(units.begin(), units.end(),
-                                            [](char16_t unit) { return unit == 0 || (unit & 0xF800) == 0xD800; });
+        const bool anySuspect = AnyNulOrSurrogate(units);
         for (size_t i = 0; anySuspect && i < units.size(); ++i) {
             const char16_t unit = units[i];
             if (unit == 0) {
@@ -347,98 +456,32 @@ void LangCheckReport::CheckEncoding(const std::string& bytes, const std::u16stri
 
 namespace {
 
-bool SameSectionName(std::u16string_view a, std::u16string_view b) {
-    // The reader matches names ignoring the case of ASCII letters only.
-    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
-
-char16_t Folded(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-// Section names as the reader tells them apart: ASCII letters folded.
-// A set of names with open addressing over one array made at the start:
-// no allocation per name, and slots of eight bytes (the name's place and
-// part of its hash), for a file of a great many sections.
-class FoldedNameSet {
-public:
-    explicit FoldedNameSet(const std::vector<platform::ProfileSection>& named) : sections(named) {
-        size_t size = 16;
-        while (size < named.size() * 2) size *= 2;
-        slots.assign(size, Slot{});
-        // The names' hashes first, in one pass over the names in file order
-        // (each name is fetched ahead of its turn), so that the inserts
-        // after it wait for memory as little as they can.
-        hashes.resize(named.size());
-        constexpr size_t kAhead = 8;
-        for (size_t i = 0; i < named.size(); ++i) {
-            if (i + kAhead < named.size()) __builtin_prefetch(named[i + kAhead].name.data());
-            hashes[i] = Hash(named[i].name);
-        }
-    }
-    // False when a name equal to that of sections[index] is in the set
-    // already. Call with every index in order.
-    bool Insert(size_t index) {
-        const size_t mask = slots.size() - 1;
-        constexpr size_t kAhead = 8;
-        if (index + kAhead < hashes.size()) __builtin_prefetch(&slots[hashes[index + kAhead] & mask]);
-        const std::u16string_view name = sections[index].name;
-        const size_t hash = hashes[index];
-        // The high half, which the slot index seldom uses; a 32-bit build has
-        // no high half and takes the whole hash.
-        const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> (sizeof hash > 4 ? 32 : 0));
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots[at];
-            if (slot.place == 0) {
-                slot = {static_cast<uint32_t>(index + 1), tag};
-                return true;
-            }
-            if (slot.tag == tag && SameSectionName(sections[slot.place - 1].name, name)) return false;
-        }
-    }
-
-private:
-    static size_t Hash(std::u16string_view name) {
-        uint64_t hash = 14695981039346656037u;
-        for (char16_t c : name) hash = (hash ^ Folded(c)) * 1099511628211u;
-        return static_cast<size_t>(hash ^ (hash >> 29));
-    }
-    struct Slot {
-        uint32_t place = 0;  // the section's index + 1; 0 for a free slot
-        uint32_t tag = 0;
-    };
-    const std::vector<platform::ProfileSection>& sections;
-    std::vector<size_t> hashes;
-    std::vector<Slot> slots;
-};
-
 bool StartsWithName(std::u16string_view name, std::u16string_view prefix) {
     return name.size() >= prefix.size() && SameSectionName(name.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
 
-void LangCheckReport::CheckSectionNames(const std::vector<platform::ProfileSection>& sections) {
-    // The sections the plug-in reads; a file may hold other plug-ins' too.
-    std::vector<std::u16string> read;
+void LangCheckReport::CheckSectionNames(const std::vector<platform::ProfileSection>& sections,
+                                        const FoldedNameSet& names) {
+    // The sections the plug-in reads, found by name (a file may hold a great
+    // many sections, most of them other plug-ins'): a first section of its
+    // name is read when it is one of these.
+    std::vector<const platform::ProfileSection*> read;
     for (std::u16string_view pageName : kLoadedPageNames)
         for (int kind = 0; kind <= static_cast<int>(LangSectionKind::ListCtrlItems); ++kind)
-            read.push_back(LangSectionName(static_cast<LangSectionKind>(kind), pageName));
+            if (const platform::ProfileSection* found =
+                    names.Find(LangSectionName(static_cast<LangSectionKind>(kind), pageName)))
+                read.push_back(found);
 
-    // Names as the reader matches them, ASCII letters folded; looked at in
-    // place (a file may hold a great many sections).
-    FoldedNameSet seen(sections);
     for (size_t i = 0; i < sections.size(); ++i) {
         const std::u16string& name = sections[i].name;
-        const bool repeated = !seen.Insert(i);
-        if (repeated) {
+        if (!names.IsFirst(i)) {
             Warning("section [" + U8(name) + "] appears more than once; only the first is read, the " +
                     std::to_string(sections[i].entries.size()) + " entries of this one are not");
             continue;
         }
-        const bool known =
-            std::any_of(read.begin(), read.end(), [&](const std::u16string& r) { return SameSectionName(r, name); });
-        if (known) continue;
+        if (std::find(read.begin(), read.end(), &sections[i]) != read.end()) continue;
         const bool ours = std::any_of(std::begin(kLoadedPageNames), std::end(kLoadedPageNames),
                                       [&](std::u16string_view page) { return StartsWithName(name, page); }) ||
                           StartsWithName(name, u"CMN_");
@@ -486,7 +529,7 @@ bool OffersCode(const BuzzerPageCombo& combo, int32_t data) {
 
 }  // namespace
 
-void LangCheckReport::CheckPage(const std::vector<platform::ProfileSection>& sections, std::u16string_view pageName) {
+void LangCheckReport::CheckPage(const FoldedNameSet& names, std::u16string_view pageName) {
     out << "[" << U8(pageName) << "]\n";
     CLangResInfoMgr holder;
     recorder->holder = &holder;
@@ -497,7 +540,7 @@ void LangCheckReport::CheckPage(const std::vector<platform::ProfileSection>& sec
     for (LangSectionKind kind : kLangLoadOrder) {
         const std::u16string name = LangSectionName(kind, pageName);
         text.clear();
-        if (const platform::ProfileSection* section = platform::FindProfileSection(sections, name))
+        if (const platform::ProfileSection* section = names.Find(name))
             for (const std::u16string& entry : section->entries) text.append(entry).push_back(u'\0');
         // A missing or empty section reads as not found, as ReadSection says.
         const int result = text.empty() ? kLangNotFound : kLangOk;

@@ -28,6 +28,7 @@
 class CComboBoxResInfo;
 class CLangInfoBase;
 class CLangResInfoMgr;
+class FoldedNameSet;
 class LangLoadRecorder;
 struct BuzzerPageCombo;
 
@@ -52,11 +53,12 @@ private:
     // surrogates, NULs, UTF-16 that lost its mark.
     // `text`: the bytes decoded as the profile reader decodes them.
     void CheckEncoding(const std::string& bytes, const std::u16string& text);
-    // Sections read twice over (only the first counts) or misnamed.
-    void CheckSectionNames(const std::vector<platform::ProfileSection>& sections);
+    // Sections read twice over (only the first counts) or misnamed; `names`
+    // is the set of the sections' names, made once for the file.
+    void CheckSectionNames(const std::vector<platform::ProfileSection>& sections, const FoldedNameSet& names);
     // Loads the page name from the file and reports what loaded, then checks
     // it against what the plug-in asks of that page name.
-    void CheckPage(const std::vector<platform::ProfileSection>& sections, std::u16string_view pageName);
+    void CheckPage(const FoldedNameSet& names, std::u16string_view pageName);
     // The messages shown by id from this page name's texts.
     void CheckMessages(const CLangResInfoMgr& holder, std::u16string_view pageName);
     // The controller's question, joined from its messages.
@@ -69,8 +71,9 @@ private:
     void CheckItemsOfBox(const BuzzerPageCombo& combo, const std::vector<const CComboBoxResInfo*>& items);
     // Every code a box of the page offers has an item.
     void CheckEveryCodeOffered(const CLangResInfoMgr& holder);
-    // The utility's own section (UtilityTextCheck.cpp).
-    void CheckUtilityTexts(const std::vector<platform::ProfileSection>& sections);
+    // The utility's own section (UtilityTextCheck.cpp): `found` is its
+    // first section in the file, null when there is none.
+    void CheckUtilityTexts(const platform::ProfileSection* found);
 
     // Why a text the page shows cannot be shown as the localiser meant (it is
     // empty, or a malformed reference that shows as written), as the end of a

@@ -6,10 +6,9 @@
 #include "langres/langcheck/LangCheckReport.h"
 #include "platform/TextConversion.h"
 
-void LangCheckReport::CheckUtilityTexts(const std::vector<platform::ProfileSection>& sections) {
+void LangCheckReport::CheckUtilityTexts(const platform::ProfileSection* found) {
     using larkspur::UtilityTextFinding;
     const std::string section = "[" + platform::Utf16ToUtf8(larkspur::kUtilityTextSection) + "]";
-    const platform::ProfileSection* found = platform::FindProfileSection(sections, larkspur::kUtilityTextSection);
     const bool present = found != nullptr && !found->entries.empty();
     const std::vector<larkspur::UtilityTextEntry> entries =
         present ? larkspur::UtilityTexts::EntriesOf(found->entries) : std::vector<larkspur::UtilityTextEntry>{};

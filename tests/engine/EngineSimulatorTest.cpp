@@ -398,6 +398,29 @@ TEST_F(EngineFaultSequences, ReadbackFaultsChangeWhatIsReported) {
     EXPECT_EQ(read, written);
 }
 
+// readback=drop: the printer answers the write, comes back, and goes off at
+// the first read: no answer, the port's connection gone, and it stays off
+// (open and the reconnect's preparation fail) until restart=normal.
+TEST_F(EngineFaultSequences, ReadbackDropTakesThePrinterOffAtTheRead) {
+    SettingsBlock written = SettingsBlock::Of(kWords);
+    ASSERT_EQ(engine.Write(handle, written.bytes), kEngineSuccess);
+    BringBack();
+    ASSERT_TRUE(printer.Configure("readback=drop"));
+    SettingsBlock read;
+    EXPECT_NE(ReadInto(&read), kEngineSuccess);
+    platform::AdvanceVirtualClock(3600 * 1000);
+    EXPECT_EQ(printer.CurrentPhase(), PrinterSimulator::Phase::kDown);
+    EXPECT_NE(ReadInto(&read), kEngineSuccess);
+    EXPECT_NE(port->Open(1), 0);
+    EXPECT_NE(port->resetA(DeviceInfo()), 0);
+
+    ASSERT_TRUE(port->Configure("restart=normal"));
+    platform::AdvanceVirtualClock(3600 * 1000);
+    ASSERT_EQ(port->Open(1), 0);
+    ASSERT_EQ(ReadInto(&read), kEngineSuccess);
+    EXPECT_EQ(read, written);
+}
+
 // restart=never: the printer stays off (probe and open fail) however long one
 // waits, until restart=normal brings it back.
 TEST_F(EngineFaultSequences, RestartNeverKeepsThePrinterOff) {
@@ -503,9 +526,10 @@ TEST(PrinterSimulatorSettings, RefusesUnknownKeysAndBadValues) {
 
 TEST(PrinterSimulatorSettings, HelpNamesEverySetting) {
     std::string help = PrinterSimulator::SettingsHelp();
-    for (const char* key : {"write=refuse", "write-result=N", "read-fail=N", "readback=differ", "readback=differ-tail",
-                            "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail",
-                            "reset-b=fail", "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
+    for (const char* key :
+         {"write=refuse", "write-result=N", "read-fail=N", "readback=differ", "readback=differ-tail", "readback=drop",
+          "restart=never", "restart-ms=N", "ready-ms=N", "open-fail=N", "available=0", "reset-a=fail", "reset-b=fail",
+          "confirm=fail", "status=N", "status=fail", "test=refuse", "reset"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

@@ -333,10 +333,10 @@ TEST(PrinterSimProgram, HelpExplainsEveryOption) {
     EXPECT_EQ(out.exitStatus, 0);
     for (const char* word : {"--port",        "--idle-ms",      "--verbose",    "127.0.0.1",
                              "write=refuse",  "write-result=N", "read-fail=N",  "readback=differ-tail",
-                             "restart=never", "restart-ms=N",   "ready-ms=N",   "open-fail=N",
-                             "available=0",   "reset-a=fail",   "reset-b=fail", "confirm=fail",
-                             "status=N",      "status=fail",    "test=refuse",  "reset",
-                             "--version"})
+                             "readback=drop", "restart=never",  "restart-ms=N", "ready-ms=N",
+                             "open-fail=N",   "available=0",    "reset-a=fail", "reset-b=fail",
+                             "confirm=fail",  "status=N",       "status=fail",  "test=refuse",
+                             "reset",         "--version"})
         EXPECT_NE(out.out.find(word), std::string::npos) << word;
 }
 

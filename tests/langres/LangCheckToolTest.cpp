@@ -348,6 +348,39 @@ TEST(Langcheck, ManySectionsAreCheckedQuickly) {
     EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// Only the case of ASCII letters makes two section names one, as the reader
+// matches them: names that differ in any other character, even one a single
+// bit away from it as a letter's other case is ("@" and "`", "[" and "{",
+// "É" and "é"), are sections of their own.
+TEST(Langcheck, OnlyTheCaseOfAsciiLettersMakesASectionRepeated) {
+    static const struct {
+        const char* first;
+        const char* second;
+        bool repeated;
+    } cases[] = {
+        {"Other_Plugin", "OTHER_PLUGIN", true},
+        {"Other_Plugin", "other_plugin", true},
+        {"AB@", "AB`", false},
+        {"AB[", "AB{", false},
+        {"ÉCOLE", "éCOLE", false},
+        {"ÉCOLE", "École", true},
+        {"PAGE_12345", "page_12345", true},
+        {"PAGE_12345", "PAGE_12346", false},
+        {"Page_12345", "Pagf_12345", false},
+    };
+    for (const auto& c : cases) {
+        TempLangDir dir;
+        dir.WriteUtf16("0409.DAT", kComplete + "[" + c.first + "]\nk=1\n[" + c.second + "]\nk=2\n");
+        const ToolRun run = Langcheck("--quiet " + Quote(dir.Path()) + " 0409");
+        const bool reported =
+            run.output.find("section [" + std::string(c.second) + "] appears more than once") != std::string::npos;
+        EXPECT_EQ(reported, c.repeated) << c.first << " / " << c.second << "\n" << run.output;
+        EXPECT_EQ(run.output.find("section [" + std::string(c.first) + "] appears"), std::string::npos)
+            << c.first << " / " << c.second << "\n"
+            << run.output;
+    }
+}
+
 // The raw mode serves the nameless section, as the reader does, and gives
 // the reader's answer for a missing file too.
 TEST(Langcheck, RawModeTakesTheNamelessSectionAndAMissingFile) {

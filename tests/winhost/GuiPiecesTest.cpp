@@ -279,8 +279,8 @@ TEST_F(FrameTest, TheMenuBarOffersEveryCommand) {
     ASSERT_EQ(menu, frame->Menu());
     EXPECT_EQ(MenuLabels(menu), (std::vector<std::u16string>{u"&File", u"&Printer", u"P&age"}));
     EXPECT_EQ(MenuLabels(GetSubMenu(menu, 0)),
-              (std::vector<std::u16string>{u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"",
-                                           u"E&xit\tAlt+F4"}));
+              (std::vector<std::u16string>{u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I",
+                                           u"Save the settings in another &data file...", u"", u"E&xit\tAlt+F4"}));
     EXPECT_EQ(MenuLabels(GetSubMenu(menu, 1)),
               (std::vector<std::u16string>{u"&Set (write to the printer)\tF5",
                                            u"&Read printer settings: take them from the imported file",
@@ -296,12 +296,15 @@ TEST_F(FrameTest, TheMenuBarOffersEveryCommand) {
 TEST_F(FrameTest, CommandsReachTheHandler) {
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kExport), 0), 0);
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kCommit), 1), 0);
+    SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kReadFromPrinter), 0), 0);
+    SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(FrameCommand::kChangeDataFile), 0), 0);
     SendMessageW(frame->SetButton(), BM_CLICK, 0, 0);
     SendMessageW(windows.main, WM_SYSCOMMAND, SC_CLOSE, 0);
     // A command of another window's id is not the frame's.
     SendMessageW(windows.main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    EXPECT_EQ(commands, (std::vector<FrameCommand>{FrameCommand::kExport, FrameCommand::kCommit, FrameCommand::kSet,
-                                                   FrameCommand::kExit}));
+    EXPECT_EQ(commands,
+              (std::vector<FrameCommand>{FrameCommand::kExport, FrameCommand::kCommit, FrameCommand::kReadFromPrinter,
+                                         FrameCommand::kChangeDataFile, FrameCommand::kSet, FrameCommand::kExit}));
     EXPECT_TRUE(IsWindow(windows.main));
 }
 
@@ -383,7 +386,7 @@ TEST_F(FrameTest, PageCommandsFollowWhetherThePageIsShown) {
 TEST_F(FrameTest, AScriptLeavesOnlyExit) {
     frame->OfferOnlyExit();
     HMENU menu = frame->Menu();
-    for (WORD id = static_cast<WORD>(FrameCommand::kExport); id <= static_cast<WORD>(FrameCommand::kReadFromPrinter);
+    for (WORD id = static_cast<WORD>(FrameCommand::kExport); id <= static_cast<WORD>(FrameCommand::kChangeDataFile);
          ++id)
         EXPECT_EQ(Enabled(menu, static_cast<FrameCommand>(id)), id == static_cast<WORD>(FrameCommand::kExit)) << id;
     EXPECT_FALSE(IsWindowEnabled(frame->SetButton()));

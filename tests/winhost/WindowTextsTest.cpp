@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formview/HostMessages.h"
@@ -126,13 +127,16 @@ struct Expected {
     std::vector<std::u16string> stages;
     std::u16string exportTitle;
     std::u16string importFilter;  // NULs shown as '|'
-    std::u16string pageOptional;  // the page's own "Optional Buzzer"
+    std::u16string dataFileTitle;
+    std::u16string dataFileFilter;  // NULs shown as '|'
+    std::u16string pageOptional;    // the page's own "Optional Buzzer"
 };
 
 const Expected kExpected[] = {
     {"0409",
      {u"&File", u"&Printer", u"P&age"},
-     {u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"", u"E&xit\tAlt+F4"},
+     {u"&Export settings...\tCtrl+E", u"&Import settings...\tCtrl+I", u"Save the settings in another &data file...",
+      u"", u"E&xit\tAlt+F4"},
      {u"&Set (write to the printer)\tF5", u"&Read printer settings: take them from the imported file",
       u"Read &from the printer (shows what it holds, stores nothing)"},
      {u"&Leave the page (its edits are stored here)", u"&Show the page", u"",
@@ -144,10 +148,13 @@ const Expected kExpected[] = {
       u"Asking the printer whether it is back...", u"Reading the settings back from the printer...", u"Finishing..."},
      u"Export the settings",
      u"JSON documents (*.json)|*.json|All files (*.*)|*.*|",
+     u"Save the settings in another data file",
+     u"Data files (*.dat)|*.dat|All files (*.*)|*.*|",
      u"Optional Buzzer"},
     {"0407",
      {u"&Datei", u"D&rucker", u"S&eite"},
-     {u"Einstellungen &exportieren...\tStrg+E", u"Einstellungen &importieren...\tStrg+I", u"", u"&Beenden\tAlt+F4"},
+     {u"Einstellungen &exportieren...\tStrg+E", u"Einstellungen &importieren...\tStrg+I",
+      u"Einstellungen in einer anderen &Datendatei speichern...", u"", u"&Beenden\tAlt+F4"},
      {u"&Setzen (an den Drucker schreiben)\tF5",
       u"Druckereinstellungen &lesen: aus der importierten Datei \u00fcbernehmen",
       u"Vom &Drucker lesen (zeigt seine Einstellungen, speichert nichts)"},
@@ -162,10 +169,13 @@ const Expected kExpected[] = {
       u"Die Einstellungen werden vom Drucker zur\u00fcckgelesen...", u"Abschluss..."},
      u"Einstellungen exportieren",
      u"JSON-Dokumente (*.json)|*.json|Alle Dateien (*.*)|*.*|",
+     u"Einstellungen in einer anderen Datendatei speichern",
+     u"Datendateien (*.dat)|*.dat|Alle Dateien (*.*)|*.*|",
      u"Optionaler Summer"},
     {"0411",
      {u"ファイル(&F)", u"プリンター(&P)", u"ページ(&A)"},
-     {u"設定の書き出し(&E)...\tCtrl+E", u"設定の読み込み(&I)...\tCtrl+I", u"", u"終了(&X)\tAlt+F4"},
+     {u"設定の書き出し(&E)...\tCtrl+E", u"設定の読み込み(&I)...\tCtrl+I", u"設定を別のデータファイルに保存(&D)...", u"",
+      u"終了(&X)\tAlt+F4"},
      {u"設定(&S)（プリンターに書き込む）\tF5", u"プリンター設定の読み込み(&R)：読み込んだファイルから取り込む",
       u"プリンターから読み取る(&F)（表示のみ、保存しません）"},
      {u"ページを離れる(&L)（編集内容はここに保存）", u"ページを表示(&S)", u"",
@@ -177,6 +187,8 @@ const Expected kExpected[] = {
       u"プリンターが戻ったか確認しています...", u"プリンターから設定を読み戻しています...", u"終了処理中..."},
      u"設定の書き出し",
      u"JSON ドキュメント (*.json)|*.json|すべてのファイル (*.*)|*.*|",
+     u"設定を別のデータファイルに保存",
+     u"データファイル (*.dat)|*.dat|すべてのファイル (*.*)|*.*|",
      u"オプションブザー"},
 };
 
@@ -215,10 +227,15 @@ TEST_P(WindowTexts, EveryTextOfTheWindowIsInTheLanguage) {
 
     const winhost::FileDialogWords words = winhost::FileDialogTexts(utility.texts, true);
     EXPECT_EQ(words.title, expected.exportTitle);
-    std::u16string filter = winhost::FileDialogTexts(utility.texts, false).filter;
-    for (char16_t& c : filter)
-        if (c == u'\0') c = u'|';
-    EXPECT_EQ(filter, expected.importFilter);
+    auto shown = [](std::u16string filter) {
+        for (char16_t& c : filter)
+            if (c == u'\0') c = u'|';
+        return filter;
+    };
+    EXPECT_EQ(shown(winhost::FileDialogTexts(utility.texts, false).filter), expected.importFilter);
+    const winhost::FileDialogWords dataFile = winhost::DataFileDialogTexts(utility.texts);
+    EXPECT_EQ(dataFile.title, expected.dataFileTitle);
+    EXPECT_EQ(shown(dataFile.filter), expected.dataFileFilter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowTexts, ::testing::ValuesIn(kExpected),
@@ -241,6 +258,56 @@ TEST(WindowStatus, ALongSentenceIsWholeInTheTooltip) {
     EXPECT_EQ(TipText(frame.StatusTip(), frame.StatusBar(), 1), sentence);
     frame.SetStatus(u"Abgebrochen.");
     EXPECT_EQ(TipText(frame.StatusTip(), frame.StatusBar(), 1), u"Abgebrochen.");
+}
+
+// The tooltip is there for the mouse: a pointer resting over the status
+// bar's sentence brings it up, with the whole sentence, on the screen.
+TEST(WindowStatus, TheTooltipShowsTheWholeSentenceWhenThePointerRestsOnTheStatusBar) {
+    Utility utility("0409");
+    ASSERT_TRUE(utility.error.empty()) << utility.error;
+    winhost::WinFrame& frame = utility.windows->Frame();
+    frame.Present(SW_SHOWNORMAL);
+    std::u16string sentence = u"Set failed: the printer refused the settings. Nothing was stored.";
+    sentence += u" " + sentence + u" " + sentence;
+    frame.SetStatus(sentence);
+    HWND tip = frame.StatusTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "no tooltip before the pointer comes";
+    // The system's delay before a tooltip is the user's; the test does not
+    // wait for it.
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(1, 0));
+
+    RECT part{};
+    SendMessageW(frame.StatusBar(), SB_GETRECT, 0, reinterpret_cast<LPARAM>(&part));
+    POINT over{(part.left + part.right) / 2, (part.top + part.bottom) / 2};
+    POINT onScreen = over;
+    ClientToScreen(frame.StatusBar(), &onScreen);
+    ASSERT_TRUE(SetCursorPos(onScreen.x, onScreen.y));
+    // The pointer's move, as the system sends it to the window under it.
+    PostMessageW(frame.StatusBar(), WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    const DWORD start = GetTickCount();
+    while (!IsWindowVisible(tip) && GetTickCount() - start < 5000) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(IsWindowVisible(tip)) << "the tooltip did not come up over the status bar";
+    EXPECT_EQ(TipText(tip, frame.StatusBar(), 1), sentence);
+    // Shown whole: on the screen, and wider than the part that cuts it, or
+    // on more than one line.
+    RECT shown{};
+    GetWindowRect(tip, &shown);
+    EXPECT_GE(shown.left, 0);
+    EXPECT_LE(shown.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(shown.bottom, GetSystemMetrics(SM_CYSCREEN));
+    const int lineHeight = GetSystemMetrics(SM_CYMENU);
+    EXPECT_TRUE(shown.right - shown.left > part.right - part.left || shown.bottom - shown.top > 2 * lineHeight)
+        << "the tooltip is " << shown.right - shown.left << " x " << shown.bottom - shown.top << ", the part "
+        << part.right - part.left << " wide";
+    ShowWindow(utility.session->MainWindowHandle(), SW_HIDE);
 }
 
 // --- the resizable window --------------------------------------------------------
@@ -352,13 +419,15 @@ struct SystemFonts {
         caption = CreateFontIndirectW(&metrics.lfCaptionFont);
         menu = CreateFontIndirectW(&metrics.lfMenuFont);
         status = CreateFontIndirectW(&metrics.lfStatusFont);
+        message = CreateFontIndirectW(&metrics.lfMessageFont);
     }
     ~SystemFonts() {
-        for (HFONT font : {caption, menu, status}) DeleteObject(font);
+        for (HFONT font : {caption, menu, status, message}) DeleteObject(font);
     }
     HFONT caption;
     HFONT menu;
     HFONT status;
+    HFONT message;
 };
 
 void AddMenu(HMENU menu, HFONT font, const std::string& where, std::vector<Drawn>& drawn) {
@@ -423,6 +492,21 @@ TEST(JapaneseGlyphs, EveryWindowOfThePageAndTheUtilityHasAGlyphForEveryCharacter
         SendMessageW(dialog, UWM_SET_PROGRESS, static_cast<WPARAM>(percent), 0);
         drawn.push_back({"progress stage at " + std::to_string(percent), FontOf(progress.StageWindow()),
                          TextOf(progress.StageWindow())});
+    }
+    // The system's file dialogs: their captions, and the names of the
+    // filters in their type list (every other part), in the dialog's font.
+    for (const auto& [what, words] :
+         {std::pair{std::string("export"), winhost::FileDialogTexts(utility.texts, true)},
+          std::pair{std::string("import"), winhost::FileDialogTexts(utility.texts, false)},
+          std::pair{std::string("data file"), winhost::DataFileDialogTexts(utility.texts)}}) {
+        drawn.push_back({what + " dialog's caption", system.caption, words.title});
+        const std::u16string& filter = words.filter;
+        bool name = true;
+        for (size_t start = 0; start < filter.size(); name = !name) {
+            const size_t end = filter.find(u'\0', start);
+            if (name) drawn.push_back({what + " dialog's filter", system.message, filter.substr(start, end - start)});
+            start = end + 1;
+        }
     }
     for (const Drawn& d : drawn) {
         for (char16_t c : d.text)

@@ -15,6 +15,11 @@
 //     export-cancel, import-cancel
 //                    the menu command; "dialog: TITLE" of its file dialog,
 //                    which is cancelled, then "ACTION: STATUS"
+//     data-file NAME File > Save the settings in another data file...;
+//                    "dialog: TITLE" of its file dialog, in which NAME (a
+//                    file in the driver's folder) is typed and chosen, then
+//                    "data-file: STATUS", the driver's folder taken out of
+//                    the sentence (it is where the test runs)
 //     exit           File > Exit; "exit: closed" once the window is gone
 //     button         the frame's Set button: "button: TEXT"
 //   message boxes:   "box: TEXT", answered with their first button
@@ -197,6 +202,63 @@ bool CancelFileDialog(const Program& program, const Command& command) {
     return false;
 }
 
+// The file name box of the system's file dialog: the combo box of the
+// Explorer-style dialog, or the edit control of the older one.
+HWND FileNameBox(HWND dialog) {
+    constexpr int kFileNameCombo = 0x47C;  // cmb13
+    constexpr int kFileNameEdit = 0x480;   // edt1
+    for (int id : {kFileNameCombo, kFileNameEdit})
+        if (HWND box = GetDlgItem(dialog, id); box && IsWindowVisible(box)) return box;
+    return nullptr;
+}
+
+std::u16string CurrentFolder() {
+    char16_t folder[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, folder);
+    return std::u16string(folder, length < MAX_PATH ? length : 0);
+}
+
+// Chooses another data file through the dialog the menu command brings up.
+bool ChooseDataFile(const Program& program, const std::string& name) {
+    SendMessageW(program.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+    Send(program, FrameCommand::kChangeDataFile);
+    const std::u16string folder = CurrentFolder();
+    const std::u16string path = folder + u"\\" + platform::Utf8ToUtf16(name);
+    for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
+        BoxSearch search{program.process, nullptr};
+        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
+        HWND box = search.found ? FileNameBox(search.found) : nullptr;
+        if (!box) {
+            Sleep(50);
+            continue;
+        }
+        std::printf("dialog: %s\n", TextOf(search.found).c_str());
+        // WM_SETTEXT carries its text across processes; the dialog reads the
+        // name from the box when OK is pressed.
+        SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        while (IsWindow(search.found) && IsWindowVisible(search.found) && waited < kPatienceMs) {
+            Sleep(50);
+            waited += 50;
+        }
+        for (; waited < kPatienceMs; waited += 50) {
+            const std::string status = TextOf(program.status);
+            if (!status.empty() && IsWindowEnabled(program.main)) {
+                std::string shown = status;
+                const std::string prefix = platform::Utf16ToUtf8(folder + u"\\");
+                for (size_t at = shown.find(prefix); at != std::string::npos; at = shown.find(prefix))
+                    shown.erase(at, prefix.size());
+                std::printf("data-file: %s\n", shown.c_str());
+                return true;
+            }
+            Sleep(50);
+        }
+        break;
+    }
+    std::fprintf(stderr, "winhost_driver: data-file showed no file dialog with a file name box, or did not end\n");
+    return false;
+}
+
 bool Exit(const Program& program) {
     Send(program, FrameCommand::kExit);
     for (DWORD waited = 0; waited < kPatienceMs; waited += 50) {
@@ -284,6 +346,8 @@ int main(int argc, char** argv) {
             done = CancelFileDialog(program, Command{"export", FrameCommand::kExport});
         } else if (action == "import-cancel") {
             done = CancelFileDialog(program, Command{"import", FrameCommand::kImport});
+        } else if (action == "data-file" && i + 1 < actions.size()) {
+            done = ChooseDataFile(program, actions[++i]);
         } else if (action == "press" && i + 1 < actions.size()) {
             done = Press(program, std::atoi(actions[++i].c_str()));
         } else {

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# run-flow.sh --flow FILE --work DIR [--printer-sim PROGRAM]
+# run-flow.sh --flow FILE --work DIR [--printer-sim PROGRAM] [--lang ID]
 #             --program COMMAND... [--reference COMMAND...]
 #
 # Runs one scripted flow through the utility's scripted mode and checks it.
 #
 # FILE holds the flow: the commands of the scripted mode, one a line (the
 # program skips comments itself), and "# expect: LINE" lines, each a result
-# line that the run must print. COMMAND is the program with the options of
+# line that the run must print, and "# expect-ID: LINE" lines, which only
+# the run in the language ID must print (the page's own texts: its boxes,
+# its list items, the `tree` lines); the run is in 0409 unless --lang names
+# another, which both programs are given. COMMAND is the program with the options of
 # its own (a Windows program under Wine is "env ... wine larkspur.exe"); the
 # script adds --script and --data buzzer.dat, and with --printer-sim a
 # printer-sim process of its own for each run (on a free loopback port)
@@ -27,7 +30,7 @@
 # output on standard error.
 set -uo pipefail
 
-flow="" work="" sim=""
+flow="" work="" sim="" language=0409 lang_option=()
 program=() reference=()
 target=""
 while [ $# -gt 0 ]; do
@@ -35,6 +38,7 @@ while [ $# -gt 0 ]; do
         --flow) flow=$2; shift 2 ;;
         --work) work=$2; shift 2 ;;
         --printer-sim) sim=$2; shift 2 ;;
+        --lang) language=$2; lang_option=(--lang "$2"); shift 2 ;;
         --program) target=program; shift ;;
         --reference) target=reference; shift ;;
         *)
@@ -85,13 +89,13 @@ run() {
         [ -n "$port" ] || { fail "printer-sim did not start: $(cat "$work/$name.sim")"; kill "$sim_pid"; return; }
         printer=(--printer "tcp://127.0.0.1:$port")
     fi
-    (cd "$dir" && timeout 150 "$@" --script --data buzzer.dat "${printer[@]}" < "$flow" > ../"$name.out" 2> ../"$name.err")
+    (cd "$dir" && timeout 150 "$@" --script --data buzzer.dat "${lang_option[@]}" "${printer[@]}" < "$flow" > ../"$name.out" 2> ../"$name.err")
     local status=$?
     [ -n "$sim_pid" ] && { kill "$sim_pid" 2> /dev/null; wait "$sim_pid" 2> /dev/null; }
     [ "$status" -eq 0 ] || fail "$name exited with status $status; its standard error:"$'\n'"$(cat "$work/$name.err")"
     while IFS= read -r line; do
         grep -qxF -- "$line" "$work/$name.out" || fail "$name did not print the line: $line"
-    done < <(sed -n 's/^# expect: //p' "$flow")
+    done < <(sed -n -e 's/^# expect: //p' -e "s/^# expect-$language: //p" "$flow")
 }
 
 # The result lines with the page's window class taken out (see above).
@@ -120,4 +124,4 @@ if [ "$failed" -ne 0 ]; then
 fi
 same=""
 [ ${#reference[@]} -gt 0 ] && same=", the same as the reference program's"
-echo "flow $(basename "$flow"): $(grep -c . "$work/program.out") result lines as expected$same"
+echo "flow $(basename "$flow") in $language: $(grep -c . "$work/program.out") result lines as expected$same"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # windowed-flow.sh --work DIR --expect FILE [--data FILE] [--lang ID]
-#                  [--status N] [--stderr TEXT] [--printer-sim PROGRAM SETTING...]
+#                  [--status N] [--stderr TEXT] [--then FILE SCRIPT]
+#                  [--printer-sim PROGRAM SETTING...]
 #                  --program COMMAND... --driver COMMAND... -- ACTION...
 #
 # The Windows host in its windowed mode, played from another process by
@@ -16,10 +17,15 @@
 # data file's folder from under the running program, as a folder that goes
 # away does: the driver stops there and a second one plays the rest (which
 # begins with start).
+#
+# With --then, once the window has ended, PROGRAM runs SCRIPT (scripted-mode
+# lines separated by ';') on the data file FILE of DIR, and each line it
+# prints is checked too, as "then: LINE": what the window left in a file.
 set -uo pipefail
 
 work="" expect="" sim="" settings=() program=() driver=() actions=()
 data=buzzer.dat want_status=0 want_stderr="" language=()
+then_data="" then_script=""
 target=""
 while [ $# -gt 0 ]; do
     case "$target:$1" in
@@ -29,6 +35,7 @@ while [ $# -gt 0 ]; do
         *:--lang) language=(--lang "$2"); shift 2 ;;
         *:--status) want_status=$2; shift 2 ;;
         *:--stderr) want_stderr=$2; shift 2 ;;
+        *:--then) then_data=$2; then_script=$3; shift 3 ;;
         *:--printer-sim) sim=$2; target=settings; shift 2 ;;
         *:--program) target=program; shift ;;
         *:--driver) target=driver; shift ;;
@@ -84,6 +91,14 @@ done
 [ "$driver_status" -eq 0 ] || kill "$program_pid" 2> /dev/null
 wait "$program_pid"
 program_status=$?
+if [ -n "$then_data" ]; then
+    if [ -f "$then_data" ]; then
+        tr ';' '\n' <<< "$then_script" |
+            timeout 150 "${program[@]}" --script --data "$then_data" "${printer[@]}" 2> then.err | sed 's/^/then: /' >> driver.out
+    else
+        echo "then: $then_data does not exist" >> driver.out
+    fi
+fi
 [ -n "$sim_pid" ] && { kill "$sim_pid" 2> /dev/null; wait "$sim_pid" 2> /dev/null; }
 
 failed=0
