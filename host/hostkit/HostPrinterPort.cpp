@@ -142,10 +142,32 @@ int32_t HostPrinterPort::Dispatch(int slotIndex, uint8_t command, void* deviceIn
         default:
             break;
     }
+    int32_t result = -1;
     try {
-        return port->DeviceRequest(command);
+        result = port->DeviceRequest(command);
     } catch (...) {
-        return -1;
+        result = -1;
+    }
+    if (result != 0 && command != PrinterProtocol::kProbe) port->TellEvent(PortEvent::kStepFailed);
+    return result;
+}
+
+void HostPrinterPort::SetEventObserver(EventObserver observer) {
+    std::lock_guard lock(observerMutex);
+    eventObserver = std::move(observer);
+}
+
+void HostPrinterPort::TellEvent(PortEvent event) {
+    EventObserver told;
+    {
+        std::lock_guard lock(observerMutex);
+        told = eventObserver;
+    }
+    if (!told) return;
+    try {
+        told(event);
+    } catch (...) {
+        // An observer's failure is not the port's: the call it watched stands.
     }
 }
 

@@ -36,6 +36,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -69,6 +71,15 @@ public:
     virtual HostResult Configure(std::string_view setting) = 0;
 
     Activity GetActivity() const;
+
+    // What the port tells an observer: an open answered, or one of the
+    // reconnect's preparation or confirm steps failed (a failed probe is the
+    // restart wait's normal answer and is not told).
+    enum class PortEvent { kOpened, kOpenFailed, kStepFailed };
+    using EventObserver = std::function<void(PortEvent event)>;
+    // Called on the thread that made the call, after the port's own lock is
+    // let go, so the observer may wait for another thread that uses the port.
+    void SetEventObserver(EventObserver observer);
     void* LastDeviceInfo() const { return lastDeviceInfo.load(); }
     // Whether this port holds a trampoline slot (its function members are set).
     bool HasFunctions() const { return slot >= 0; }
@@ -99,12 +110,16 @@ protected:
     void NoteOpen(int32_t flag, bool opened);
     void NoteClose();
     void NoteStatusQuery();
+    // Tells the observer, if any; call without the port's own lock.
+    void TellEvent(PortEvent event);
 
 private:
     template <int Slot>
     friend struct PortTrampolines;
     static int32_t Dispatch(int slot, uint8_t command, void* deviceInfo);
 
+    std::mutex observerMutex;
+    EventObserver eventObserver;
     int slot = -1;
     std::atomic<void*> lastDeviceInfo{nullptr};
     struct Counters {

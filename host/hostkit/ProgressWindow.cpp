@@ -144,6 +144,11 @@ void ProgressWindow::SetListener(Listener newListener) {
     listener = std::move(newListener);
 }
 
+void ProgressWindow::SetWordsListener(std::function<void()> newListener) {
+    std::lock_guard<std::mutex> guard(mutex);
+    wordsListener = std::move(newListener);
+}
+
 std::vector<int32_t> ProgressWindow::Values() const {
     std::lock_guard<std::mutex> guard(mutex);
     return values;
@@ -170,6 +175,15 @@ void ProgressWindow::DestroyCurrent() { DestroyBoundWindow(hwnd); }
 LRESULT ProgressWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UWM_SET_PROGRESS) {
         Record(static_cast<int32_t>(static_cast<INT_PTR>(wParam)));
+        return 0;
+    }
+    if (message == kProgressWordsChanged) {
+        std::function<void()> copy;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            copy = wordsListener;
+        }
+        if (copy) copy();
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -20,6 +20,9 @@
 //                          of the start and of the end.
 //   UWM_SET_PROGRESS    -> to the progress window: the value is recorded (every
 //                          value, in arrival order) and the listener is told.
+//   kProgressWordsChanged -> to the progress window, from the host itself: the
+//                          words of the run's stage changed without a new value
+//                          (the page reconnecting); the words listener is told.
 // Attach(main) installs Create and Run as the main window's progress hooks.
 //
 // Ownership: owns the progress window it made (destroyed at the end of Run, at
@@ -42,6 +45,10 @@
 #include "host/hostkit/BoundWindow.h"
 
 class MainWindow;
+
+// The host's own note to a run's progress window (not the plug-in's): what the
+// window shows changed without a value. Sent by whoever watches the port.
+inline constexpr UINT kProgressWordsChanged = WM_APP + 0x2A0;
 
 class ProgressWindow final : private BoundWindowHandler {
 public:
@@ -75,6 +82,8 @@ public:
     void SetRefuseCreate(bool refuse) { refuseCreate.store(refuse); }
     // Called with every recorded value, on the user-interface thread.
     void SetListener(Listener listener);
+    // Called on kProgressWordsChanged, on the user-interface thread.
+    void SetWordsListener(std::function<void()> listener);
     // Called when a run starts (the main window is already disabled) and when
     // it ends (before the main window is enabled again), on the
     // user-interface thread.
@@ -118,9 +127,10 @@ private:
     HWND hwnd = nullptr;
     HWND mainWindow = nullptr;  // disabled during a run; null before Attach
     std::atomic<bool> refuseCreate{false};
-    mutable std::mutex mutex;  // guards values, listener and runObserver
+    mutable std::mutex mutex;  // guards values, the listeners and runObserver
     std::vector<int32_t> values;
     Listener listener;
+    std::function<void()> wordsListener;
     RunObserver runObserver;
     std::atomic<int> creates{0};
     std::atomic<int> runs{0};

@@ -98,6 +98,12 @@ int32_t SimPrinterPort::IsOpen() {
 }
 
 int32_t SimPrinterPort::Open(int32_t flag) {
+    const int32_t result = OpenUnderLock(flag);
+    TellEvent(result == 0 ? PortEvent::kOpened : PortEvent::kOpenFailed);
+    return result;
+}
+
+int32_t SimPrinterPort::OpenUnderLock(int32_t flag) {
     std::lock_guard lock(mutex);
     connection.reset();
     SetAvailable(printer.FunctionsAvailable() ? Functions::kUsable : Functions::kUnusable);

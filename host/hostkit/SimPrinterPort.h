@@ -46,6 +46,8 @@ protected:
 private:
     class Connection;
 
+    int32_t OpenUnderLock(int32_t flag);
+
     // With the lock held: one of the port's own requests on `connection`.
     int32_t RequestLocked(Connection& connection, uint8_t command, std::span<const uint8_t> payload,
                           std::vector<uint8_t>* data);

@@ -200,6 +200,12 @@ int32_t TcpPrinterPort::IsOpen() {
 }
 
 int32_t TcpPrinterPort::Open(int32_t flag) {
+    const int32_t result = OpenUnderLock(flag);
+    TellEvent(result == 0 ? PortEvent::kOpened : PortEvent::kOpenFailed);
+    return result;
+}
+
+int32_t TcpPrinterPort::OpenUnderLock(int32_t flag) {
     std::lock_guard lock(mutex);
     socket.reset();
     link = Link::kClosed;

@@ -102,6 +102,7 @@ private:
     // Connects and sends the open request with `flag`: the new socket, or null
     // with lastProblem saying why (`result` is the request's result).
     std::unique_ptr<Socket> OpenSocketLocked(int32_t flag, int32_t& result);
+    int32_t OpenUnderLock(int32_t flag);
     // The open connection after checking that the printer is still there;
     // null while closed or dropped (a connection found dead becomes dropped).
     Socket* LiveLocked();

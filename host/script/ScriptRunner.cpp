@@ -65,6 +65,9 @@ ScriptRunner::ScriptRunner(LarkspurSession& scriptSession, std::FILE* output)
 void ScriptRunner::Install() {
     session.SetMessageBoxHandler([this](const MessageBoxRecorder::Box& box) { return AnswerBox(box); });
     session.SetProgressListener([this](int32_t percent) { Emit("progress: " + std::to_string(percent)); });
+    // Only what a value does not say has a line of its own: the page
+    // reconnecting during the read-back, and the end of it.
+    session.SetStageListener([this](UiText words) { Emit("stage: " + Tr(words)); });
 }
 
 void ScriptRunner::Emit(const std::string& line) {

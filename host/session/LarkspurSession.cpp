@@ -66,7 +66,27 @@ void LarkspurSession::SetMessageBoxHandler(MessageBoxHandler handler) {
 
 void LarkspurSession::SetProgressListener(ProgressListener listener) { progressListener = std::move(listener); }
 
+void LarkspurSession::SetStageListener(StageListener listener) { stageListener = std::move(listener); }
+
+void LarkspurSession::TellWords() {
+    if (stageListener) stageListener(stages.Words());
+}
+
+uint32_t LarkspurSession::PortCloses() const {
+    const auto* port = host ? dynamic_cast<const HostPrinterPort*>(host->Port()) : nullptr;
+    return port ? port->GetActivity().closes : 0;
+}
+
+void LarkspurSession::NotePortEvent(HostPrinterPort::PortEvent event) {
+    const HWND target = progressTarget.load();
+    if (!target) return;  // no run: nothing shows a stage
+    // Sent, not posted: the words are shown before the page goes on, and a
+    // posted note could arrive after the run's window is gone.
+    if (stages.Port(event, PortCloses())) SendMessageW(target, kProgressWordsChanged, 0, 0);
+}
+
 void LarkspurSession::NoteProgress(int32_t percent) {
+    stages.Value(percent, PortCloses());
     if (percent < 100) lastProgressBelowEnd = percent;
     if (progressListener) progressListener(percent);
 }
@@ -82,6 +102,10 @@ HostResult LarkspurSession::Start() {
     (void)SelectClock(options.clock);  // the front end told the person when there was no such clock
     HostResult result = CreateHost();
     if (result) result = ConnectPrinter();
+    if (result) {
+        if (auto* port = dynamic_cast<HostPrinterPort*>(host->Port()))
+            port->SetEventObserver([this](HostPrinterPort::PortEvent event) { NotePortEvent(event); });
+    }
     if (result) result = LockDataFile();
     if (result) result = LoadDataFile();
     if (result) result = StartPlugin();
@@ -106,6 +130,8 @@ HostResult LarkspurSession::CreateHost() {
     host = std::make_unique<Host>(hostOptions);
     if (messageBoxHandler) host->MessageBoxes().SetResponder(messageBoxHandler);
     host->Progress().SetListener([this](int32_t percent) { NoteProgress(percent); });
+    host->Progress().SetWordsListener([this] { TellWords(); });
+    UseProgressHooks({});
     if (runObserver) host->Progress().SetRunObserver(runObserver);
     // The worker's result tells the user why a "Set" failed.
     host->Main().ReadExitCodes(true);
@@ -225,6 +251,7 @@ HostResult LarkspurSession::StartPlugin() {
 
 HostResult LarkspurSession::Shutdown() {
     if (!host) return HostResult::Success();
+    if (auto* port = dynamic_cast<HostPrinterPort*>(host->Port())) port->SetEventObserver({});
     if (initialized) {
         host->Finalize();
         initialized = false;
@@ -454,11 +481,26 @@ HWND LarkspurSession::ContainerHandle() const { return host ? host->Container().
 
 void LarkspurSession::UseProgressHooks(MainWindow::ProgressHooks hooks) {
     if (!host) return;
-    if (hooks.create || hooks.run) {
-        host->Main().SetProgressHooks(std::move(hooks));
-    } else {
+    if (!hooks.create && !hooks.run) {
         host->Progress().Attach(host->Main());
+        ProgressWindow& window = host->Progress();
+        hooks.create = [&window] { return window.Create(); };
+        hooks.run = [&window](ProgressWaitBlock* block, LPARAM parameter) { return window.Run(block, parameter); };
     }
+    // The run's window is where a change of words without a value goes.
+    MainWindow::ProgressHooks watched;
+    watched.create = [this, create = std::move(hooks.create)] {
+        const HWND window = create ? create() : nullptr;
+        stages.Begin();
+        progressTarget.store(window);
+        return window;
+    };
+    watched.run = [this, run = std::move(hooks.run)](ProgressWaitBlock* block, LPARAM parameter) {
+        const LRESULT result = run ? run(block, parameter) : 0;
+        progressTarget.store(nullptr);
+        return result;
+    };
+    host->Main().SetProgressHooks(std::move(watched));
 }
 
 void LarkspurSession::ReportProgress(int32_t percent) { NoteProgress(percent); }

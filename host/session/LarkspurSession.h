@@ -40,6 +40,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@
 #include "host/session/LarkspurOptions.h"
 #include "host/session/PrinterRead.h"
 #include "host/session/SetOutcome.h"
+#include "host/session/SetStage.h"
 #include "host/session/WindowSnapshot.h"
 #include "plugin/PluginExports.h"
 
@@ -71,6 +73,7 @@ public:
     using MessageBoxHandler = std::function<int(const MessageBoxRecorder::Box& box)>;
     using ProgressListener = std::function<void(int32_t percent)>;
     using RunObserver = std::function<void(const ProgressWindow::RunEvent& event)>;
+    using StageListener = std::function<void(UiText words)>;
 
     explicit LarkspurSession(LarkspurOptions options);
     ~LarkspurSession();
@@ -84,6 +87,16 @@ public:
     void SetProgressListener(ProgressListener listener);
     // Told when the progress dialog of a "Set" opens and closes.
     void SetRunObserver(RunObserver observer);
+    // Told, on the user-interface thread, when the words of a run's progress
+    // change without a new value: the page reconnecting to the printer
+    // during the read-back (SetStage.h), and its end.
+    void SetStageListener(StageListener listener);
+    // The words a progress display shows now: the stage of the last value,
+    // or the reconnect the port gives away.
+    UiText ProgressWords() const { return stages.Words(); }
+    // Tells the stage listener the words now; a front end's own progress
+    // dialog calls it when the session's note of changed words reaches it.
+    void TellWords();
 
     // Runs the start-up above. After a failure the session may only be shut
     // down and destroyed.
@@ -243,6 +256,9 @@ private:
     // Every progress value of a run, from the host kit's window or a front
     // end's own dialog: noted, then told to the listener.
     void NoteProgress(int32_t percent);
+    // From the port, on the thread that used it: the reconnect's progress.
+    void NotePortEvent(HostPrinterPort::PortEvent event);
+    uint32_t PortCloses() const;
     // Why the plug-in found no language files: the folder or its 0409.DAT
     // missing, in one sentence.
     std::string LanguageFilesProblem() const;
@@ -274,6 +290,11 @@ private:
     ProgressListener progressListener;
     RunObserver runObserver;
     int lastProgressBelowEnd = -1;  // of the current or last "Set"
+    StageListener stageListener;
+    StageTracker stages;
+    // The progress window of the run under way, told when the words change
+    // without a value; null between runs.
+    std::atomic<HWND> progressTarget{nullptr};
 };
 
 }  // namespace larkspur

@@ -11,18 +11,19 @@ namespace larkspur {
 ProgressView AdvanceProgress(ProgressView view, int percent) {
     percent = std::clamp(percent, 0, 100);
     view.stage = StageOfProgress(percent);
+    view.words = StageText(view.stage);
     // The last report comes after success and failure alike.
     if (view.stage != SetStage::kFinishing) view.bar = percent;
     return view;
 }
 
 void DrawProgressBox(CellCanvas& canvas, const ProgressView& view) {
-    const std::u32string stage = Utf8ToCodePoints(Tr(StageText(view.stage)));
+    const std::u32string stage = Utf8ToCodePoints(Tr(view.words));
     // As wide as the longest stage, so the box keeps its size as they change.
     int widest = 0;
-    for (SetStage s :
-         {SetStage::kWriting, SetStage::kRestarting, SetStage::kPolling, SetStage::kReadingBack, SetStage::kFinishing})
-        widest = std::max(widest, CellWidth(Utf8ToCodePoints(Tr(StageText(s)))));
+    for (UiText words : {UiText::kStageWriting, UiText::kStageRestarting, UiText::kStagePolling,
+                         UiText::kStageReadingBack, UiText::kStageReconnectingReadBack, UiText::kStageFinishing})
+        widest = std::max(widest, CellWidth(Utf8ToCodePoints(Tr(words))));
     int width = std::min(canvas.Columns(), std::max(50, widest + 4));
     int height = 6;
     int top = std::max(0, (canvas.Rows() - height) / 2);

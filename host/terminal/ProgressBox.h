@@ -21,9 +21,13 @@ namespace larkspur {
 struct ProgressView {
     int bar = 0;
     SetStage stage = SetStage::kWriting;
+    // The sentence: the stage's, or what the session knows beyond the value
+    // (LarkspurSession::ProgressWords).
+    UiText words = UiText::kStageWriting;
 };
 
-// The view after the page reported `percent` (0 to 100).
+// The view after the page reported `percent` (0 to 100), with the words of
+// its stage.
 ProgressView AdvanceProgress(ProgressView view, int percent);
 
 // Draws the box in the middle of the canvas.

@@ -46,8 +46,19 @@ public:
     HWND BoxWindow() const { return boxWindow; }
 
     void OnProgress(int32_t percent) {
-        screen.SetProgress(AdvanceProgress(screen.Progress().value_or(ProgressView{}), percent));
+        ProgressView view = AdvanceProgress(screen.Progress().value_or(ProgressView{}), percent);
+        view.words = session.ProgressWords();
+        screen.SetProgress(view);
         page.Refresh();
+        screen.Draw();
+    }
+
+    // The words changed without a value (the page reconnecting).
+    void OnWords(UiText words) {
+        if (!screen.Progress()) return;
+        ProgressView view = *screen.Progress();
+        view.words = words;
+        screen.SetProgress(view);
         screen.Draw();
     }
 
@@ -204,6 +215,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
             return answer != 0 ? static_cast<int>(answer) : DefaultButtonOf(box.type);
         });
         session.SetProgressListener([&front](int32_t percent) { front.OnProgress(percent); });
+        session.SetStageListener([&front](UiText words) { front.OnWords(words); });
         session.SetRunObserver([&front](const ProgressWindow::RunEvent& event) { front.OnRun(event); });
         front.SetStarting(true);
         front.Draw();
@@ -220,6 +232,7 @@ int RunTerminalFrontEnd(const LarkspurOptions& options) {
         front.OfferDataFileAtStart();
         status = front.Loop();
         session.SetProgressListener({});
+        session.SetStageListener({});
         session.SetRunObserver({});
         session.SetMessageBoxHandler([](const MessageBoxRecorder::Box& box) { return DefaultButtonOf(box.type); });
         saved = session.Shutdown();

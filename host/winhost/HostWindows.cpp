@@ -74,6 +74,7 @@ HostWindows::HostWindows(larkspur::LarkspurSession& hostSession, const larkspur:
     HWND main = session.MainWindowHandle();
     progress = std::make_unique<ProgressDialog>(main, texts);
     progress->SetListener([this](int32_t percent) { session.ReportProgress(percent); });
+    progress->SetWords([this] { return session.ProgressWords(); }, [this] { session.TellWords(); });
     session.UseProgressHooks(progress->Hooks());
     const SIZE page = PageSize(session.PageWindow());
     frame = std::make_unique<WinFrame>(main, session.ContainerHandle(), page.cx, page.cy, texts, std::move(handler));

@@ -134,9 +134,12 @@ int ProgressDialog::Position() const {
 
 void ProgressDialog::Report(int32_t percent) {
     const int32_t shown = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    if (bar) SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
-    if (stage) SetWindowTextW(stage, StageText(shown).c_str());
     if (listener) listener(percent);
+    if (bar) SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+    if (stage) {
+        const std::u16string words = wordsSource ? platform::Utf8ToUtf16(texts.Get(wordsSource())) : StageText(shown);
+        SetWindowTextW(stage, words.c_str());
+    }
 }
 
 void ProgressDialog::Destroy() {
@@ -153,6 +156,10 @@ LRESULT ProgressDialog::OnMessage(HWND window, UINT message, WPARAM wParam, LPAR
     switch (message) {
         case UWM_SET_PROGRESS:
             Report(static_cast<int32_t>(static_cast<INT_PTR>(wParam)));
+            return 0;
+        case kProgressWordsChanged:
+            if (stage && wordsSource) SetWindowTextW(stage, platform::Utf8ToUtf16(texts.Get(wordsSource())).c_str());
+            if (wordsChanged) wordsChanged();
             return 0;
         case WM_CLOSE:
             return 0;  // the worker ends the dialog, not the user

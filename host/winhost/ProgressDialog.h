@@ -12,8 +12,11 @@
 //                          reading), handles this thread's messages until the
 //                          worker thread has ended; then enables and activates
 //                          the main window again and destroys the dialog.
-//   UWM_SET_PROGRESS    -> to the dialog: the bar and the stage text move, and
-//                          the listener is told.
+//   UWM_SET_PROGRESS    -> to the dialog: the listener is told, then the bar
+//                          and the stage text move.
+//   kProgressWordsChanged -> to the dialog, from the session: the stage text
+//                          changed without a value (the page reconnecting); the
+//                          text follows and the words listener is told.
 // Hooks() gives both as the main window's progress hooks.
 //
 // The dialog has no close button and ignores WM_CLOSE: the worker decides
@@ -33,6 +36,7 @@
 
 #include "formview/HostMessages.h"
 #include "host/hostkit/MainWindow.h"
+#include "host/hostkit/ProgressWindow.h"
 #include "host/session/UtilityTexts.h"
 
 namespace winhost {
@@ -58,6 +62,13 @@ public:
 
     // Told every value the plug-in reports, on the user-interface thread.
     void SetListener(Listener newListener) { listener = std::move(newListener); }
+    // Where the stage text comes from once a value was told (the session's
+    // words, which know what the port did), and who hears of a change of
+    // words without a value. Without them the text is the value's stage.
+    void SetWords(std::function<larkspur::UiText()> source, std::function<void()> changed) {
+        wordsSource = std::move(source);
+        wordsChanged = std::move(changed);
+    }
 
     HWND Handle() const { return dialog; }
     HWND StageWindow() const { return stage; }
@@ -77,6 +88,8 @@ private:
     HWND bar = nullptr;
     HFONT font = nullptr;
     Listener listener;
+    std::function<larkspur::UiText()> wordsSource;
+    std::function<void()> wordsChanged;
 };
 
 }  // namespace winhost

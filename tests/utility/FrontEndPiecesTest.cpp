@@ -8,6 +8,7 @@
 #include "engine/EngineResult.h"
 #include "host/session/DataFilePath.h"
 #include "host/session/SetOutcome.h"
+#include "host/session/SetStage.h"
 #include "host/session/TextCells.h"
 #include "host/terminal/LinePrompt.h"
 #include "host/terminal/PageLayout.h"
@@ -148,6 +149,60 @@ TEST(ProgressBox, TheTextFollowsTheStagesAndTheLastReportFillsNothing) {
     DrawProgressBox(canvas, AdvanceProgress(ProgressView{}, 52));
     EXPECT_NE(canvas.ToText().find("Asking the printer whether it is back..."), std::string::npos) << canvas.ToText();
     EXPECT_NE(canvas.ToText().find(" 52 %"), std::string::npos) << canvas.ToText();
+}
+
+// The words of a run follow its values, and the port only where the values
+// cannot tell: after the page closed the port in the read-back and a step of
+// connecting again failed, until an open works or the next value comes.
+TEST(ProgressBox, TheReconnectOfTheReadBackHasItsOwnWords) {
+    using Event = HostPrinterPort::PortEvent;
+    constexpr UiText kReconnecting = UiText::kStageReconnectingReadBack;
+    static const struct {
+        const char* what;
+        int percent;           // the last value
+        uint32_t closesLater;  // closes of the port after that value
+        Event event;
+        bool changed;
+        UiText words;
+    } cases[] = {
+        {"restart band: the reconnect after the restart", 55, 1, Event::kStepFailed, false, UiText::kStagePolling},
+        {"read-back, port not closed: a read's own failure", 85, 0, Event::kOpenFailed, false,
+         UiText::kStageReadingBack},
+        {"read-back, closed, the open worked at once", 99, 1, Event::kOpened, false, UiText::kStageReadingBack},
+        {"read-back, closed, a preparation step failed", 99, 1, Event::kStepFailed, true, kReconnecting},
+        {"read-back, closed, an open failed", 90, 1, Event::kOpenFailed, true, kReconnecting},
+        {"the last failed read reported 100, then the reconnect", 100, 1, Event::kStepFailed, true, kReconnecting},
+    };
+    for (const auto& c : cases) {
+        StageTracker tracker;
+        tracker.Begin();
+        for (int p : {40, 50}) tracker.Value(p, 7);
+        if (c.percent >= 80) tracker.Value(80, 7);
+        tracker.Value(c.percent, 7);
+        EXPECT_EQ(tracker.Port(c.event, 7 + c.closesLater), c.changed) << c.what;
+        EXPECT_EQ(tracker.Words(), c.words) << c.what;
+    }
+    StageTracker tracker;
+    tracker.Begin();
+    tracker.Value(80, 3);
+    ASSERT_TRUE(tracker.Port(Event::kStepFailed, 4));
+    EXPECT_FALSE(tracker.Port(Event::kOpenFailed, 4)) << "still reconnecting: no change";
+    EXPECT_TRUE(tracker.Port(Event::kOpened, 4)) << "connected again";
+    EXPECT_EQ(tracker.Words(), UiText::kStageReadingBack);
+    ASSERT_TRUE(tracker.Port(Event::kOpenFailed, 5));
+    tracker.Value(100, 5);
+    EXPECT_EQ(tracker.Words(), UiText::kStageFinishing) << "the end's value ends it";
+    tracker.Begin();
+    tracker.Value(55, 5);
+    EXPECT_FALSE(tracker.Port(Event::kStepFailed, 6)) << "a new run has read nothing back yet";
+
+    ProgressView view = AdvanceProgress(ProgressView{}, 92);
+    view.words = kReconnecting;
+    CellCanvas canvas(12, 80);
+    DrawProgressBox(canvas, view);
+    EXPECT_NE(canvas.ToText().find("Reconnecting to the printer to read the settings back..."), std::string::npos)
+        << canvas.ToText();
+    EXPECT_NE(canvas.ToText().find(" 92 %"), std::string::npos) << canvas.ToText();
 }
 
 // Every way a Set ends without storing, as the host sees it, has its words.

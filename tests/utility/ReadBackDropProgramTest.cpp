@@ -1,9 +1,10 @@
 // The utility against a printer that takes the settings, comes back from its
 // restart and then goes away for good in the middle of the read-back: the
-// "Set" waits exactly as long as the page's rules allow, no longer, and the
-// script says what became of it.
+// "Set" waits exactly as long as the page's rules allow, no longer, says
+// while it reconnects to read back, and the script says what became of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,11 +56,32 @@ TEST(LarkspurReadBackDrop, TheSetWaitsWhatTheRulesSayAndSaysHowItEnded) {
     const std::vector<uint64_t> ticks = ClockReadings(r);
     ASSERT_EQ(ticks.size(), 2u) << r.out;
     EXPECT_EQ(ticks[1] - ticks[0], expected) << r.out;
+    // The page says nothing while it reconnects; the stage line says it.
+    const std::vector<std::string> lines = r.OutLines();
+    const auto stage =
+        std::find(lines.begin(), lines.end(), "stage: Reconnecting to the printer to read the settings back...");
+    ASSERT_NE(stage, lines.end()) << r.out;
+    ASSERT_NE(stage, lines.begin());
+    EXPECT_EQ(*(stage - 1), "progress: 100") << "after the last failed read\n" << r.out;
+    ASSERT_NE(stage + 1, lines.end());
+    EXPECT_EQ(*(stage + 1), "progress: 100") << "the end of the run\n" << r.out;
     EXPECT_EQ(LineStartingWith(r, "message: "), "message: Larkspur Utility: Failed to change settings.") << r.out;
     EXPECT_EQ(LineStartingWith(r, "set: "),
               "set: not stored: the printer took the settings, but the connection to it was lost while they were "
               "read back; it may hold the new settings, so read them from the printer to check")
         << r.out;
+}
+
+// A healthy printer's reconnect at the end of the read-back works at once:
+// no stage line, the words stay the values' own.
+TEST(LarkspurReadBackDrop, AHealthyReconnectSaysNothingMore) {
+    TempFolder dir;
+    ProcessResult r = RunProcess(
+        LARKSPUR_PROGRAM, {"--script", "--clock", "virtual", "--lang-dir", kLangDir, "--data", dir.File("b.dat")},
+        "set\nset\n");
+    ASSERT_EQ(r.exitStatus, 0) << r.out << r.err;
+    EXPECT_EQ(LineStartingWith(r, "stage: "), "(none)") << r.out;
+    EXPECT_EQ(LineStartingWith(r, "set: "), "set: stored") << r.out;
 }
 
 }  // namespace
