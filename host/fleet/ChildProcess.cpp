@@ -61,8 +61,21 @@ HostResult ChildProcess::Start(const std::string& program, const std::vector<std
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // A group of its own: the terminal's Ctrl-C is for this process, which
+    // decides what becomes of a child in the middle of a Set.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -186,6 +199,21 @@ void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs) 
         }
     }
 }
+
+namespace {
+volatile sig_atomic_t interrupts = 0;
+extern "C" void CountInterrupt(int) { interrupts = interrupts + 1; }
+}  // namespace
+
+void CountInterrupts() {
+    struct sigaction count {};
+    count.sa_handler = &CountInterrupt;
+    sigemptyset(&count.sa_mask);
+    ::sigaction(SIGINT, &count, nullptr);
+    ::sigaction(SIGTERM, &count, nullptr);
+}
+
+int Interrupts() { return interrupts; }
 
 std::string OwnProgramPath() {
     char path[PATH_MAX];

@@ -44,6 +44,8 @@ public:
     const std::string& ErrorText() const { return errorText; }
 
     bool Ended() const { return ended; }
+    // The system's process id, while it runs (-1 before the start).
+    intptr_t Id() const { return pid; }
     // Once Ended: the exit status, or -1 when a signal ended it (Signal()).
     int ExitStatus() const { return exitStatus; }
     int Signal() const { return signal; }
@@ -73,5 +75,13 @@ void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs);
 
 // The path of the program that runs now, to start it again as a child.
 std::string OwnProgramPath();
+
+// From now on, an interrupt (Ctrl-C, SIGINT) or SIGTERM to this process is
+// counted instead of ending it, so that the mode can let running children
+// end. Children are started in a process group of their own, so a Ctrl-C at
+// the terminal reaches only this process.
+void CountInterrupts();
+// How many interrupts arrived since CountInterrupts.
+int Interrupts();
 
 }  // namespace larkspur

@@ -72,6 +72,7 @@ struct Running {
     Clock::time_point started;
     Clock::time_point deadline;
     bool timedOut = false;
+    bool cutShort = false;  // ended by a second Ctrl-C
 };
 
 std::string FolderOf(const std::string& filePath) {
@@ -227,6 +228,12 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         }
         PrinterResult result =
             r.run->Finish(r.child->ExitStatus(), r.child->Signal(), r.child->ErrorText(), r.timedOut, seconds);
+        if (r.cutShort && result.outcome != PrinterOutcome::kStored) {
+            result.outcome = PrinterOutcome::kNotStored;
+            result.reason =
+                "ended by a second interrupt during its Set; the printer may be restarting or hold its "
+                "old settings";
+        }
         const ListedPrinter& p = printers[r.index];
         Say(out, result.reason.empty()
                      ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds)})
@@ -240,7 +247,31 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         }
     };
 
+    // A Ctrl-C lets the running Sets end (one cut short can leave a printer
+    // restarting, or with its old settings); a second one ends them, after
+    // saying which printers that leaves so.
+    CountInterrupts();
+    int interruptsSeen = 0;
+    bool cuttingShort = false;
+
     while (!running.empty() || (!waiting.empty() && !stopping)) {
+        if (const int now = Interrupts(); now > interruptsSeen) {
+            if (interruptsSeen == 0) {
+                stopping = true;
+                Say(out, Tr(UiText::kPrintersInterrupted, {std::to_string(running.size())}));
+            }
+            interruptsSeen = now;
+            if (interruptsSeen >= 2 && !cuttingShort && !running.empty()) {
+                cuttingShort = true;
+                std::string names;
+                for (const Running& r : running) names += (names.empty() ? "" : ", ") + printers[r.index].name;
+                Say(out, Tr(UiText::kPrintersCutShort, {std::to_string(running.size()), names}));
+                for (Running& r : running) {
+                    r.cutShort = true;
+                    r.child->Kill();
+                }
+            }
+        }
         while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(options.jobs)) {
             Running r;
             r.index = waiting.front();

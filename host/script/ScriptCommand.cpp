@@ -1,3 +1,4 @@
+// Parses one line of the scripted mode into a command and its arguments.
 #include "host/script/ScriptCommand.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The scripted mode: reads bounded lines, carries each command out through the session and writes one escaped result
+// record a line.
 #include "host/script/ScriptRunner.h"
 
 #include "host/hostkit/LineEscape.h"

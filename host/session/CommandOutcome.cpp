@@ -1,3 +1,4 @@
+// Words each command outcome through the utility's texts, in one table every face renders from.
 #include "host/session/CommandOutcome.h"
 
 #include "host/hostkit/BatchSaveResult.h"

@@ -1,3 +1,5 @@
+// The utility's host session: start-up, the plug-in's exports in a host's order, the data file and its saves, and
+// shutdown.
 #include "host/session/LarkspurSession.h"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Reads the settings a printer holds through the engine's own read, on the host's port, without the page and without
+// writing.
 #include "host/session/PrinterRead.h"
 
 #include <cstring>

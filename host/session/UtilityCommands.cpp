@@ -1,3 +1,4 @@
+// The utility's commands, written once for every face, each answering a typed outcome.
 #include "host/session/UtilityCommands.h"
 
 #include <cstdio>

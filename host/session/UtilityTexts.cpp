@@ -1,3 +1,4 @@
+// Loads the utility's own texts from the language files, with English built in as the fallback.
 #include "host/session/UtilityTexts.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The terminal face of the utility's commands: asks for files and answers, shows the progress box, and renders each
+// outcome on the status line.
 #include "host/terminal/FrontEndActions.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The box shown over the page while a Set runs: its stage in words, a bar and the percentage.
 #include "host/terminal/ProgressBox.h"
 
 #include <algorithm>

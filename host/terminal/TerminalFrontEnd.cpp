@@ -1,3 +1,4 @@
+// The full-screen terminal face: its loop of keys, menu and redraws around the page.
 #include "host/terminal/TerminalFrontEnd.h"
 
 #include <algorithm>

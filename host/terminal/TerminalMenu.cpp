@@ -1,3 +1,4 @@
+// The terminal face's menu, a numbered list of actions drawn over the page.
 #include "host/terminal/TerminalMenu.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Windows form only: the menu bar, shortcuts, status bar, Set button and scrolling viewport that make the main window a
+// frame.
 #include "host/winhost/WinFrame.h"
 
 #include <commctrl.h>

@@ -1,3 +1,4 @@
+// Windows form only: the Windows host program, its windowed and scripted runs around the shared session and commands.
 #include "host/winhost/WinFrontEnd.h"
 
 #include <commctrl.h>

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
+
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "host/fleet/ChildProcess.h"
 #include "tests/utility/ProcessRunner.h"
 
 namespace {
@@ -263,6 +267,87 @@ TEST_F(ManyPrintersProgram, ADocumentPathThatNoScriptLineCarriesIsRefused) {
         EXPECT_NE(result.err.find("line break"), std::string::npos) << result.err;
     }
     EXPECT_EQ(a.Count("open"), 0u) << a.Log();
+}
+
+}  // namespace
+
+namespace {
+
+// The mode run as a child of the test, so that the test can interrupt it as
+// a Ctrl-C at the terminal would. Its children run on the real clock here:
+// a Set takes the page's five seconds of restart wait, long enough to be
+// interrupted in the middle.
+class ManyPrintersInterrupted : public ManyPrintersProgram {
+protected:
+    std::vector<std::string> Lines(larkspur::ChildProcess& parent, const std::string& until, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!parent.Ended() && std::chrono::steady_clock::now() < end) {
+            larkspur::WaitForChildren({&parent}, 100);
+            for (std::string& line : parent.TakeLines()) {
+                lines.push_back(std::move(line));
+                if (!until.empty() && lines.back().find(until) != std::string::npos) return lines;
+            }
+        }
+        for (std::string& line : parent.TakeLines()) lines.push_back(std::move(line));
+        return lines;
+    }
+    std::string All() const {
+        std::string all;
+        for (const std::string& line : lines) all += line + "\n";
+        return all;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ManyPrintersInterrupted, ACtrlCStartsNoFurtherPrinterAndLetsTheRunningSetEnd) {
+    Simulator a(folder, "a", {});
+    Simulator b(folder, "b", {});
+    WriteFileText(list, "a " + a.Address() + "\nb " + b.Address() + "\n");
+    larkspur::ChildProcess parent;
+    ASSERT_TRUE(parent.Start(LARKSPUR_PROGRAM, {"--printers", list, "--document", document, "--data-dir", dataDir,
+                                                "--report", report, "--jobs", "1"}));
+    parent.CloseInput();
+    Lines(parent, "a (" + a.Address() + "): started", 20);
+    // Once the write reached the printer, the Set is in its restart wait.
+    for (int i = 0; i < 200 && a.Writes() == 0; ++i) larkspur::WaitForChildren({&parent}, 50);
+    ASSERT_EQ(a.Writes(), 1u) << All();
+    ASSERT_EQ(::kill(static_cast<pid_t>(parent.Id()), SIGINT), 0);
+    Lines(parent, "", 60);
+    ASSERT_TRUE(parent.Ended()) << All();
+    EXPECT_EQ(parent.ExitStatus(), 1) << All() << parent.ErrorText();
+    EXPECT_NE(All().find("Interrupted: no further printer is started; 1 running are let end"), std::string::npos)
+        << All();
+    EXPECT_EQ(a.Count("read settings"), 1u) << "the running Set ended with its read-back\n" << a.Log();
+    EXPECT_EQ(b.Count("open"), 0u) << b.Log();
+    const nlohmann::json r = Report();
+    EXPECT_EQ(Entry(r, "a")["outcome"], "stored");
+    EXPECT_EQ(Entry(r, "b")["outcome"], "not-started");
+}
+
+TEST_F(ManyPrintersInterrupted, ASecondCtrlCSaysWhatItLeavesAndEndsTheRunningSets) {
+    Simulator a(folder, "a", {});
+    WriteFileText(list, "a " + a.Address() + "\n");
+    larkspur::ChildProcess parent;
+    ASSERT_TRUE(parent.Start(LARKSPUR_PROGRAM,
+                             {"--printers", list, "--document", document, "--data-dir", dataDir, "--report", report}));
+    parent.CloseInput();
+    Lines(parent, "a (" + a.Address() + "): started", 20);
+    for (int i = 0; i < 200 && a.Writes() == 0; ++i) larkspur::WaitForChildren({&parent}, 50);
+    ASSERT_EQ(a.Writes(), 1u) << All();
+    ASSERT_EQ(::kill(static_cast<pid_t>(parent.Id()), SIGINT), 0);
+    Lines(parent, "Interrupted", 20);
+    ASSERT_EQ(::kill(static_cast<pid_t>(parent.Id()), SIGINT), 0);
+    Lines(parent, "", 30);
+    ASSERT_TRUE(parent.Ended()) << All();
+    EXPECT_EQ(parent.ExitStatus(), 1) << All() << parent.ErrorText();
+    EXPECT_NE(All().find("Ending 1 running: a printer cut short in its Set may be restarting or hold the old "
+                         "settings: a"),
+              std::string::npos)
+        << All();
+    const nlohmann::json r = Report();
+    EXPECT_EQ(Entry(r, "a")["outcome"], "not-stored");
+    EXPECT_NE(Entry(r, "a")["reason"].get<std::string>().find("second interrupt"), std::string::npos);
+    EXPECT_EQ(a.Count("read settings"), 0u) << a.Log();
 }
 
 }  // namespace

@@ -21,5 +21,7 @@ std::vector<std::string> ChildProcess::TakeLines() { return {}; }
 void ChildProcess::Reap(bool) {}
 void WaitForChildren(const std::vector<ChildProcess*>&, int) {}
 std::string OwnProgramPath() { return {}; }
+void CountInterrupts() {}
+int Interrupts() { return 0; }
 
 }  // namespace larkspur
