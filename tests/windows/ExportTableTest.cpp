@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/win32.h"
 #include "tests/support/PluginExportNames.h"
+#include "tests/windows/ChildProgram.h"
 
 namespace {
 
@@ -30,32 +31,10 @@ struct Listing {
 // Runs module-exports on `module` and parses what it prints.
 Listing RunModuleExports(const std::string& module) {
     Listing listing;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return listing;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::u16string command =
-        u"\"" + platform::Utf8ToUtf16(MODULE_EXPORTS_PROGRAM) + u"\" \"" + platform::Utf8ToUtf16(module) + u"\"";
-    const BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);
-    if (started) {
-        char chunk[512];
-        DWORD got = 0;
-        while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) listing.output.append(chunk, got);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        GetExitCodeProcess(process.hProcess, &listing.exitCode);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(readEnd);
+    const ChildRun run = RunChildProgram(u"\"" + platform::Utf8ToUtf16(MODULE_EXPORTS_PROGRAM) + u"\" \"" +
+                                         platform::Utf8ToUtf16(module) + u"\"");
+    listing.exitCode = run.exitCode;
+    listing.output = run.output;
     std::istringstream lines(listing.output);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
