@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -35,6 +36,22 @@ void Tell(std::FILE* stream, DWORD handle, const std::string& text, UINT icon) {
         return;
     }
     MessageBoxW(nullptr, platform::Utf8ToUtf16(text).c_str(), kUtilityName, MB_OK | icon);
+}
+
+// The many-printers mode is a console program's work in a window program:
+// it joins the console it was started from, so that a Ctrl-C there reaches
+// it (and not its children, which have none), and writes there whatever
+// output was not given to it otherwise.
+void UseConsoleOfParent() {
+    const bool hadOutput = HasStandardHandle(STD_OUTPUT_HANDLE);
+    const bool hadError = HasStandardHandle(STD_ERROR_HANDLE);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // The table and the events are UTF-8; the console's own code page is
+    // given back at the end, since the console is the person's.
+    static const UINT before = GetConsoleOutputCP();
+    if (before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(before); });
+    if (!hadOutput && std::freopen("CONOUT$", "w", stdout)) _setmode(_fileno(stdout), _O_BINARY);
+    if (!hadError) std::freopen("CONOUT$", "w", stderr);
 }
 
 }  // namespace
@@ -75,6 +92,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
                      "larkspur: " + larkspur::Tr(larkspur::UiText::kPrintersNotAvailable) + "\n", MB_ICONERROR);
                 return larkspur::kExitUsage;
             }
+            UseConsoleOfParent();
             return larkspur::RunManyPrinters(parsed.options, larkspur::OwnProgramPath(), stdout, stderr);
         }
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
