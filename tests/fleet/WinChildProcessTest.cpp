@@ -7,11 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/fleet/ChildProcess.h"
 #include "platform/win32.h"
+// After windows.h.
+#include <tlhelp32.h>
+
+#include "platform/TextConversion.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WineDiffers.h"
 
 using larkspur::ChildProcess;
 using larkspur::WaitForChildren;
@@ -168,6 +176,118 @@ TEST(WinChildProcess, OwnProgramPathIsThisProgram) {
     std::string listed;
     for (const std::string& line : lines) listed += line + "\n";
     EXPECT_NE(listed.find("WinChildProcess.\r\n  OwnProgramPathIsThisProgram"), std::string::npos) << listed;
+}
+
+}  // namespace
+
+namespace {
+
+// The mode itself as a child of the test, on the built-in printer and the
+// real clock, where a Set waits the page's own seconds for the printer's
+// restart: long enough to act in the middle of it.
+class WinManyPrinters : public testing::Test {
+protected:
+    void SetUp() override {
+        temp.Write("doc.json", R"({"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": "OnlyOnce",
+            "AutoCutPattern": "PatternA", "AutoCutCount": "OnlyOnce", "PulseCommand1Pattern": "PatternA",
+            "PulseCommand1Count": "OnlyOnce", "PulseCommand2Pattern": "PatternB", "PulseCommand2Count": "OnlyOnce"}}})");
+        temp.Write("printers.txt", "a sim\nb sim\n");
+    }
+    std::string Path(const char* name) const { return platform::Utf16ToUtf8(temp.Path16() + u"\\") + name; }
+    bool Start(std::vector<std::string> more) {
+        std::vector<std::string> args = {
+            "--printers", Path("printers.txt"), "--document",        Path("doc.json"), "--data-dir",
+            Path("data"), "--report",           Path("report.json"), "--jobs",         "1"};
+        args.insert(args.end(), more.begin(), more.end());
+        return parent.Start(LARKSPUR_PROGRAM, args).Ok();
+    }
+    // Gathers the parent's lines (real time, at most `seconds`) until one holds `until`, or to its end.
+    bool LinesUntil(const std::string& until, int seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            WaitForChildren({&parent}, 100);
+            for (std::string& line : parent.TakeLines()) {
+                all += line + "\n";
+                if (!until.empty() && line.find(until) != std::string::npos) return true;
+            }
+            if (parent.Ended()) break;
+        }
+        for (std::string& line : parent.TakeLines()) all += line + "\n";
+        return until.empty() ? parent.Ended() : false;
+    }
+    std::string Report() const {
+        std::ifstream file(temp.File("report.json"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    testsupport::TempFolder temp{"fleet-windows"};
+    ChildProcess parent;
+    std::string all;
+};
+
+TEST_F(WinManyPrinters, ACtrlBreakAtTheConsoleStartsNoFurtherPrinterAndLetsTheRunningSetEnd) {
+    // A console for the mode to join, as a person's would be; this program's
+    // own output stays where it went.
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE),
+           input = GetStdHandle(STD_INPUT_HANDLE);
+    const bool made = GetConsoleWindow() == nullptr && AllocConsole();
+    SetStdHandle(STD_OUTPUT_HANDLE, output);
+    SetStdHandle(STD_ERROR_HANDLE, error);
+    SetStdHandle(STD_INPUT_HANDLE, input);
+    ASSERT_TRUE(Start({}));
+    parent.CloseInput();
+    ASSERT_TRUE(LinesUntil("a (sim): started", 30)) << all << parent.ErrorText();
+    // Ctrl-C cannot be sent to a process group of its own (the system leaves
+    // it to the whole console); Ctrl-Break can, and the mode counts both.
+    const BOOL sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(parent.Id()));
+    const DWORD sendError = GetLastError();
+    LinesUntil("", 60);
+    ASSERT_TRUE(parent.Ended()) << all;
+    const std::string report = Report();
+    if (made) FreeConsole();
+    RecordProperty("ctrl_break_sent", sent ? "yes" : "no, error " + std::to_string(sendError));
+    WINE_DIFFERS(
+        "Wine 8 gives a console program whose standard handles are no terminal a console without a window, on "
+        "which AllocConsole fails with ERROR_ACCESS_DENIED and GenerateConsoleCtrlEvent with ERROR_INVALID_ACCESS, "
+        "so no Ctrl-Break reaches the mode and both printers store; the documentation has CTRL_BREAK_EVENT go to "
+        "every process of the group that shares the caller's console, which the mode joins with "
+        "AttachConsole(ATTACH_PARENT_PROCESS)") {
+        EXPECT_TRUE(sent) << sendError;
+        EXPECT_NE(all.find("Interrupted: no further printer is started; 1 running are let end"), std::string::npos)
+            << all;
+        EXPECT_NE(report.find("\"outcome\": \"not-started\""), std::string::npos) << report;
+    }
+    // Either way the running Set ended as a Set ends.
+    EXPECT_NE(all.find("a (sim): stored after "), std::string::npos) << all;
+}
+
+TEST_F(WinManyPrinters, ItsChildrenDoNotOutliveTheModeWhenItIsKilled) {
+    ASSERT_TRUE(Start({}));
+    parent.CloseInput();
+    ASSERT_TRUE(LinesUntil("a (sim): started", 30)) << all << parent.ErrorText();
+    // The mode's child for printer a, found among the system's processes
+    // once it has been started (just after the line that says so).
+    DWORD child = 0;
+    for (int look = 0; look < 100 && child == 0; ++look) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            if (entry.th32ParentProcessID == static_cast<DWORD>(parent.Id())) child = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        if (child == 0) WaitForChildren({&parent}, 50);
+    }
+    ASSERT_NE(child, 0u) << "the mode has a child running for printer a";
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "it runs while the mode does";
+    parent.Kill();
+    LinesUntil("", 30);
+    ASSERT_TRUE(parent.Ended());
+    // Ended with the mode's job, not after its Set (the page's restart wait).
+    EXPECT_EQ(WaitForSingleObject(process, 3000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(process);
 }
 
 }  // namespace
