@@ -8,6 +8,9 @@
 //   exit N        ends with status N at once
 //   wait          reads standard input to its end, then writes "bye" with
 //                 no line feed after it
+//   forever       never ends on its own, whatever becomes of its input
+//   parent        starts this helper "forever" as its own child, through
+//                 ChildProcess, writes "child PID", and then is "forever"
 #include <fcntl.h>
 #include <io.h>
 
@@ -17,6 +20,7 @@
 #include <cwchar>
 #include <string>
 
+#include "host/fleet/ChildProcess.h"
 #include "platform/win32.h"
 
 namespace {
@@ -69,6 +73,20 @@ int wmain(int argc, wchar_t** argv) {
         char buffer[256];
         while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {}
         std::fputs("bye", stdout);
+        return 0;
+    }
+    if (mode == "forever") {
+        const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        WaitForSingleObject(never, INFINITE);
+        return 0;
+    }
+    if (mode == "parent") {
+        static larkspur::ChildProcess child;  // never ended from here
+        if (!child.Start(larkspur::OwnProgramPath(), {"forever"})) return 65;
+        std::printf("child %ld\n", static_cast<long>(child.Id()));
+        std::fflush(stdout);
+        const HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        WaitForSingleObject(never, INFINITE);
         return 0;
     }
     return 64;

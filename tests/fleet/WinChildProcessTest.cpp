@@ -14,8 +14,6 @@
 
 #include "host/fleet/ChildProcess.h"
 #include "platform/win32.h"
-// After windows.h.
-#include <tlhelp32.h>
 
 #include "platform/TextConversion.h"
 #include "tests/support/TempFolder.h"
@@ -261,32 +259,33 @@ TEST_F(WinManyPrinters, ACtrlBreakAtTheConsoleStartsNoFurtherPrinterAndLetsTheRu
     EXPECT_NE(all.find("a (sim): stored after "), std::string::npos) << all;
 }
 
-TEST_F(WinManyPrinters, ItsChildrenDoNotOutliveTheModeWhenItIsKilled) {
-    ASSERT_TRUE(Start({}));
-    parent.CloseInput();
-    ASSERT_TRUE(LinesUntil("a (sim): started", 30)) << all << parent.ErrorText();
-    // The mode's child for printer a, found among the system's processes
-    // once it has been started (just after the line that says so).
-    DWORD child = 0;
-    for (int look = 0; look < 100 && child == 0; ++look) {
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
-        PROCESSENTRY32W entry = {};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-            if (entry.th32ParentProcessID == static_cast<DWORD>(parent.Id())) child = entry.th32ProcessID;
-        CloseHandle(snapshot);
-        if (child == 0) WaitForChildren({&parent}, 50);
+}  // namespace
+
+namespace {
+
+TEST(WinChildProcess, ChildrenDoNotOutliveTheirParentWhenItIsKilled) {
+    // The helper starts a child of its own that never ends, and says which.
+    ChildProcess parent;
+    ASSERT_TRUE(parent.Start(FLEET_CHILD_HELPER, {"parent"}));
+    std::vector<std::string> lines;
+    for (int look = 0; look < 300 && lines.empty() && !parent.Ended(); ++look) {
+        WaitForChildren({&parent}, 100);
+        lines = parent.TakeLines();
     }
-    ASSERT_NE(child, 0u) << "the mode has a child running for printer a";
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, child);
+    ASSERT_EQ(lines.size(), 1u) << parent.ErrorText();
+    ASSERT_EQ(lines[0].rfind("child ", 0), 0u) << lines[0];
+    const DWORD child = static_cast<DWORD>(std::stoul(lines[0].substr(6)));
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, child);
     ASSERT_NE(process, nullptr);
-    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "it runs while the mode does";
+    EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "it runs while its parent does";
     parent.Kill();
-    LinesUntil("", 30);
+    LinesUntilEnded(parent, 30);
     ASSERT_TRUE(parent.Ended());
-    // Ended with the mode's job, not after its Set (the page's restart wait).
-    EXPECT_EQ(WaitForSingleObject(process, 3000), static_cast<DWORD>(WAIT_OBJECT_0));
+    // The parent's job ended it with the parent, whose handle on the job was
+    // its last.
+    const DWORD ended = WaitForSingleObject(process, 5000);
+    EXPECT_EQ(ended, static_cast<DWORD>(WAIT_OBJECT_0)) << "the child outlived its killed parent";
+    if (ended != WAIT_OBJECT_0) TerminateProcess(process, 1);
     CloseHandle(process);
 }
 
