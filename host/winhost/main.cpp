@@ -54,6 +54,25 @@ void UseConsoleOfParent() {
     if (!hadError) std::freopen("CONOUT$", "w", stderr);
 }
 
+// Started from the desktop, with no console and no output of its own, the
+// mode keeps what it says and shows it in a box at the end, so that the
+// table and any refusal are seen.
+int RunManyPrintersWithOutput(const larkspur::LarkspurOptions& options) {
+    if (HasStandardHandle(STD_OUTPUT_HANDLE) && HasStandardHandle(STD_ERROR_HANDLE))
+        return larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), stdout, stderr);
+    std::FILE* kept = std::tmpfile();
+    if (!kept) return larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), stdout, stderr);
+    const int status = larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), kept, kept);
+    std::string text;
+    std::rewind(kept);
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0;) text.append(buffer, got);
+    std::fclose(kept);
+    MessageBoxW(nullptr, platform::Utf8ToUtf16(text).c_str(), kUtilityName,
+                MB_OK | (status == larkspur::kExitAllStored ? MB_ICONINFORMATION : MB_ICONERROR));
+    return status;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
@@ -84,16 +103,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     }
     try {
         if (parsed.options.mode == larkspur::RunMode::Printers) {
-            // The mode's own sentence (not available yet on this build) goes to
-            // standard error, or to a box when there is none.
-            if (HostResult available = larkspur::ChildProcess::Available(); !available) {
-                larkspur::UseLanguageOf(parsed.options);
-                Tell(stderr, STD_ERROR_HANDLE,
-                     "larkspur: " + larkspur::Tr(larkspur::UiText::kPrintersNotAvailable) + "\n", MB_ICONERROR);
-                return larkspur::kExitUsage;
-            }
             UseConsoleOfParent();
-            return larkspur::RunManyPrinters(parsed.options, larkspur::OwnProgramPath(), stdout, stderr);
+            return RunManyPrintersWithOutput(parsed.options);
         }
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
         return winhost::RunWindowed(parsed.options, showCommand);
