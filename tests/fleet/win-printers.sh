@@ -179,6 +179,10 @@ run() {
     [ "$got_status" -eq "$status" ] ||
         fail "$name exited with status $got_status, not $status; its output:"$'\n'"$(cat "$dir/out.txt" "$dir/err.txt")"
     [ -f "$dir/report.json" ] || fail "$name wrote no report"
+    # The document was given by a relative name; the children and the report
+    # have it whole, in the system's own form.
+    grep -qE '^  "document": "([A-Z]:\\\\|/)([^"]*[/\\])?'"$name"'[/\\]+doc\.json",$' "$dir/report.json" ||
+        fail "$name's report does not name the document by its whole path: $(grep '"document"' "$dir/report.json")"
     for expected in "${outcomes[@]}"; do
         printer=${expected%%=*}
         got=$(outcomes_of "$dir/report.json" | sed -n "s/^$printer //p")
