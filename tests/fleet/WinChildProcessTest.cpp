@@ -290,3 +290,68 @@ TEST(WinChildProcess, ChildrenDoNotOutliveTheirParentWhenItIsKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BoxSearch {
+    DWORD process;
+    HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char16_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (owner != search->process || std::u16string(name) != u"#32770" || !IsWindowVisible(window)) return TRUE;
+    search->box = window;
+    return FALSE;
+}
+
+// The message box of the mode's process, once it shows one (real time, at most `seconds`).
+HWND BoxOf(DWORD process, int seconds) {
+    BoxSearch search{process, nullptr};
+    for (int look = 0; look < seconds * 20 && !search.box; ++look) {
+        EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+        if (!search.box) Sleep(50);
+    }
+    return search.box;
+}
+
+TEST_F(WinManyPrinters, StartedFromTheDesktopWithNoOutputItShowsItsTableInABoxAtTheEnd) {
+    temp.Write("printers.txt", "a sim\n");
+    std::u16string line = u"\"" + platform::Utf8ToUtf16(LARKSPUR_PROGRAM) + u"\" --printers \"" +
+                          platform::Utf8ToUtf16(Path("printers.txt")) + u"\" --document \"" +
+                          platform::Utf8ToUtf16(Path("doc.json")) + u"\" --data-dir \"" +
+                          platform::Utf8ToUtf16(Path("data")) + u"\" --report \"" +
+                          platform::Utf8ToUtf16(Path("report.json")) + u"\" --clock virtual";
+    // As the desktop starts a program: no standard handles, no console.
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &started));
+    CloseHandle(started.hThread);
+    const HWND box = BoxOf(started.dwProcessId, 30);
+    std::string text;
+    if (box) {
+        char16_t words[4096] = {};
+        GetDlgItemTextW(box, 0xFFFF, words, 4096);
+        text = platform::Utf16ToUtf8(words);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    const bool ended = WaitForSingleObject(started.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(started.hProcess, 1);
+    DWORD status = 99;
+    GetExitCodeProcess(started.hProcess, &status);
+    CloseHandle(started.hProcess);
+    ASSERT_TRUE(box) << "no box";
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(status, 0u);
+    EXPECT_NE(text.find("a (sim): started"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 printers: 1 stored, 0 failed, 0 not started."), std::string::npos) << text;
+    EXPECT_NE(Report().find("\"outcome\": \"stored\""), std::string::npos);
+}
+
+}  // namespace
