@@ -122,6 +122,23 @@ std::string ResultTable(const std::vector<PrinterResult>& results, PrintersActio
     return table;
 }
 
+nlohmann::ordered_json ReportEntry(const PrinterResult& r, PrintersAction action) {
+    nlohmann::ordered_json one;
+    one["name"] = r.printer.name;
+    one["address"] = r.printer.address;
+    one["outcome"] = OutcomeWord(r.outcome);
+    one["reason"] = r.reason;
+    one["keys"] = r.keys;
+    if (action == PrintersAction::kCheck) {
+        nlohmann::ordered_json differences = nlohmann::ordered_json::array();
+        for (const SettingDifference& d : r.differences)
+            differences.push_back({{"key", d.key}, {"document", d.document}, {"printer", d.printer}});
+        one["differences"] = std::move(differences);
+    }
+    one["seconds"] = std::round(r.seconds * 1000) / 1000;
+    return one;
+}
+
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results) {
     nlohmann::ordered_json report;
     report["document"] = documentPath;
@@ -131,14 +148,7 @@ std::string JsonReport(const std::string& documentPath, const std::vector<Printe
         stored += r.outcome == PrinterOutcome::kStored;
         failed += Failed(r.outcome);
         notStarted += r.outcome == PrinterOutcome::kNotStarted;
-        nlohmann::ordered_json one;
-        one["name"] = r.printer.name;
-        one["address"] = r.printer.address;
-        one["outcome"] = OutcomeWord(r.outcome);
-        one["reason"] = r.reason;
-        one["keys"] = r.keys;
-        one["seconds"] = std::round(r.seconds * 1000) / 1000;
-        printers.push_back(std::move(one));
+        printers.push_back(ReportEntry(r, PrintersAction::kSet));
     }
     report["stored"] = stored;
     report["failed"] = failed;
@@ -287,7 +297,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 cuttingShort = true;
                 std::string names;
                 for (const Running& r : running) names += (names.empty() ? "" : ", ") + printers[r.index].name;
-                Say(out, Tr(UiText::kPrintersCutShort, {std::to_string(running.size()), names}));
+                Say(out, Tr(checking ? UiText::kChecksCutShort : UiText::kPrintersCutShort,
+                            {std::to_string(running.size()), names}));
                 for (Running& r : running) {
                     r.cutShort = true;
                     r.child->Kill();

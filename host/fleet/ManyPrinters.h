@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
 // one row per printer, columns aligned by terminal cells; a check's last
 // column holds the differences or the reason.
 std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action = PrintersAction::kSet);
+
+// One printer's object of a report: a check's holds its differences too.
+nlohmann::ordered_json ReportEntry(const PrinterResult& result, PrintersAction action);
 
 // The JSON report of `results`.
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results);

@@ -2,11 +2,11 @@
 // comparison, and the check's summary and report (PrinterCheck.h).
 #include "host/fleet/PrinterCheck.h"
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "batchsave/BatchSaveKeys.h"
 #include "engine/EngineResult.h"
+#include "host/fleet/ManyPrinters.h"
 #include "host/hostkit/BatchSaveJsonStore.h"
 #include "host/hostkit/BatchSaveReport.h"
 #include "host/hostkit/BatchSaveResult.h"
@@ -216,20 +216,7 @@ std::string CheckReport(const std::string& documentPath, const std::vector<Print
     report["not_read"] = counts.notRead;
     report["not_started"] = counts.notStarted;
     nlohmann::ordered_json printers = nlohmann::ordered_json::array();
-    for (const PrinterResult& r : results) {
-        nlohmann::ordered_json one;
-        one["name"] = r.printer.name;
-        one["address"] = r.printer.address;
-        one["outcome"] = OutcomeWord(r.outcome);
-        one["reason"] = r.reason;
-        one["keys"] = r.keys;
-        nlohmann::ordered_json differences = nlohmann::ordered_json::array();
-        for (const SettingDifference& d : r.differences)
-            differences.push_back({{"key", d.key}, {"document", d.document}, {"printer", d.printer}});
-        one["differences"] = std::move(differences);
-        one["seconds"] = std::round(r.seconds * 1000) / 1000;
-        printers.push_back(std::move(one));
-    }
+    for (const PrinterResult& r : results) printers.push_back(ReportEntry(r, PrintersAction::kCheck));
     report["printers"] = std::move(printers);
     // Whatever a reason quotes, the report stays valid UTF-8 JSON.
     return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,7 @@ TEST_F(FleetCheckProgram, ADocumentWithAWrongKeyIsRefusedBeforeAnyPrinterIsRead)
 struct LanguageCase {
     const char* lang;
     std::vector<std::string> says;
+    friend void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.lang; }
 };
 
 class FleetCheckLanguages : public FleetCheckProgram, public testing::WithParamInterface<LanguageCase> {};

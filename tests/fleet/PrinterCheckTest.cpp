@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace {
 struct CheckOptionCase {
     std::vector<std::string> arguments;
     const char* error;  // nullptr: runs
+    friend void PrintTo(const CheckOptionCase& c, std::ostream* os) {
+        for (const std::string& a : c.arguments) *os << a << ' ';
+    }
 };
 
 class CheckOptions : public testing::TestWithParam<CheckOptionCase> {};
@@ -210,6 +214,7 @@ struct CheckChildCase {
     PrinterOutcome outcome;
     std::string reasonHas;          // empty: no reason
     std::vector<std::string> keys;  // the differing keys
+    friend void PrintTo(const CheckChildCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CheckChildLines : public testing::TestWithParam<CheckChildCase> {};
