@@ -26,6 +26,9 @@
 #               printer, and nothing written to any
 #   stop-after  one at a time, stopping after one failure: the first refuses
 #               the write, the other two are not started
+#   check       the check that writes nothing, after a Set of the first of
+#               two printers: the first holds the document, the other
+#               differs, and neither is written to by the check
 #
 # Exit status 0 when every check held; otherwise 1, with the reasons.
 set -uo pipefail
@@ -94,10 +97,16 @@ case "$scenario" in
         options=(--jobs 1 --stop-after 1)
         status=1
         outcomes=(first=not-stored second=not-started third=not-started) ;;
+    check)
+        sims=("held" "fresh")
+        list_names=(held fresh)
+        options=(--check)
+        status=1
+        outcomes=(held=same fresh=differs) ;;
     *) echo "win-printers: no scenario '$scenario'" >&2; exit 2 ;;
 esac
 
-declare -A port sim_pid
+declare -A port sim_pid writes_before reads_before
 
 # start_sims DIR: the scenario's printer-sims, each logging to DIR/NAME.log.
 start_sims() {
@@ -156,6 +165,8 @@ check_log() {
             fail "$1: $name is reported not stored, but its log has $writes writes, $refused refused, $reads reads" ;;
         document-refused) [ "$writes" -eq 0 ] || fail "$1: $name's document was refused, but its log has $writes writes" ;;
         not-started) [ "$opens" -eq 0 ] || fail "$1: $name was not started, but its log has $opens opens" ;;
+        same | differs) [ "$writes" -eq "${writes_before[$name]}" ] && [ "$reads" -gt "${reads_before[$name]}" ] ||
+            fail "$1: $name was checked, but its log has $writes writes (${writes_before[$name]} before) and $reads reads (${reads_before[$name]} before)" ;;
         *) fail "$1: $name has the outcome '$outcome'" ;;
     esac
 }
@@ -173,7 +184,21 @@ run() {
         echo "# the scenario's printers"
         for printer in "${list_names[@]}"; do echo "$printer tcp://127.0.0.1:${port[$printer]}"; done
     } > "$dir/printers.txt"
-    (cd "$dir" && timeout 150 "$@" --printers printers.txt --document doc.json --data-dir data --report report.json \
+    local data=(--data-dir data)
+    if [ "$scenario" = check ]; then
+        # The first printer is set to the document first; a check keeps no
+        # data files.
+        echo "held tcp://127.0.0.1:${port[held]}" > "$dir/set-printers.txt"
+        (cd "$dir" && timeout 150 "$@" --printers set-printers.txt --document doc.json --data-dir data \
+            --lang "$language" > set-out.txt 2> set-err.txt) || fail "$name's Set before the check failed: $(cat "$dir/set-out.txt")"
+        rm -rf "$dir/data"
+        data=()
+    fi
+    for printer in "${list_names[@]}"; do
+        writes_before[$printer]=$(count "$dir/$printer.log" "write settings ")
+        reads_before[$printer]=$(count "$dir/$printer.log" "read settings")
+    done
+    (cd "$dir" && timeout 150 "$@" --printers printers.txt --document doc.json "${data[@]}" --report report.json \
         --lang "$language" "${options[@]}" > out.txt 2> err.txt)
     local got_status=$?
     [ "$got_status" -eq "$status" ] ||
