@@ -141,13 +141,21 @@ count() { grep -c -- "$2" "$1" 2> /dev/null || true; }
 # The report's "name outcome" pairs, one a line.
 outcomes_of() { awk -F'"' '/^      "name": /{name=$4} /^      "outcome": /{print name, $4}' "$1"; }
 
+# TEXT with sed's special characters escaped, to be matched as it is.
+literally() { printf '%s' "$1" | sed 's/[][\\.*^$/#&]/\\&/g'; }
+
 # The ports of this run's printers in FILE become their names, and the
-# document's path, absolute in each system's own form (a reason quotes it),
-# becomes DOCUMENT.
+# document's path, absolute in each system's own form (a reason quotes it;
+# the report writes a backslash twice), becomes DOCUMENT.
 without_ports() {
     local file=$1 name expression=()
     for name in "${!port[@]}"; do expression+=(-e "s/127\.0\.0\.1:${port[$name]}\b/127.0.0.1:PORT-$name/g"); done
-    sed -E "${expression[@]}" -e 's#(Z:|/)[^ "]*doc\.json#DOCUMENT#g' "$file"
+    local unix="$dir/doc.json"
+    local windows="Z:${unix//\//\\}"
+    for form in "$unix" "$windows" "${windows//\\/\\\\}"; do
+        expression+=(-e "s#$(literally "$form")#DOCUMENT#g")
+    done
+    sed "${expression[@]}" "$file"
 }
 
 # check_log DIR NAME OUTCOME: the printer's own log agrees with its outcome.
