@@ -33,9 +33,15 @@
 
 # The install script runs with no policies set; include() scopes these.
 cmake_policy(VERSION 3.25)
-file(MAKE_DIRECTORY "${BZ_DOCS_WORK}")
 set(bz_docs_dest "${CMAKE_INSTALL_PREFIX}/${BZ_DOCS_DESTINATION}")
 cmake_path(NORMAL_PATH bz_docs_dest)
+# A folder of its own for each place installed into: installs from one build
+# into two places at once (the tests, CPack's generators) make their files
+# side by side.
+string(MD5 bz_place "$ENV{DESTDIR}${bz_docs_dest}")
+set(BZ_DOCS_WORK "${BZ_DOCS_WORK}/${bz_place}")
+file(REMOVE_RECURSE "${BZ_DOCS_WORK}")
+file(MAKE_DIRECTORY "${BZ_DOCS_WORK}")
 
 # --- The README's user part -------------------------------------------------
 file(READ "${BZ_DOCS_README}" bz_readme)
