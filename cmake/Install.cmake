@@ -4,7 +4,8 @@
 # (langres/CMakeLists.txt, where their list is), and the documents of
 # cmake/InstallDocs.cmake: the README's user part with its pictures, the
 # third-party notices, the project's licence once it has one, and on Linux
-# the Debian package's copyright file and changelog.
+# the Debian package's copyright file and changelog, and the programs'
+# manual pages.
 # Included after every folder, so that the targets exist.
 if(WIN32)
   bz_install_programs(winhost)
@@ -72,6 +73,13 @@ foreach(bz_zlib IN ITEMS "${ZLIB_LIBRARY_RELEASE}" "${ZLIB_LIBRARY}")
   endif()
 endforeach()
 
+# The manual pages, of the programs in bin/.
+set(bz_manuals "")
+if(NOT WIN32)
+  set(bz_manuals "larkspur|$<TARGET_FILE:larkspur>|the buzzer settings page of receipt printers, in a terminal or a script"
+      "printer-sim|$<TARGET_FILE:printer-sim>|a receipt printer for the buzzer settings, simulated on the loopback interface"
+      "langcheck|$<TARGET_FILE:langcheck>|check a language file of the buzzer settings page")
+endif()
 if(WIN32)
   set(bz_docs_debian OFF)
   set(bz_docs_suffix .txt)
@@ -93,6 +101,8 @@ string(JOIN "\n" bz_docs_code
        "endif()"
        "set(BZ_LICENSE_NAME [==[${BZ_LICENSE_NAME}]==])"
        "set(BZ_DOCS_DEBIAN ${bz_docs_debian})"
+       "set(BZ_DOCS_MANUALS [==[${bz_manuals}]==])"
+       "set(BZ_DOCS_MANDIR [==[${BZ_INSTALL_MANDIR}]==])"
        "set(BZ_DOCS_DESTINATION [==[${BZ_INSTALL_DOCDIR}]==])"
        "set(BZ_DOCS_TEXT_SUFFIX [==[${bz_docs_suffix}]==])"
        "set(BZ_DOCS_WORK [==[${CMAKE_BINARY_DIR}/release-docs]==])"

@@ -19,6 +19,9 @@
 #                       nothing stands in for it while it does not
 #  BZ_DOCS_DEBIAN       ON: also the Debian package's copyright file (in the
 #                       machine-readable format) and changelog.gz
+#  BZ_DOCS_MANUALS      "name|PROGRAM|what it is" entries: a manual page
+#                       NAME.1.gz in BZ_DOCS_MANDIR for each, its text the
+#                       built program's own --help
 #  BZ_DOCS_DESTINATION  the documentation folder under the install prefix
 #  BZ_DOCS_TEXT_SUFFIX  ".txt" on Windows, where a text file needs it to open
 #  BZ_DOCS_WORK         a folder of the build where they are made
@@ -293,3 +296,44 @@ if(NOT bz_status EQUAL 0)
   message(FATAL_ERROR "gzip could not compress ${BZ_DOCS_WORK}/changelog")
 endif()
 file(INSTALL "${BZ_DOCS_WORK}/changelog.gz" DESTINATION "${bz_docs_dest}")
+
+# --- Manual pages -----------------------------------------------------------
+# The programs' --help is their manual: each page quotes it as it is, so the
+# two cannot drift apart.
+set(bz_pages "")
+foreach(bz_entry IN LISTS BZ_DOCS_MANUALS)
+  string(REGEX REPLACE "\\|.*$" "" bz_name "${bz_entry}")
+  list(APPEND bz_pages "\\fB${bz_name}\\fR(1)")
+endforeach()
+foreach(bz_entry IN LISTS BZ_DOCS_MANUALS)
+  string(REPLACE "|" ";" bz_fields "${bz_entry}")
+  list(GET bz_fields 0 bz_name)
+  list(GET bz_fields 1 bz_program)
+  list(GET bz_fields 2 bz_what)
+  execute_process(COMMAND "${bz_program}" --help RESULT_VARIABLE bz_status OUTPUT_VARIABLE bz_help
+                  ERROR_VARIABLE bz_errors)
+  if(NOT bz_status EQUAL 0 OR bz_help STREQUAL "")
+    message(FATAL_ERROR "${bz_program} --help failed (${bz_status}): its manual page cannot be made. ${bz_errors}")
+  endif()
+  # Text, not requests: a backslash is \e, and a line that starts with a
+  # dot or an apostrophe starts with \& first.
+  string(REPLACE "\\" "\\e" bz_help "${bz_help}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" bz_help "${bz_help}")
+  string(TOUPPER "${bz_name}" bz_upper)
+  set(bz_see_also "${bz_pages}")
+  list(REMOVE_ITEM bz_see_also "\\fB${bz_name}\\fR(1)")
+  list(JOIN bz_see_also ", " bz_see_also)
+  file(WRITE "${BZ_DOCS_WORK}/${bz_name}.1"
+       ".TH ${bz_upper} 1 \"\" \"${BZ_DOCS_PACKAGE} ${BZ_DOCS_VERSION}\" \"User Commands\"\n"
+       ".SH NAME\n${bz_name} \\- ${bz_what}\n"
+       ".SH DESCRIPTION\nWhat \\fB${bz_name} \\-\\-help\\fR prints:\n.PP\n.nf\n${bz_help}.fi\n"
+       ".SH SEE ALSO\n${bz_see_also},\n"
+       "and README.md in ${BZ_DOCS_DESTINATION} of the installation, which tells what the\n"
+       "utility does, step by step.\n")
+  execute_process(COMMAND gzip -9nc "${BZ_DOCS_WORK}/${bz_name}.1" OUTPUT_FILE "${BZ_DOCS_WORK}/${bz_name}.1.gz"
+                  RESULT_VARIABLE bz_status)
+  if(NOT bz_status EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${BZ_DOCS_WORK}/${bz_name}.1")
+  endif()
+  file(INSTALL "${BZ_DOCS_WORK}/${bz_name}.1.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${BZ_DOCS_MANDIR}/man1")
+endforeach()

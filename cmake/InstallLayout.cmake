@@ -8,7 +8,8 @@
 # lang\ (as the build folder's bin\ is) and the documents, which a shop
 # computer copies whole.
 #
-#  BZ_INSTALL_BINDIR, BZ_INSTALL_MODULEDIR, BZ_INSTALL_LANGDIR, BZ_INSTALL_DOCDIR
+#  BZ_INSTALL_BINDIR, BZ_INSTALL_MODULEDIR, BZ_INSTALL_LANGDIR, BZ_INSTALL_DOCDIR,
+#  BZ_INSTALL_MANDIR (Linux: the manual pages)
 #               the folders, relative to the prefix
 #  BZ_MODULES_FROM_PROGRAM, BZ_LANG_FROM_PROGRAM
 #               the same folders relative to the programs' folder, for the
@@ -36,6 +37,7 @@ else()
   set(BZ_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/${BZ_PACKAGE_DIR})
   set(BZ_INSTALL_LANGDIR ${CMAKE_INSTALL_DATADIR}/${BZ_PACKAGE_DIR}/lang)
   set(BZ_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${BZ_PACKAGE_NAME})
+  set(BZ_INSTALL_MANDIR ${CMAKE_INSTALL_MANDIR})
 endif()
 # Relative to the programs' folder whatever the prefix is (any root stands
 # in for it).

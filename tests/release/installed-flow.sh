@@ -182,7 +182,8 @@ else
               lib/larkspur/BuzzerSettingEngine.so lib/larkspur/libplatform.so share/larkspur/lang/0407.DAT
               share/larkspur/lang/0409.DAT share/larkspur/lang/0411.DAT share/doc/larkspur-buzzer/README.md
               share/doc/larkspur-buzzer/THIRD-PARTY-NOTICES share/doc/larkspur-buzzer/copyright
-              share/doc/larkspur-buzzer/changelog.gz)
+              share/doc/larkspur-buzzer/changelog.gz share/man/man1/larkspur.1.gz
+              share/man/man1/printer-sim.1.gz share/man/man1/langcheck.1.gz)
 fi
 for file in "${expected[@]}"; do
     [ -f "$prefix/$file" ] || fail "the installation has no $file: $(cd "$prefix" && find . -type f | sort)"
@@ -259,6 +260,16 @@ if [ "$windows" -eq 0 ]; then
     else
         grep -qx 'License: not-chosen' "$copyright" || fail "the copyright file does not say that no licence is chosen"
     fi
+    # Each program's manual page quotes its --help.
+    for program in larkspur printer-sim langcheck; do
+        zcat "$prefix/share/man/man1/$program.1.gz" | sed -n '/^\.nf$/,/^\.fi$/p' | sed '1d; $d' |
+            sed 's/^\\&//; s/\\e/\\/g' > "$work/$program.manual"
+        "$prefix/bin/$program" --help > "$work/$program.help" 2>&1
+        [ -s "$work/$program.help" ] && cmp -s "$work/$program.help" "$work/$program.manual" ||
+            fail "the manual page of $program does not quote its --help: $(diff "$work/$program.help" "$work/$program.manual" | head -5)"
+        zcat "$prefix/share/man/man1/$program.1.gz" | grep -q "^$program \\\\- ." ||
+            fail "the manual page of $program has no NAME line"
+    done
     zcat "$docdir/changelog.gz" | head -1 | grep -qxF "larkspur-buzzer ($version) unstable; urgency=medium" ||
         fail "the changelog's entry is not this version's: $(zcat "$docdir/changelog.gz" | head -1)"
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lintian.sh --build BUILD: makes the Debian package of BUILD with CPack and
-# runs lintian on it; any error or warning fails, but the warnings named in
-# `accepted` below, each with the reason it stays. Exit status 77 (which
+# runs lintian on it; any error or warning fails (its notes, such as the
+# hardening flags it would like, are only shown). Exit status 77 (which
 # ctest counts as skipped) when lintian is not installed (scripts/setup
 # installs it).
 set -uo pipefail
@@ -14,10 +14,6 @@ if ! command -v lintian > /dev/null; then
     echo "lintian.sh: lintian is not installed (scripts/setup installs it): the package is not checked"
     exit 77
 fi
-# Tags that stay, with why:
-#  no-manual-page: the programs' --help is their manual; none has a manual
-#  page yet.
-accepted=(no-manual-page)
 work=$(mktemp -d "${TMPDIR:-/tmp}/lintian.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" > "$work/cpack.log" 2>&1; then
@@ -38,10 +34,6 @@ if [ "$status" -eq 1 ] || [ "$status" -gt 2 ]; then
 fi
 failed=0
 while read -r line; do
-    tag=$(sed 's/^[EW]: [^ ]*: \([^ ]*\).*/\1/' <<<"$line")
-    for allowed in "${accepted[@]}"; do
-        [ "$tag" = "$allowed" ] && continue 2
-    done
     echo "lintian.sh: lintian reports: $line" >&2
     failed=1
 done < <(grep -E '^[EW]: ' "$work/lintian.out")
