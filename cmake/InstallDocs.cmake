@@ -4,7 +4,7 @@
 # includes this file in the install script:
 #
 #  BZ_DOCS_README       the source tree's README.md: its user part, between
-#                       the marks "<!-- user-part ... -->" and
+#                       the mark lines "<!-- user-part ... -->" and
 #                       "<!-- /user-part -->" (any number of them), under its
 #                       title, ships as README.md, with every file it links
 #                       (the pictures) at the same relative path
@@ -49,10 +49,14 @@ file(MAKE_DIRECTORY "${BZ_DOCS_WORK}")
 # --- The README's user part -------------------------------------------------
 file(READ "${BZ_DOCS_README}" bz_readme)
 string(REGEX MATCH "^[^\n]*" bz_title "${bz_readme}")
-set(bz_rest "${bz_readme}")
+# A mark is a line of its own: the same words inside a sentence are text.
+set(bz_rest "\n${bz_readme}")
+set(bz_open_mark "\n<!-- user-part")
+set(bz_close_mark "\n<!-- /user-part -->")
+string(LENGTH "${bz_close_mark}" bz_close_length)
 set(bz_part "")
 while(TRUE)
-  string(FIND "${bz_rest}" "<!-- user-part" bz_open)
+  string(FIND "${bz_rest}" "${bz_open_mark}" bz_open)
   if(bz_open EQUAL -1)
     break()
   endif()
@@ -60,25 +64,24 @@ while(TRUE)
   string(FIND "${bz_rest}" "-->" bz_open_end)
   math(EXPR bz_open_end "${bz_open_end} + 3")
   string(SUBSTRING "${bz_rest}" ${bz_open_end} -1 bz_rest)
-  string(FIND "${bz_rest}" "<!-- /user-part -->" bz_close)
+  string(FIND "${bz_rest}" "${bz_close_mark}" bz_close)
   if(bz_close EQUAL -1)
     message(FATAL_ERROR "${BZ_DOCS_README}: a user part opens and never closes (<!-- /user-part -->)")
   endif()
   string(SUBSTRING "${bz_rest}" 0 ${bz_close} bz_piece)
-  string(FIND "${bz_piece}" "<!-- user-part" bz_nested)
+  string(FIND "${bz_piece}" "${bz_open_mark}" bz_nested)
   if(NOT bz_nested EQUAL -1)
     message(FATAL_ERROR "${BZ_DOCS_README}: a user part opens inside another one")
   endif()
   string(STRIP "${bz_piece}" bz_piece)
   string(APPEND bz_part "\n\n${bz_piece}")
+  math(EXPR bz_close "${bz_close} + ${bz_close_length}")
   string(SUBSTRING "${bz_rest}" ${bz_close} -1 bz_rest)
-  string(LENGTH "<!-- /user-part -->" bz_close_length)
-  string(SUBSTRING "${bz_rest}" ${bz_close_length} -1 bz_rest)
 endwhile()
 if(bz_part STREQUAL "")
   message(FATAL_ERROR "${BZ_DOCS_README} marks no user part (<!-- user-part --> ... <!-- /user-part -->)")
 endif()
-string(FIND "${bz_rest}" "<!-- /user-part -->" bz_stray)
+string(FIND "${bz_rest}" "${bz_close_mark}" bz_stray)
 if(NOT bz_stray EQUAL -1)
   message(FATAL_ERROR "${BZ_DOCS_README}: a user part closes that never opened")
 endif()
