@@ -121,6 +121,12 @@ case "$from" in
         root=$work/root
         mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
         architecture=$(dpkg-deb -f "$deb" Architecture)
+        # A 32-bit package (-m32) on a 64-bit machine: the root takes its
+        # architecture as this machine does.
+        if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+            touch "$root/var/lib/dpkg/status"
+            dpkg --root="$root" --add-architecture "$architecture" || exit 1
+        fi
         for package in $packages; do
             # The package's own architecture's (this machine may have others);
             # dpkg names the file list of a package several architectures
