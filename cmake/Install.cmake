@@ -28,14 +28,12 @@ set(BZ_LICENSE_NAME "" CACHE STRING
 
 # What the binaries carry statically, each named by a file the build links or
 # compiles in, whose Debian package gives the notice. The compiler names its
-# runtime's files with this build's flags (-m32 has its own).
+# runtime's files with this build's flags (-m32 has its own); one it does not
+# find stays a bare name, which stops the install step (not the build).
 separate_arguments(bz_compiler_flags NATIVE_COMMAND "${CMAKE_CXX_FLAGS}")
 function(bz_compiler_file out name)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${bz_compiler_flags} -print-file-name=${name}
                   OUTPUT_VARIABLE file OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${file}")
-    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where its ${name} is: the third-party notices need it")
-  endif()
   set(${out} "${file}" PARENT_SCOPE)
 endfunction()
 if(DEFINED NLOHMANN_JSON_INCLUDE_DIR)

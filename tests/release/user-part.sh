@@ -3,7 +3,8 @@
 # (cmake/InstallDocs.cmake, run as the install step runs it) on READMEs of
 # its own: the user part it ships from well-formed marks, and the install it
 # stops, naming the fault, for marks that are missing, left open, nested or
-# closing nothing, and for a link to no file of the tree.
+# closing nothing, for a link to no file of the tree, and for a notice whose
+# file no Debian package owns.
 set -uo pipefail
 [ -f "${1:-}/cmake/InstallDocs.cmake" ] || { echo "usage: user-part.sh SOURCE-DIR" >&2; exit 2; }
 script=$(cd "$1" && pwd)/cmake/InstallDocs.cmake
@@ -12,14 +13,15 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "user-part: $*" >&2; failed=1; }
 
-# install CASE README-TEXT: installs with that README into $work/CASE/prefix;
-# the script's messages in $work/CASE/out.
+# install CASE README-TEXT [NOTICES]: installs with that README (and those
+# notice entries) into $work/CASE/prefix; the script's messages in
+# $work/CASE/out.
 install() {
     mkdir -p "$work/$1/tree/docs"
     printf '%s' "$2" > "$work/$1/tree/README.md"
     printf 'picture' > "$work/$1/tree/docs/shown.png"
     cmake -DBZ_DOCS_README="$work/$1/tree/README.md" -DBZ_DOCS_WORK="$work/$1/work" \
-          -DCMAKE_INSTALL_PREFIX="$work/$1/prefix" -DBZ_DOCS_DESTINATION=doc -DBZ_DOCS_NOTICES= \
+          -DCMAKE_INSTALL_PREFIX="$work/$1/prefix" -DBZ_DOCS_DESTINATION=doc -DBZ_DOCS_NOTICES="${3:-}" \
           -DBZ_LICENSE_FILE= -DBZ_DOCS_DEBIAN=OFF -DBZ_DOCS_PACKAGE=larkspur-buzzer -DBZ_DOCS_VERSION=1.2.3 \
           -DBZ_DOCS_SYSTEM=test -P "$script" > "$work/$1/out" 2>&1
 }
@@ -55,4 +57,13 @@ for ((i = 0; i < ${#faults[@]}; i += 3)); do
     fi
     [ ! -e "$work/$name/prefix/doc/README.md" ] || fail "$name: a README was shipped all the same"
 done
+# A notice that cannot be taken stops the install too.
+good_readme=$'# T\n<!-- user-part -->\nA\n<!-- /user-part -->\n'
+if install unowned "$good_readme" "a library of nobody's|$work/unowned/libnobody.a"; then
+    fail "a notice no Debian package gives did not stop the install"
+else
+    tr '\n' ' ' < "$work/unowned/out" | sed 's/  */ /g' | grep -qF "No Debian package owns $work/unowned/libnobody.a" ||
+        fail "the refusal of the unowned notice does not name its file: $(cat "$work/unowned/out")"
+fi
+[ ! -e "$work/unowned/prefix/doc/THIRD-PARTY-NOTICES" ] || fail "notices were shipped without the unowned one"
 exit "$failed"
