@@ -282,6 +282,11 @@ fi
 
 mkdir -p "$base/elsewhere"
 cd "$base/elsewhere" || exit 1
+if [ "$fresh_wine" -eq 1 ]; then
+    # What a Windows program sees of the build: nothing.
+    seen=$(wine cmd /c "if exist Z:${build//\//\\}\\CMakeCache.txt (echo reachable) else (echo unreachable)" 2>&1 | tr -d '\r')
+    [ "$seen" = unreachable ] || fail "a Windows program in the fresh prefix can reach the build folder: $seen"
+fi
 # The program as a user starts it: no library path of the build, the
 # loader's trace of every file it maps (Linux) in trace.PID.
 run() {
