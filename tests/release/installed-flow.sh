@@ -12,7 +12,8 @@
 #    what its user-part marks hold, every file it links beside it), the
 #    third-party notices quoting the Debian copyright files they name, the
 #    project's licence when it has one (--licence FILE installs with FILE as
-#    the licence), and on Linux the Debian copyright file and changelog;
+#    the licence), and on Linux the Debian copyright file, the changelog and
+#    each program's manual page, which must quote its --help;
 #  - `larkspur --version`, and a scripted Set on the built-in printer, which
 #    must store the settings;
 #  - the same installation without its English language file, which must
