@@ -24,12 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "host/fleet/FleetWords.h"
 #include "host/fleet/PrinterList.h"
 #include "host/session/LarkspurOptions.h"
 
 namespace larkspur {
 
 enum class PrinterOutcome { kStored, kNotStored, kRefused, kNotStarted };
+
+// Whether the outcome counts as a failure (not stored, document refused).
+bool Failed(PrinterOutcome outcome);
 
 // The outcome's word in the JSON report ("stored", "not-stored",
 // "document-refused", "not-started"), and back (false for another word).
@@ -42,7 +46,14 @@ struct PrinterResult {
     std::string reason;             // English, from the child or about it; empty when stored
     std::vector<std::string> keys;  // for kRefused: the key paths the import named
     double seconds = 0;             // from the child's start to its end
+    Wording why = {};               // `reason` in the utility's texts, when they word it
 };
+
+// Gives `result` the reason `why`: its words for the table, and its English
+// for the report.
+void SetReason(PrinterResult& result, Wording why);
+// The reason in the process's language, for the table and the events.
+std::string LocalReason(const PrinterResult& result);
 
 // The longest a printer's child may run, in milliseconds: the page's own
 // limits of one "Set" (the restart wait and its attempts, the reconnect, the
@@ -50,6 +61,8 @@ struct PrinterResult {
 // CommStages.h), on the interface with the longest waits, plus a margin for
 // the child's start, the import and the write.
 int64_t PrinterTimeLimitMs();
+// The limit this run keeps to: --time-limit, or PrinterTimeLimitMs.
+int64_t PrinterTimeLimitMs(const LarkspurOptions& options);
 
 // The arguments of the child for `printer` (without the program's name):
 // --script, its printer, its data file, and the options that shape a
@@ -59,7 +72,10 @@ std::vector<std::string> ChildArguments(const LarkspurOptions& options, const Li
 
 class PrinterRun {
 public:
-    PrinterRun(ListedPrinter printer, std::string documentPath);
+    // `timeLimitMs`: the limit the child is stopped at (PrinterTimeLimitMs),
+    // `limitGiven` whether --time-limit set it, for the reason's words.
+    PrinterRun(ListedPrinter printer, std::string documentPath, int64_t timeLimitMs = PrinterTimeLimitMs(),
+               bool limitGiven = false);
 
     // The first input for the child.
     std::string FirstInput() const;
@@ -74,19 +90,28 @@ public:
     // killed). The final outcome.
     PrinterResult Finish(int exitStatus, int signal, const std::string& errorText, bool timedOut, double seconds);
 
-    // The stage in words, for the events: "importing", "setting", "ended".
     bool Setting() const { return stage == Stage::kSetting; }
+    // Where the child is, in the words every face shows a Set's stages with
+    // (SetStage.h), PRINTER_IMPORTING before its Set; and the Set's last
+    // progress value (0 before it).
+    UiText Words() const { return words; }
+    int Percent() const { return percent; }
 
 private:
     enum class Stage { kImporting, kSetting, kEnded };
     void Refuse(const std::string& why);
+    void NotStored(Wording why);
 
     ListedPrinter printer;
     std::string document;
+    int64_t timeLimitMs;
+    bool limitGiven;
     Stage stage = Stage::kImporting;
+    UiText words = UiText::kPrinterImporting;
+    int percent = 0;
     bool known = false;  // outcome and reason are the child's answer
     PrinterOutcome outcome = PrinterOutcome::kNotStored;
-    std::string reason;
+    Wording reason;
     std::vector<std::string> keys;
     std::vector<std::string> warnings;
     std::string lastMessage;  // the last message box's line

@@ -191,8 +191,7 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 void ScriptRunner::RunSet(const ScriptCommand&) {
     const Outcome outcome = commands.SendSet();
     if (outcome.what == Happened::kSetNotStarted) return Emit("error: " + outcome.reason);
-    if (outcome.what == Happened::kSetUnreachable)
-        return Emit("set: not stored: the printer cannot be reached, also when tried again");
+    if (outcome.what == Happened::kSetUnreachable) return Emit("set: not stored: " + Tr(UiText::kWhyUnreachable));
     Emit(outcome.what == Happened::kSetFailed ? "set: not stored: " + Describe(outcome.failure) : "set: stored");
 }
 
@@ -267,8 +266,7 @@ void ScriptRunner::RunClock(const ScriptCommand&) {
 int ScriptRunner::Run(std::istream& in) {
     // The address once, here; set and Play try the printer again.
     if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
-        Emit("error: " + unreachable.reason +
-             "; the stored settings are shown, and set and Play try the printer again");
+        Emit("error: " + unreachable.reason + std::string(kUnreachableAtStartEnd));
     // The page the session started with shows the store: edits are told from it.
     (void)commands.Started();
     if (const Outcome language = commands.LanguageMissing(); language.what != Happened::kNothing)
@@ -287,7 +285,7 @@ int ScriptRunner::Run(std::istream& in) {
         }
         Execute(ParseScriptCommand(line));
         if (session.CloseRequested()) {
-            Emit("closed: the plug-in asked the utility to close");
+            Emit("closed: " + Tr(UiText::kWhyPluginClosed));
             return 1;
         }
     }

@@ -36,12 +36,19 @@
 #include <istream>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "host/script/ScriptCommand.h"
 #include "host/session/LarkspurSession.h"
 #include "host/session/UtilityCommands.h"
 
 namespace larkspur {
+
+// How the error line that a printer unreachable at start gives ends: the run
+// goes on, and a later set tries the printer again (what the many-printers
+// mode tells from an error of its first command).
+inline constexpr std::string_view kUnreachableAtStartEnd =
+    "; the stored settings are shown, and set and Play try the printer again";
 
 class ScriptRunner {
 public:

@@ -45,13 +45,15 @@ struct LarkspurOptions {
     RunMode mode = RunMode::Terminal;
 
     // RunMode::Printers (--printers and the options that only it takes).
-    std::string printerListPath;  // the list of printers (host/fleet/PrinterList.h)
-    std::string documentPath;     // the batch-save document applied to each
-    std::string dataDir;          // empty: "printers" beside the default data file
-    int32_t jobs = kDefaultJobs;  // printers at once
-    int32_t stopAfter = 0;        // start no printer after this many failures; 0: never stop
-    std::string reportPath;       // empty: no JSON report
-    std::string retryReportPath;  // empty: every printer of the list
+    std::string printerListPath;   // the list of printers (host/fleet/PrinterList.h)
+    std::string documentPath;      // the batch-save document applied to each
+    std::string dataDir;           // empty: "printers" beside the default data file
+    int32_t jobs = kDefaultJobs;   // printers at once
+    int32_t stopAfter = 0;         // start no printer after this many failures; 0: never stop
+    std::string reportPath;        // empty: no JSON report
+    std::string retryReportPath;   // empty: every printer of the list
+    int32_t timeLimitSeconds = 0;  // a child's longest run; 0: the page's own limits of a Set
+    bool liveDisplay = true;       // --display live (in a terminal) or lines
 
     static constexpr int32_t kDefaultJobs = 8;
     static constexpr int32_t kMaxJobs = 256;
