@@ -194,9 +194,8 @@ private:
         for (size_t i = 0; i < shown; ++i) {
             const Running& r = running[i];
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - r.started).count();
-            lines.push_back(CutToCells(
-                Tr(UiText::kPrinterLive, {r.printer.name, r.printer.address, std::to_string(seconds), Tr(r.words)}),
-                width));
+            lines.push_back(
+                CutToCells(Tr(UiText::kPrinterLive, {r.printer.name, std::to_string(seconds), Tr(r.words)}), width));
         }
         if (shown < running.size() && room > 0)
             lines.push_back(CutToCells(Tr(UiText::kPrintersLiveMore, {std::to_string(running.size() - shown)}), width));
@@ -220,15 +219,15 @@ private:
         const Clock::time_point now = Clock::now();
         const TerminalArea size = area(out);
         std::string text;
-        // Back to the block's first row, the cursor at its start.
+        // Back to the block's first row, the cursor at its start, and the
+        // block erased: an event line longer than the terminal is wide takes
+        // more than the row it starts on.
         if (drawn > 0) text += "\x1b[" + std::to_string(drawn) + "A";
-        text += "\r";
-        for (const std::string& line : scrolled) text += "\x1b[2K" + line + "\n";
+        text += "\r\x1b[J";
+        for (const std::string& line : scrolled) text += line + "\n";
         scrolled.clear();
         const std::vector<std::string> lines = withBlock ? Block(size, now) : std::vector<std::string>{};
         for (const std::string& line : lines) text += "\x1b[2K" + line + "\n";
-        // Whatever of a longer block was below.
-        text += "\x1b[J";
         Write(text);
         drawn = lines.size();
         drawnAt = now;
