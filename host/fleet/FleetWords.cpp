@@ -46,32 +46,39 @@ const UtilityTexts& English() {
 // Whether `text` is `pattern` with its placeholders {1}..{9} filled in by
 // some non-empty values; `values[n-1]` gets {n}'s. A placeholder used twice
 // must stand for the same value both times.
-bool Fills(std::string_view pattern, std::string_view text, std::vector<std::string>& values) {
+bool Fills(std::string_view pattern, std::string_view text, std::vector<std::string_view>& values) {
     if (pattern.empty()) return text.empty();
     if (pattern.size() >= 3 && pattern[0] == '{' && pattern[1] >= '1' && pattern[1] <= '9' && pattern[2] == '}') {
         const size_t n = static_cast<size_t>(pattern[1] - '1');
         if (values.size() <= n) values.resize(n + 1);
         if (!values[n].empty()) {
-            const std::string& known = values[n];
+            const std::string_view known = values[n];
             return text.substr(0, known.size()) == known && Fills(pattern.substr(3), text.substr(known.size()), values);
         }
         for (size_t length = 1; length <= text.size(); ++length) {
-            values[n] = std::string(text.substr(0, length));
+            values[n] = text.substr(0, length);
             if (Fills(pattern.substr(3), text.substr(length), values)) return true;
         }
-        values[n].clear();
+        values[n] = {};
         return false;
     }
     return !text.empty() && pattern[0] == text[0] && Fills(pattern.substr(1), text.substr(1), values);
 }
 
+// No reason of the utility, with the numbers it names, is longer than this
+// (the longest is some 200 bytes): a longer text, or the part of a line
+// before a detail beyond it, is no reason of theirs, and a child's long line
+// costs no search.
+constexpr size_t kLongestReason = 512;
+
 // The reason among kSetReasons whose English is `text` as a whole.
 std::optional<Wording> WholeReason(std::string_view text) {
+    if (text.size() > kLongestReason) return std::nullopt;
     for (UiText id : kSetReasons) {
-        std::vector<std::string> values;
+        std::vector<std::string_view> values;
         if (!Fills(English().Get(id), text, values)) continue;
         Wording w = Wording::Of(id);
-        for (std::string& v : values) w.values.push_back(Wording::As(std::move(v)));
+        for (std::string_view v : values) w.values.push_back(Wording::As(std::string(v)));
         return w;
     }
     return std::nullopt;
@@ -111,15 +118,13 @@ Wording WordingOfSetReason(const std::string& english) {
     // words hold a colon (the printer that cannot be probed): the text is
     // more than the reason it begins with and a detail.
     if (std::optional<Wording> whole = WholeReason(english)) return *whole;
-    // Else a reason and the port's own sentence after WHY_DETAIL's colon.
-    const std::string& detail = English().Get(UiText::kWhyDetail);
-    std::vector<std::string> parts;
-    if (Fills(detail, english, parts) && parts.size() == 2) {
-        // Fills takes the shortest first part; the reason may be longer.
-        for (size_t at = english.find(": "); at != std::string::npos; at = english.find(": ", at + 1)) {
-            if (std::optional<Wording> reason = WholeReason(std::string_view(english).substr(0, at)))
-                return Wording::Of(UiText::kWhyDetail, {*reason, Wording::As(english.substr(at + 2))});
-        }
+    // Else a reason and the port's own sentence after WHY_DETAIL's colon
+    // ("{1}: {2}" in English); the first reason that makes the part before
+    // one of its colons is it, since a reason's own words may hold one too.
+    for (size_t at = english.find(": "); at != std::string::npos && at <= kLongestReason;
+         at = english.find(": ", at + 1)) {
+        if (std::optional<Wording> reason = WholeReason(std::string_view(english).substr(0, at)))
+            return Wording::Of(UiText::kWhyDetail, {*reason, Wording::As(english.substr(at + 2))});
     }
     return Wording::As(english);
 }
