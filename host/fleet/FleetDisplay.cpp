@@ -10,6 +10,7 @@
 #include "host/fleet/ManyPrinters.h"
 #include "host/hostkit/LineEscape.h"
 #include "host/session/TextCells.h"
+#include "platform/TextConversion.h"
 
 #ifndef _WIN32
 #include <sys/ioctl.h>
@@ -28,24 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kMostBarCells = 40;
 constexpr int kFewestBarCells = 10;
-
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string Seconds(double seconds) {
     char text[32];
@@ -280,15 +263,15 @@ TerminalArea TerminalAreaOf(std::FILE* out) {
 }
 
 std::string CutToCells(const std::string& text, int cells) {
-    std::string cut;
+    std::u32string cut;
     int used = 0;
     for (char32_t c : Utf8ToCodePoints(text)) {
         const int width = CellWidth(c);
         if (used + width > cells) break;
         used += width;
-        AppendUtf8(c, cut);
+        cut += c;
     }
-    return cut;
+    return platform::CodePointsToUtf8(cut);
 }
 
 }  // namespace larkspur
