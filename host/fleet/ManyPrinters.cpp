@@ -30,6 +30,24 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxDocumentBytes = 64u << 20;
 constexpr size_t kMaxReportBytes = 64u << 20;
 
+}  // namespace
+
+std::string OutcomeText(PrinterOutcome outcome) {
+    switch (outcome) {
+        case PrinterOutcome::kStored:
+            return Tr(UiText::kPrinterStored);
+        case PrinterOutcome::kNotStored:
+            return Tr(UiText::kPrinterNotStored);
+        case PrinterOutcome::kRefused:
+            return Tr(UiText::kPrinterRefused);
+        case PrinterOutcome::kNotStarted:
+            break;
+    }
+    return Tr(UiText::kPrinterNotStarted);
+}
+
+namespace {
+
 std::string Seconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -89,20 +107,6 @@ Wording WhyNotStarted(bool interrupted, int failures, int stopAfter) {
 }
 
 }  // namespace
-
-std::string OutcomeText(PrinterOutcome outcome) {
-    switch (outcome) {
-        case PrinterOutcome::kStored:
-            return Tr(UiText::kPrinterStored);
-        case PrinterOutcome::kNotStored:
-            return Tr(UiText::kPrinterNotStored);
-        case PrinterOutcome::kRefused:
-            return Tr(UiText::kPrinterRefused);
-        case PrinterOutcome::kNotStarted:
-            break;
-    }
-    return Tr(UiText::kPrinterNotStarted);
-}
 
 std::string ResultTable(const std::vector<PrinterResult>& results) {
     std::vector<std::vector<std::string>> rows;
