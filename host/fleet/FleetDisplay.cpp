@@ -202,15 +202,21 @@ private:
         const Clock::time_point now = Clock::now();
         const TerminalArea size = area(out);
         std::string text;
-        // Back to the block's first row, the cursor at its start, and the
-        // block erased: an event line longer than the terminal is wide takes
-        // more than the row it starts on.
-        if (drawn > 0) text += "\x1b[" + std::to_string(drawn) + "A";
-        text += "\r\x1b[J";
+        // Back to the block's first row, and each of its rows erased there,
+        // one by one (cursor up, erase line, cursor down): an event line
+        // longer than the terminal is wide then wraps into blank rows. No
+        // "erase to the end of the screen": from the top row some terminals
+        // take that for a cleared screen and keep the block in their history.
+        if (drawn > 0) {
+            text += "\x1b[" + std::to_string(drawn) + "A\r";
+            for (size_t row = 0; row < drawn; ++row) text += row + 1 < drawn ? "\x1b[2K\x1b[B" : "\x1b[2K";
+            if (drawn > 1) text += "\x1b[" + std::to_string(drawn - 1) + "A";
+        }
+        text += "\r";
         for (const std::string& line : scrolled) text += line + "\n";
         scrolled.clear();
         const std::vector<std::string> lines = withBlock ? Block(size, now) : std::vector<std::string>{};
-        for (const std::string& line : lines) text += "\x1b[2K" + line + "\n";
+        for (const std::string& line : lines) text += line + "\n";
         Write(text);
         drawn = lines.size();
         drawnAt = now;

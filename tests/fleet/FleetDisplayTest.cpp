@@ -4,6 +4,7 @@
 // the terminal's. The program's own runs are in FleetLiveProgramTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -194,24 +195,104 @@ TEST(FleetDisplay, EventLinesSayAStageOnceWhenItChangesNotPerValue) {
 TerminalArea g_area;
 TerminalArea AreaNow(std::FILE*) { return g_area; }
 
-// The block as the terminal shows it after the last redraw: what follows the
-// last "erase to the end of the screen", each of its lines after an "erase
-// line" (the event lines that scroll above it come first, without one).
-std::vector<std::string> LastBlock(const std::string& text) {
-    const size_t at = text.rfind("\x1b[J");
-    std::vector<std::string> block;
-    for (const std::string& line : Lines(at == std::string::npos ? text : text.substr(at + 3)))
-        if (line.rfind("\x1b[2K", 0) == 0) block.push_back(line.substr(4));
-    return block;
-}
+// A terminal of a size, as far as the live display drives one: text that
+// wraps at the last column, line feeds that scroll the top row into the
+// history, carriage return, cursor up (never above the screen's top row)
+// and down, and erase line. Anything else the display wrote would show as
+// text on the screen.
+class Terminal {
+public:
+    Terminal(int columns, int rows) : columns(columns), rows(rows) {}
 
-TEST(FleetDisplay, TheLiveBlockFitsTheTerminalAndCountsWhatEnded) {
+    void Feed(const std::string& text) {
+        const std::u32string in = Utf8ToCodePoints(text);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const char32_t c = in[i];
+            if (c == U'\x1b' && i + 1 < in.size() && in[i + 1] == U'[') {
+                size_t end = i + 2;
+                int n = 0;
+                bool given = false;
+                for (; end < in.size() && in[end] >= U'0' && in[end] <= U'9'; ++end, given = true)
+                    n = n * 10 + static_cast<int>(in[end] - U'0');
+                if (!given) n = 1;
+                if (end >= in.size()) break;
+                const char32_t final = in[end];
+                if (final == U'A') {
+                    row = std::max(Top(), row - std::min(row, static_cast<size_t>(n)));
+                } else if (final == U'B') {
+                    row = std::min(lines.size() - 1, row + static_cast<size_t>(n));
+                } else if (final == U'K' && n == 2) {
+                    lines[row] = Line{};
+                } else {
+                    Put(U'?');  // a sequence this terminal does not know shows
+                }
+                i = end;
+            } else if (c == U'\r') {
+                column = 0;
+            } else if (c == U'\n') {
+                // A terminal's line discipline adds the carriage return.
+                NextRow(false);
+            } else {
+                Put(c);
+            }
+        }
+    }
+    // Every row since the start, the history first, without the empty row
+    // under the block where the cursor waits.
+    struct Row {
+        std::string text;
+        bool wrapped;  // continues the row above, which was full
+    };
+    std::vector<Row> All() const {
+        std::vector<Row> all;
+        for (const Line& l : lines) {
+            std::u32string text;
+            for (char32_t c : l.cells)
+                if (c != 0) text += c;
+            all.push_back({platform::CodePointsToUtf8(text), l.wrapped});
+        }
+        while (!all.empty() && all.back().text.empty()) all.pop_back();
+        return all;
+    }
+    // How many rows the screen has above the history's end.
+    size_t Top() const { return lines.size() > static_cast<size_t>(rows) ? lines.size() - rows : 0; }
+
+private:
+    struct Line {
+        std::u32string cells;  // a wide character's second cell is 0
+        bool wrapped = false;
+    };
+    void NextRow(bool wrapped) {
+        column = 0;
+        if (++row == lines.size()) lines.push_back(Line{});
+        if (wrapped) lines[row].wrapped = true;
+    }
+    void Put(char32_t c) {
+        const int width = CellWidth(c);
+        if (width == 0) return;
+        if (column + width > columns) NextRow(true);
+        std::u32string& cells = lines[row].cells;
+        if (cells.size() < static_cast<size_t>(column + width)) cells.resize(column + width, U' ');
+        cells[column] = c;
+        if (width == 2) cells[column + 1] = 0;
+        column += width;
+    }
+
+    int columns, rows;
+    std::vector<Line> lines{Line{}};
+    size_t row = 0;
+    int column = 0;
+};
+
+TEST(FleetDisplay, TheLiveBlockIsRedrawnInPlaceFitsTheTerminalAndCountsWhatEnded) {
     InLanguage japanese(0x0411);
+    const UtilityTexts ja = Language(0x0411);
     struct Case {
         int columns, rows;
     };
     for (const Case c : {Case{80, 24}, Case{30, 6}, Case{20, 3}, Case{12, 2}}) {
         g_area = {c.columns, c.rows};
+        const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows);
         Captured out;
         auto display = LiveDisplay(out.File(), 10, &AreaNow);
         std::vector<ListedPrinter> printers;
@@ -220,36 +301,71 @@ TEST(FleetDisplay, TheLiveBlockFitsTheTerminalAndCountsWhatEnded) {
             display->Started(i, printers.back());
             display->Stage(i, UiText::kStageRestarting, 45);
         }
-        PrinterResult r;
-        r.printer = printers[0];
-        r.outcome = PrinterOutcome::kNotStored;
-        SetReason(r, Wording::Of(UiText::kWhyRefused));
-        display->Ended(0, r);
-        const std::vector<std::string> block = LastBlock(out.Text());
-        const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+        // Two printers end: each redraws the block under its event line.
+        for (size_t i = 0; i < 2; ++i) {
+            PrinterResult r;
+            r.printer = printers[i];
+            r.outcome = PrinterOutcome::kNotStored;
+            SetReason(r, Wording::Of(UiText::kWhyRefused));
+            display->Ended(i, r);
+        }
+        Terminal terminal(c.columns, c.rows);
+        terminal.Feed(out.Text());
+        // The rows as the lines written: a row that wrapped joins the one above.
+        struct Written {
+            std::string text;
+            size_t rows;
+            size_t first;  // its first row
+        };
+        std::vector<Written> all;
+        const std::vector<Terminal::Row> rows = terminal.All();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].wrapped && !all.empty()) {
+                all.back().text += rows[i].text;
+                ++all.back().rows;
+            } else {
+                all.push_back({rows[i].text, 1, i});
+            }
+        }
+
+        // The event lines scrolled above, wrapped as long lines do.
+        std::vector<size_t> events;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].text.find(" (tcp://127.0.0.1:") != std::string::npos) events.push_back(i);
+        ASSERT_EQ(events.size(), 2u) << where << "\n" << out.Text();
+        EXPECT_EQ(all[events[0]].text.rfind("till-0 (tcp://127.0.0.1:9300): ", 0), 0u) << where;
+        EXPECT_EQ(all[events[1]].text.rfind("till-1 (tcp://127.0.0.1:9301): ", 0), 0u) << where;
+        const std::vector<Written> block(all.begin() + static_cast<long>(events.back() + 1), all.end());
+
+        // Drawn once where it stands: no copy of an earlier block is left
+        // anywhere, on the screen or in the history.
+        const std::string count =
+            CutToCells(ja.Format(UiText::kPrintersLiveCount, {"2", "10", "0", "2"}), c.columns - 1);
+        size_t counts = 0;
+        for (const Written& line : all) counts += line.text.rfind(count.substr(0, 4), 0) == 0;
+        EXPECT_EQ(counts, 1u) << where << "\n" << out.Text();
         ASSERT_FALSE(block.empty()) << where;
         EXPECT_LE(block.size(), static_cast<size_t>(c.rows - 1)) << where;
-        for (const std::string& line : block)
-            EXPECT_LT(CellWidth(Utf8ToCodePoints(line)), c.columns) << where << ": " << line;
-        const UtilityTexts ja = Language(0x0411);
-        // The count comes last, cut as the terminal needs.
-        const std::string count = ja.Format(UiText::kPrintersLiveCount, {"1", "10", "0", "1"});
-        EXPECT_EQ(block.back().substr(0, std::min(block.back().size(), count.size())), CutToCells(count, c.columns - 1))
-            << where;
-        if (c.rows >= 24) {
-            // Room for all seven running, each with its stage, and the bar.
-            EXPECT_EQ(block.size(), 8u);
-            EXPECT_EQ(block[0], ja.Format(UiText::kPrinterLive, {"till-1", "0", ja.Get(UiText::kStageRestarting)}));
-            EXPECT_NE(block.back().find("  [###"), std::string::npos) << block.back();
-            EXPECT_NE(block.back().find(".]"), std::string::npos) << block.back();
-        } else if (c.rows == 6) {
-            // Four rows for seven printers: three and the rest in one line.
-            EXPECT_EQ(block.size(), 5u);
-            EXPECT_EQ(block[3], CutToCells(ja.Format(UiText::kPrintersLiveMore, {"4"}), c.columns - 1));
+        EXPECT_GE(block.front().first, terminal.Top()) << where << ": the block is on the screen";
+        for (const Written& line : block) {
+            EXPECT_EQ(line.rows, 1u) << where << ": " << line.text;
+            EXPECT_LT(CellWidth(Utf8ToCodePoints(line.text)), c.columns) << where << ": " << line.text;
         }
-        // The event of the printer that ended scrolled above the block.
-        EXPECT_NE(out.Text().find("till-0 (tcp://127.0.0.1:9300): " + ja.Get(UiText::kPrinterNotStored)),
-                  std::string::npos);
+        // The count comes last, cut as the terminal needs.
+        EXPECT_EQ(block.back().text.substr(0, count.size()), count) << where;
+        if (c.rows >= 24) {
+            // Room for all six running, each with its stage, and the bar.
+            ASSERT_EQ(block.size(), 7u) << where;
+            EXPECT_EQ(block[0].text,
+                      CutToCells(ja.Format(UiText::kPrinterLive, {"till-2", "0", ja.Get(UiText::kStageRestarting)}),
+                                 c.columns - 1));
+            EXPECT_NE(block.back().text.find("  [###"), std::string::npos) << block.back().text;
+            EXPECT_NE(block.back().text.find(".]"), std::string::npos) << block.back().text;
+        } else if (c.rows == 6) {
+            // Four rows for six printers: three and the rest in one line.
+            ASSERT_EQ(block.size(), 5u) << where;
+            EXPECT_EQ(block[3].text, CutToCells(ja.Format(UiText::kPrintersLiveMore, {"3"}), c.columns - 1));
+        }
     }
 }
 

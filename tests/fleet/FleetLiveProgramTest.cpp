@@ -78,63 +78,79 @@ protected:
 TEST_F(FleetLive, ATerminalShowsEachRunningPrinterWithItsStageTheCountAndTheBarRedrawnInPlace) {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     // The children run on the real clock: each Set waits the page's five
-    // seconds for the restart, long enough to be seen in its stages.
+    // seconds for the restart, long enough to be seen in its stages. Three
+    // run at once in a terminal of four rows, which has room for one of
+    // them, the line for the others and the count.
     Simulator a(folder, "a", {});
     Simulator b(folder, "b", {});
+    Simulator c(folder, "c", {});
     Simulator refusing(folder, "r", {"write=refuse"});
-    WriteFileText(list, "a " + a.Address() + "\nr " + refusing.Address() + "\nb " + b.Address() + "\n");
-    constexpr int kColumns = 64, kRows = 20;
+    WriteFileText(
+        list, "a " + a.Address() + "\nb " + b.Address() + "\nc " + c.Address() + "\nr " + refusing.Address() + "\n");
+    constexpr int kColumns = 64, kRows = 4;
     TmuxSession tmux;
-    StartInTerminal(tmux, "", "--jobs 2", kColumns, kRows);
+    StartInTerminal(tmux, "", "--jobs 3", kColumns, kRows);
     const std::vector<std::string> screens = Watch(tmux, 40);
     ASSERT_TRUE(Ended()) << screens.back();
     EXPECT_EQ(ReadFileText(status), "1\n") << screens.back();
 
     const UtilityTexts en;
-    const std::regex live(R"(^(a|b|r) \(\d+ s\): (.*)$)");
-    const std::regex count(R"(^(\d)/3 done: (\d) stored, (\d) failed(  \[([#.]+)\])?$)");
-    bool sawRestarting = false, sawBarAfterTheRefusal = false;
+    const std::regex live(R"(^([abcr]) \(\d+ s\): (.*)$)");
+    const std::regex more(R"(^\.\.\. and (\d) more running$)");
+    const std::regex count(R"(^(\d)/4 done: (\d) stored, (\d) failed(  \[([#.]+)\])?$)");
+    bool sawRestarting = false, sawMore = false, sawBarAhead = false;
     std::map<std::string, int> livePrinters;  // how many screens showed each
     for (const std::string& screen : screens) {
-        int counts = 0;
-        const std::vector<std::string> rows = SplitLines(screen);
-        for (const std::string& row : rows) {
+        int counts = 0, blockLines = 0;
+        for (const std::string& row : SplitLines(screen)) {
             std::smatch m;
             if (std::regex_match(row, m, live)) {
+                ++blockLines;
                 ++livePrinters[m[1]];
                 EXPECT_LT(Cells(row), kColumns) << "a live line wider than the terminal:\n" << screen;
                 // The stage in words, cut to the terminal's columns.
                 if (en.Get(UiText::kStageRestarting).rfind(m[2].str(), 0) == 0 && m[2].length() > 20)
                     sawRestarting = true;
+            } else if (std::regex_match(row, m, more)) {
+                ++blockLines;
+                sawMore = sawMore || m[1] == "2";
             } else if (std::regex_match(row, m, count)) {
+                ++blockLines;
                 ++counts;
                 EXPECT_LT(Cells(row), kColumns) << screen;
                 ASSERT_TRUE(m[4].matched) << "the count has its bar: " << row;
-                if (m[1] == "1" && m[3] == "1" && m[5].str().find('#') != std::string::npos)
-                    sawBarAfterTheRefusal = true;
+                // Before any printer ended, the bar shows how far their Sets are.
+                if (m[1] == "0" && m[5].str().find('#') != std::string::npos) sawBarAhead = true;
             }
         }
-        // Redrawn in place: one block, never a second one under the first.
+        // Redrawn in place: one block, never a second one under the first,
+        // and a row left for the cursor.
         EXPECT_LE(counts, 1) << screen;
-        EXPECT_LE(rows.size(), static_cast<size_t>(kRows)) << screen;
+        EXPECT_LE(blockLines, kRows - 1) << screen;
     }
     EXPECT_TRUE(sawRestarting) << screens[screens.size() / 2];
-    EXPECT_TRUE(sawBarAfterTheRefusal) << screens[screens.size() / 2];
+    EXPECT_TRUE(sawMore) << screens[screens.size() / 2];
+    EXPECT_TRUE(sawBarAhead) << screens[screens.size() / 2];
     EXPECT_GT(livePrinters["a"], 0);
-    EXPECT_GT(livePrinters["b"], 0);
 
-    // At the end the block is gone: the ended printers' lines above the table.
-    const std::string last = screens.back();
-    EXPECT_EQ(last.find("/3 done:"), std::string::npos) << last;
-    const size_t refused = last.find("r (" + refusing.Address() + "): not stored after ");
-    const size_t table = last.find("Printer  Address");
-    ASSERT_NE(refused, std::string::npos) << last;
-    ASSERT_NE(table, std::string::npos) << last;
-    EXPECT_LT(refused, table) << last;
-    EXPECT_NE(last.find("3 printers: 2 stored, 1 failed, 0 not started."), std::string::npos) << last;
-    EXPECT_EQ(last.find("): started"), std::string::npos) << "a terminal shows no start lines:\n" << last;
+    // At the end the block is gone: the ended printers' lines scrolled above
+    // the table, and no block ever scrolled off the top.
+    const std::string all = tmux.Run({"capture-pane", "-p", "-J", "-S", "-", "-t", "lark"}).out;
+    EXPECT_EQ(all.find("/4 done:"), std::string::npos) << all;
+    EXPECT_EQ(all.find("more running"), std::string::npos) << all;
+    const size_t refused = all.find("r (" + refusing.Address() + "): not stored after ");
+    const size_t stored = all.find("a (" + a.Address() + "): stored after ");
+    const size_t table = all.find("Printer  Address");
+    ASSERT_NE(refused, std::string::npos) << all;
+    ASSERT_NE(stored, std::string::npos) << all;
+    ASSERT_NE(table, std::string::npos) << all;
+    EXPECT_LT(refused, table) << all;
+    EXPECT_LT(stored, table) << all;
+    EXPECT_NE(all.find("4 printers: 3 stored, 1 failed, 0 not started."), std::string::npos) << all;
+    EXPECT_EQ(all.find("): started"), std::string::npos) << "a terminal shows no start lines:\n" << all;
     EXPECT_EQ(a.Writes(), 1u);
     EXPECT_EQ(b.Writes(), 1u);
+    EXPECT_EQ(c.Writes(), 1u);
 }
 
 TEST_F(FleetLive, ADumbTerminalOrDisplayLinesGetsTheEventLines) {
