@@ -258,9 +258,10 @@ TEST_F(ManyPrintersProgram, TheReasonsAreInTheLanguageAndTheReportKeepsTheEnglis
         EXPECT_EQ(later.Count("open"), 0u) << later.Log();
 
         WriteFileText(list, "slow " + slow.Address() + "\n");
-        const auto before = std::chrono::steady_clock::now();
         const ProcessResult limited = Run({"--lang", tag, "--clock", "real", "--time-limit", "1"});
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4)) << "stopped at its limit";
+        // Stopped in its restart wait: the read-back never came.
+        EXPECT_EQ(slow.Writes(), 1u) << slow.Log();
+        EXPECT_EQ(slow.Count("read settings"), 0u) << slow.Log();
         EXPECT_EQ(limited.exitStatus, 1) << limited.out << limited.err;
         const std::string local =
             texts.Format(UiText::kWhyMayBeRestarting, {texts.Format(UiText::kWhyTimeLimitGiven, {"1"})});
