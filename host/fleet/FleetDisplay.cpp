@@ -8,6 +8,7 @@
 #include <map>
 
 #include "host/fleet/ManyPrinters.h"
+#include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/LineEscape.h"
 #include "host/session/TextCells.h"
 #include "platform/TextConversion.h"
@@ -38,16 +39,16 @@ std::string Seconds(double seconds) {
 
 std::string EndedLine(const PrinterResult& r) {
     const ListedPrinter& p = r.printer;
-    const std::string reason = LocalReason(r);
-    return reason.empty() ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(r.outcome), Seconds(r.seconds)})
-                          : Tr(UiText::kPrinterEndedWhy,
-                               {p.name, p.address, OutcomeText(r.outcome), Seconds(r.seconds), EscapeControls(reason)});
+    const std::string details = Details(r);
+    return details.empty()
+               ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(r.outcome), Seconds(r.seconds)})
+               : Tr(UiText::kPrinterEndedWhy, {p.name, p.address, OutcomeText(r.outcome), Seconds(r.seconds), details});
 }
 
 // The part every form shares: the counts, and the table at the end.
 class DisplayBase : public FleetDisplay {
 public:
-    DisplayBase(std::FILE* output, size_t printers) : out(output), total(printers) {}
+    DisplayBase(std::FILE* output, size_t printers, PrintersAction what) : out(output), total(printers), action(what) {}
 
     void Summary(const std::vector<PrinterResult>& results) override {
         size_t stored = 0, failed = 0, notStarted = 0;
@@ -56,16 +57,23 @@ public:
             failed += Failed(r.outcome);
             notStarted += r.outcome == PrinterOutcome::kNotStarted;
         }
-        Write("\n" + ResultTable(results) +
-              Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
-                                            std::to_string(failed), std::to_string(notStarted)}) +
-              "\n");
+        const std::string count =
+            action == PrintersAction::kCheck
+                ? CheckSummary(results)
+                : Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
+                                                std::to_string(failed), std::to_string(notStarted)});
+        Write("\n" + ResultTable(results, action) + count + "\n");
     }
 
 protected:
+    // What a printer's child does first: a Set's child imports the document,
+    // a check's reads the printer.
+    UiText FirstWords() const {
+        return action == PrintersAction::kCheck ? UiText::kPrinterReading : UiText::kPrinterImporting;
+    }
     void Count(const PrinterResult& r) {
         ++ended;
-        stored += r.outcome == PrinterOutcome::kStored;
+        settled += Settled(r.outcome);
         failed += Failed(r.outcome);
     }
     void Write(const std::string& text) {
@@ -75,7 +83,8 @@ protected:
 
     std::FILE* out;
     size_t total;
-    size_t ended = 0, stored = 0, failed = 0;
+    PrintersAction action;
+    size_t ended = 0, settled = 0, failed = 0;  // settled: stored, or the same as the document
 };
 
 class EventLines : public DisplayBase {
@@ -83,7 +92,7 @@ public:
     using DisplayBase::DisplayBase;
 
     void Started(size_t index, const ListedPrinter& p) override {
-        shown[index] = UiText::kPrinterImporting;
+        shown[index] = FirstWords();
         Write(Tr(UiText::kPrinterStarted, {p.name, p.address}) + "\n");
         printers[index] = p;
     }
@@ -112,11 +121,11 @@ private:
 
 class Live : public DisplayBase {
 public:
-    Live(std::FILE* output, size_t printers, TerminalArea (*areaOf)(std::FILE*))
-        : DisplayBase(output, printers), area(areaOf) {}
+    Live(std::FILE* output, size_t printers, TerminalArea (*areaOf)(std::FILE*), PrintersAction what)
+        : DisplayBase(output, printers, what), area(areaOf) {}
 
     void Started(size_t index, const ListedPrinter& p) override {
-        running.push_back({index, p, UiText::kPrinterImporting, 0, Clock::now()});
+        running.push_back({index, p, FirstWords(), 0, Clock::now()});
         dirty = true;
         Tick();
     }
@@ -182,8 +191,9 @@ private:
         }
         if (shown < running.size() && room > 0)
             lines.push_back(CutToCells(Tr(UiText::kPrintersLiveMore, {std::to_string(running.size() - shown)}), width));
-        std::string count = Tr(UiText::kPrintersLiveCount, {std::to_string(ended), std::to_string(total),
-                                                            std::to_string(stored), std::to_string(failed)});
+        std::string count =
+            Tr(action == PrintersAction::kCheck ? UiText::kChecksLiveCount : UiText::kPrintersLiveCount,
+               {std::to_string(ended), std::to_string(total), std::to_string(settled), std::to_string(failed)});
         const int barCells = std::min(kMostBarCells, width - CellWidth(Utf8ToCodePoints(count)) - 4);
         if (barCells >= kFewestBarCells && total > 0) {
             // The printers still running count by how far their Sets are.
@@ -235,23 +245,24 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FleetDisplay> EventLinesDisplay(std::FILE* out, size_t total) {
-    return std::make_unique<EventLines>(out, total);
+std::unique_ptr<FleetDisplay> EventLinesDisplay(std::FILE* out, size_t total, PrintersAction action) {
+    return std::make_unique<EventLines>(out, total, action);
 }
 
-std::unique_ptr<FleetDisplay> LiveDisplay(std::FILE* out, size_t total, TerminalArea (*area)(std::FILE*)) {
-    return std::make_unique<Live>(out, total, area);
+std::unique_ptr<FleetDisplay> LiveDisplay(std::FILE* out, size_t total, TerminalArea (*area)(std::FILE*),
+                                          PrintersAction action) {
+    return std::make_unique<Live>(out, total, area, action);
 }
 
-std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t total) {
+std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t total, PrintersAction action) {
 #ifndef _WIN32
     const char* term = std::getenv("TERM");
     const bool draws = term != nullptr && *term != '\0' && std::string(term) != "dumb";
-    if (liveWanted && draws && ::isatty(::fileno(out)) == 1) return LiveDisplay(out, total, &TerminalAreaOf);
+    if (liveWanted && draws && ::isatty(::fileno(out)) == 1) return LiveDisplay(out, total, &TerminalAreaOf, action);
 #else
     (void)liveWanted;
 #endif
-    return EventLinesDisplay(out, total);
+    return EventLinesDisplay(out, total, action);
 }
 
 TerminalArea TerminalAreaOf(std::FILE* out) {

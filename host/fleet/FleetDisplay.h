@@ -14,7 +14,8 @@
 //   line then), and each of its lines is cut to the terminal's columns by
 //   cells (TextCells.h), so that no line wraps and the redraw stays in place.
 //
-// Both end with the table (ManyPrinters.h's ResultTable) and the summary line. Everything is
+// Both end with the table (ManyPrinters.h's ResultTable) and the summary line
+// (a check's: PrinterCheck.h). Everything is
 // in the process's language (UseLanguageOf).
 //
 // One thread: the mode's own.
@@ -55,15 +56,19 @@ struct TerminalArea {
     int rows = 24;
 };
 
-// One line per event, to `out`; `total` printers in the run.
-std::unique_ptr<FleetDisplay> EventLinesDisplay(std::FILE* out, size_t total);
+// One line per event, to `out`; `total` printers in the run, which sets
+// them (or, for --check, reads them).
+std::unique_ptr<FleetDisplay> EventLinesDisplay(std::FILE* out, size_t total,
+                                                PrintersAction action = PrintersAction::kSet);
 // The live form on `out`, a terminal whose size `area` answers now (asked
 // again at every redraw, so that a resized terminal is followed).
-std::unique_ptr<FleetDisplay> LiveDisplay(std::FILE* out, size_t total, TerminalArea (*area)(std::FILE*));
+std::unique_ptr<FleetDisplay> LiveDisplay(std::FILE* out, size_t total, TerminalArea (*area)(std::FILE*),
+                                          PrintersAction action = PrintersAction::kSet);
 
 // The form the options and `out` call for: live when `out` is a terminal
 // that draws (TERM set and not "dumb") and --display did not say lines.
-std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t total);
+std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t total,
+                                         PrintersAction action = PrintersAction::kSet);
 
 // The size of the terminal `out` is (80 x 24 when it cannot be asked).
 TerminalArea TerminalAreaOf(std::FILE* out);

@@ -13,6 +13,7 @@
 
 #include "host/fleet/ChildProcess.h"
 #include "host/fleet/FleetDisplay.h"
+#include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/LineEscape.h"
 #include "host/session/DataFilePath.h"
@@ -40,6 +41,12 @@ std::string OutcomeText(PrinterOutcome outcome) {
             return Tr(UiText::kPrinterNotStored);
         case PrinterOutcome::kRefused:
             return Tr(UiText::kPrinterRefused);
+        case PrinterOutcome::kSame:
+            return Tr(UiText::kPrinterSame);
+        case PrinterOutcome::kDiffers:
+            return Tr(UiText::kPrinterDiffers);
+        case PrinterOutcome::kNotRead:
+            return Tr(UiText::kPrinterNotRead);
         case PrinterOutcome::kNotStarted:
             break;
     }
@@ -69,7 +76,7 @@ void Say(std::FILE* stream, const std::string& line) {
 struct Running {
     size_t index = 0;
     std::unique_ptr<ChildProcess> child;
-    std::unique_ptr<PrinterRun> run;
+    std::unique_ptr<ChildConversation> run;
     Clock::time_point started;
     Clock::time_point deadline;
     bool timedOut = false;
@@ -92,7 +99,7 @@ std::string Absolute(const std::string& path) {
 }
 
 // Tells the display where a printer's child is now, when that changed.
-void TellStage(FleetDisplay& display, size_t index, const PrinterRun& run, UiText& words, int& percent) {
+void TellStage(FleetDisplay& display, size_t index, const ChildConversation& run, UiText& words, int& percent) {
     if (run.Words() == words && run.Percent() == percent) return;
     words = run.Words();
     percent = run.Percent();
@@ -108,14 +115,18 @@ Wording WhyNotStarted(bool interrupted, int failures, int stopAfter) {
 
 }  // namespace
 
-std::string ResultTable(const std::vector<PrinterResult>& results) {
+std::string Details(const PrinterResult& r) {
+    return r.differences.empty() ? EscapeControls(LocalReason(r)) : DifferencesText(r.differences);
+}
+
+std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({Tr(UiText::kPrintersHeadName), Tr(UiText::kPrintersHeadAddress), Tr(UiText::kPrintersHeadOutcome),
-                    Tr(UiText::kPrintersHeadSeconds), Tr(UiText::kPrintersHeadReason)});
+                    Tr(UiText::kPrintersHeadSeconds),
+                    Tr(action == PrintersAction::kCheck ? UiText::kChecksHeadDetails : UiText::kPrintersHeadReason)});
     for (const PrinterResult& r : results)
         rows.push_back({r.printer.name, r.printer.address, OutcomeText(r.outcome),
-                        r.outcome == PrinterOutcome::kNotStarted ? std::string("-") : Seconds(r.seconds),
-                        EscapeControls(LocalReason(r))});
+                        r.outcome == PrinterOutcome::kNotStarted ? std::string("-") : Seconds(r.seconds), Details(r)});
     std::vector<int> widths(5, 0);
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], CellWidth(Utf8ToCodePoints(row[c])));
@@ -129,6 +140,23 @@ std::string ResultTable(const std::vector<PrinterResult>& results) {
     return table;
 }
 
+nlohmann::ordered_json ReportEntry(const PrinterResult& r, PrintersAction action) {
+    nlohmann::ordered_json one;
+    one["name"] = r.printer.name;
+    one["address"] = r.printer.address;
+    one["outcome"] = OutcomeWord(r.outcome);
+    one["reason"] = r.reason;
+    one["keys"] = r.keys;
+    if (action == PrintersAction::kCheck) {
+        nlohmann::ordered_json differences = nlohmann::ordered_json::array();
+        for (const SettingDifference& d : r.differences)
+            differences.push_back({{"key", d.key}, {"document", d.document}, {"printer", d.printer}});
+        one["differences"] = std::move(differences);
+    }
+    one["seconds"] = std::round(r.seconds * 1000) / 1000;
+    return one;
+}
+
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results) {
     nlohmann::ordered_json report;
     report["document"] = documentPath;
@@ -138,14 +166,7 @@ std::string JsonReport(const std::string& documentPath, const std::vector<Printe
         stored += r.outcome == PrinterOutcome::kStored;
         failed += Failed(r.outcome);
         notStarted += r.outcome == PrinterOutcome::kNotStarted;
-        nlohmann::ordered_json one;
-        one["name"] = r.printer.name;
-        one["address"] = r.printer.address;
-        one["outcome"] = OutcomeWord(r.outcome);
-        one["reason"] = r.reason;
-        one["keys"] = r.keys;
-        one["seconds"] = std::round(r.seconds * 1000) / 1000;
-        printers.push_back(std::move(one));
+        printers.push_back(ReportEntry(r, PrintersAction::kSet));
     }
     report["stored"] = stored;
     report["failed"] = failed;
@@ -176,7 +197,7 @@ bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names
             error = "printer " + std::to_string(position) + " of the report has no name or no known outcome";
             return false;
         }
-        if (outcome != PrinterOutcome::kStored) names.push_back(one["name"].get<std::string>());
+        if (!Settled(outcome)) names.push_back(one["name"].get<std::string>());
     }
     return true;
 }
@@ -212,6 +233,14 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     std::string documentBytes;
     if (HostResult read = ReadRegularFile(document, kMaxDocumentBytes, documentBytes); !read)
         return refuse("the document cannot be read: " + read.Message());
+    // A check compares every printer with the document read once here, and
+    // keeps no data file.
+    const bool checking = options.printersAction == PrintersAction::kCheck;
+    CheckDocument checked;
+    if (checking) {
+        checked = ReadCheckDocument(document);
+        if (!checked.problem.empty()) return refuse("the document is refused, no printer was read: " + checked.problem);
+    }
 
     std::vector<ListedPrinter> printers = list.printers;
     if (!options.retryReportPath.empty()) {
@@ -228,15 +257,18 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
 
     const std::string dataDir =
         Absolute(options.dataDir.empty() ? FolderOf(DefaultDataPath()) + "/printers" : options.dataDir);
-    if (HostResult made = EnsureParentFolder(dataDir + "/x.dat"); !made)
+    if (HostResult made = checking ? HostResult::Success() : EnsureParentFolder(dataDir + "/x.dat"); !made)
         return refuse("the data folder cannot be made: " + made.Message());
 
     std::vector<PrinterResult> results(printers.size());
     for (size_t i = 0; i < printers.size(); ++i) results[i].printer = printers[i];
 
-    const int64_t limitMs = PrinterTimeLimitMs(options);
+    // --time-limit shortens a Set's limit; a check keeps the limits of a read.
+    const int64_t limitMs = checking ? CheckTimeLimitMs() : PrinterTimeLimitMs(options);
     const auto limit = std::chrono::milliseconds(limitMs);
-    const std::unique_ptr<FleetDisplay> display = DisplayFor(options.liveDisplay, out, printers.size());
+    const PrinterOutcome notDone = checking ? PrinterOutcome::kNotRead : PrinterOutcome::kNotStored;
+    const std::unique_ptr<FleetDisplay> display =
+        DisplayFor(options.liveDisplay, out, printers.size(), options.printersAction);
     std::deque<size_t> waiting;
     for (size_t i = 0; i < printers.size(); ++i) waiting.push_back(i);
     std::vector<Running> running;
@@ -254,10 +286,14 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         }
         PrinterResult result =
             r.run->Finish(r.child->ExitStatus(), r.child->Signal(), r.child->ErrorText(), r.timedOut, seconds);
-        if (r.cutShort && result.outcome != PrinterOutcome::kStored) {
-            result.outcome = PrinterOutcome::kNotStored;
+        if (r.cutShort && !Settled(result.outcome)) {
+            result.outcome = notDone;
             result.keys.clear();
-            SetReason(result, Wording::Of(UiText::kWhySecondInterrupt));
+            result.differences.clear();
+            if (checking)
+                SetReason(result, Wording::As("ended by a second interrupt during its read"));
+            else
+                SetReason(result, Wording::Of(UiText::kWhySecondInterrupt));
         }
         display->Ended(r.index, result);
         if (Failed(result.outcome)) ++failures;
@@ -265,7 +301,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         if (!stopping && options.stopAfter > 0 && failures >= options.stopAfter) {
             stopping = true;
             failuresAtStop = failures;
-            display->Note(Tr(UiText::kPrintersStopping, {std::to_string(failures), std::to_string(options.stopAfter)}));
+            display->Note(Tr(checking ? UiText::kChecksStopping : UiText::kPrintersStopping,
+                             {std::to_string(failures), std::to_string(options.stopAfter)}));
         }
     };
 
@@ -288,7 +325,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 cuttingShort = true;
                 std::string names;
                 for (const Running& r : running) names += (names.empty() ? "" : ", ") + printers[r.index].name;
-                display->Note(Tr(UiText::kPrintersCutShort, {std::to_string(running.size()), names}));
+                display->Note(Tr(checking ? UiText::kChecksCutShort : UiText::kPrintersCutShort,
+                                 {std::to_string(running.size()), names}));
                 for (Running& r : running) {
                     r.cutShort = true;
                     r.child->Kill();
@@ -301,14 +339,17 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
             waiting.pop_front();
             const ListedPrinter& p = printers[r.index];
             r.child = std::make_unique<ChildProcess>();
-            r.run = std::make_unique<PrinterRun>(p, document, limitMs, options.timeLimitSeconds > 0);
+            if (checking)
+                r.run = std::make_unique<PrinterCheck>(p, checked.values);
+            else
+                r.run = std::make_unique<PrinterRun>(p, document, limitMs, options.timeLimitSeconds > 0);
             r.started = Clock::now();
             r.deadline = r.started + limit;
             display->Started(r.index, p);
-            if (HostResult started =
-                    r.child->Start(program, ChildArguments(options, p, dataDir + "/" + p.name + ".dat"));
+            if (HostResult started = r.child->Start(
+                    program, ChildArguments(options, p, checking ? "" : dataDir + "/" + p.name + ".dat"));
                 !started) {
-                results[r.index].outcome = PrinterOutcome::kNotStored;
+                results[r.index].outcome = notDone;
                 SetReason(results[r.index], Wording::Of(UiText::kWhyNoStart, {Wording::As(started.Message())}));
                 display->Ended(r.index, results[r.index]);
                 ++failures;
@@ -350,12 +391,12 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         if (r.outcome == PrinterOutcome::kNotStarted)
             SetReason(r, WhyNotStarted(stoppedByInterrupt, failuresAtStop, options.stopAfter));
     display->Summary(results);
-    const size_t stored = static_cast<size_t>(std::count_if(
-        results.begin(), results.end(), [](const PrinterResult& r) { return r.outcome == PrinterOutcome::kStored; }));
-    int status = stored == results.size() ? kExitAllStored : kExitSomeFailed;
+    int status = std::all_of(results.begin(), results.end(), [](const PrinterResult& r) { return Settled(r.outcome); })
+                     ? kExitAllStored
+                     : kExitSomeFailed;
     if (!options.reportPath.empty()) {
-        if (HostResult written = WriteFileAtomically(options.reportPath, JsonReport(document, results), 0644);
-            !written) {
+        const std::string report = checking ? CheckReport(document, results) : JsonReport(document, results);
+        if (HostResult written = WriteFileAtomically(options.reportPath, report, 0644); !written) {
             Say(err, "larkspur: the report could not be written: " + written.Message());
             status = kExitSomeFailed;
         }

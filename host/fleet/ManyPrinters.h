@@ -19,8 +19,14 @@
 //    "printers": [{"name", "address", "outcome", "reason", "keys", "seconds"}, ...]}
 // with "outcome" one of "stored", "not-stored", "document-refused",
 // "not-started", and "reason" in the utility's built-in English whatever the
-// language, for the programs that read it. --retry REPORT runs only the printers of the list whose
-// outcome in that report was not "stored".
+// language, for the programs that read it. --retry REPORT runs only the
+// printers of the list whose outcome in that report was not "stored" (nor
+// "same").
+//
+// --check writes nothing: each child only reads its printer, with no data
+// file, and the outcomes are "same", "differs" (with the differing keys) and
+// "not-read"; the report is the check's (PrinterCheck.h). The document is
+// refused before any printer is read when the import would refuse it.
 //
 // Exit status: kExitAllStored, kExitSomeFailed, or kExitUsage when the list,
 // the document, the data folder or the report to retry was refused before
@@ -30,6 +36,7 @@
 #pragma once
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -47,15 +54,23 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
 
 // The outcome in the process's language.
 std::string OutcomeText(PrinterOutcome outcome);
+// What the table and the events say after the outcome, in the process's
+// language: a check's differences, or the reason.
+std::string Details(const PrinterResult& result);
 
 // The table of the end, in the process's language: a line of headings, then
-// one row per printer, columns aligned by terminal cells.
-std::string ResultTable(const std::vector<PrinterResult>& results);
+// one row per printer, columns aligned by terminal cells; a check's last
+// column holds the differences or the reason.
+std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action = PrintersAction::kSet);
+
+// One printer's object of a report: a check's holds its differences too.
+nlohmann::ordered_json ReportEntry(const PrinterResult& result, PrintersAction action);
 
 // The JSON report of `results`.
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results);
 
-// The names of the printers that did not store in a JSON report's text;
+// The names of the printers that did not store (or, in a check's report,
+// that were not found the same) in a JSON report's text;
 // false with `error` set when the text is not such a report.
 bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names, std::string& error);
 

@@ -60,8 +60,9 @@ std::string SignalName(int signal) {
     }
 }
 
-// The last non-empty line of a text, without the program's name in front.
-std::string LastLine(const std::string& text) {
+}  // namespace
+
+std::string LastErrorLine(const std::string& text) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
     size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
@@ -72,11 +73,14 @@ std::string LastLine(const std::string& text) {
     return line;
 }
 
-}  // namespace
-
-bool Failed(PrinterOutcome outcome) {
-    return outcome == PrinterOutcome::kNotStored || outcome == PrinterOutcome::kRefused;
+Wording ProcessEndingWords(int exitStatus, int signal) {
+    return signal != 0 ? Wording::Of(UiText::kWhyEndedBySignal, {Wording::As(SignalName(signal))})
+                       : Wording::Of(UiText::kWhyEndedWithStatus, {Wording::As(std::to_string(exitStatus))});
 }
+
+std::string ProcessEnding(int exitStatus, int signal) { return ProcessEndingWords(exitStatus, signal).English(); }
+
+bool Failed(PrinterOutcome outcome) { return !Settled(outcome) && outcome != PrinterOutcome::kNotStarted; }
 
 const char* OutcomeWord(PrinterOutcome outcome) {
     switch (outcome) {
@@ -86,15 +90,24 @@ const char* OutcomeWord(PrinterOutcome outcome) {
             return "not-stored";
         case PrinterOutcome::kRefused:
             return "document-refused";
+        case PrinterOutcome::kSame:
+            return "same";
+        case PrinterOutcome::kDiffers:
+            return "differs";
+        case PrinterOutcome::kNotRead:
+            return "not-read";
         case PrinterOutcome::kNotStarted:
             break;
     }
     return "not-started";
 }
 
+bool Settled(PrinterOutcome outcome) { return outcome == PrinterOutcome::kStored || outcome == PrinterOutcome::kSame; }
+
 bool OutcomeOfWord(const std::string& word, PrinterOutcome& outcome) {
     for (PrinterOutcome o :
-         {PrinterOutcome::kStored, PrinterOutcome::kNotStored, PrinterOutcome::kRefused, PrinterOutcome::kNotStarted}) {
+         {PrinterOutcome::kStored, PrinterOutcome::kNotStored, PrinterOutcome::kRefused, PrinterOutcome::kNotStarted,
+          PrinterOutcome::kSame, PrinterOutcome::kDiffers, PrinterOutcome::kNotRead}) {
         if (word == OutcomeWord(o)) {
             outcome = o;
             return true;
@@ -125,7 +138,8 @@ int64_t PrinterTimeLimitMs() {
 
 std::vector<std::string> ChildArguments(const LarkspurOptions& options, const ListedPrinter& printer,
                                         const std::string& dataFile) {
-    std::vector<std::string> args = {"--script", "--printer=" + printer.address, "--data=" + dataFile};
+    std::vector<std::string> args = {"--script", "--printer=" + printer.address,
+                                     dataFile.empty() ? std::string("--no-data-file") : "--data=" + dataFile};
     // "=" keeps a value that starts with "--" a value.
     if (!options.modulePath.empty()) args.push_back("--module=" + options.modulePath);
     if (!options.languageDir.empty()) args.push_back("--lang-dir=" + options.languageDir);
@@ -187,7 +201,7 @@ void PrinterRun::TakeLine(const std::string& line, std::string& input, bool& clo
         const std::string answer = "import " + EscapeControls(document) + ": ";
         if (StartsWith(line, warning)) {
             warnings.push_back(line.substr(warning.size()));
-        } else if (StartsWith(line, kErrorPrefix) && line.ends_with(kUnreachableAtStartEnd)) {
+        } else if (StartsWith(line, kErrorPrefix) && line.ends_with(kUnreachableAtStartTail)) {
             // The start found the printer unreachable; the import goes on and
             // the Set tries the printer again, which says whether it stored.
             lastMessage = line.substr(kErrorPrefix.size());
@@ -255,13 +269,12 @@ PrinterResult PrinterRun::Finish(int exitStatus, int signal, const std::string& 
         return result;
     }
     result.outcome = PrinterOutcome::kNotStored;
-    Wording how = signal != 0 ? Wording::Of(UiText::kWhyEndedBySignal, {Wording::As(SignalName(signal))})
-                              : Wording::Of(UiText::kWhyEndedWithStatus, {Wording::As(std::to_string(exitStatus))});
+    Wording how = ProcessEndingWords(exitStatus, signal);
     if (stage == Stage::kImporting)
         how = Wording::Of(UiText::kWhyBeforeImport, {how});
     else if (!known)
         how = Wording::Of(UiText::kWhyBeforeSetEnded, {how});
-    std::string last = LastLine(errorText);
+    std::string last = LastErrorLine(errorText);
     if (last.empty()) last = lastMessage;
     if (!last.empty()) how = Wording::Of(UiText::kWhyDetail, {how, Wording::As(last)});
     SetReason(result, std::move(how));

@@ -36,7 +36,6 @@
 #include <istream>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "host/script/ScriptCommand.h"
 #include "host/session/LarkspurSession.h"
@@ -44,10 +43,9 @@
 
 namespace larkspur {
 
-// How the error line that a printer unreachable at start gives ends: the run
-// goes on, and a later set tries the printer again (what the many-printers
-// mode tells from an error of its first command).
-inline constexpr std::string_view kUnreachableAtStartEnd =
+// The end of the first line of a run whose printer cannot be reached at the
+// start ("error: WHY" and this), so that a reader of the lines can tell WHY.
+inline constexpr const char* kUnreachableAtStartTail =
     "; the stored settings are shown, and set and Play try the printer again";
 
 class ScriptRunner {
