@@ -12,6 +12,7 @@
 #include <set>
 
 #include "host/fleet/ChildProcess.h"
+#include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/LineEscape.h"
 #include "host/session/DataFilePath.h"
@@ -37,6 +38,12 @@ std::string OutcomeText(PrinterOutcome outcome) {
             return Tr(UiText::kPrinterNotStored);
         case PrinterOutcome::kRefused:
             return Tr(UiText::kPrinterRefused);
+        case PrinterOutcome::kSame:
+            return Tr(UiText::kPrinterSame);
+        case PrinterOutcome::kDiffers:
+            return Tr(UiText::kPrinterDiffers);
+        case PrinterOutcome::kNotRead:
+            return Tr(UiText::kPrinterNotRead);
         case PrinterOutcome::kNotStarted:
             break;
     }
@@ -54,8 +61,12 @@ std::string Padded(const std::string& text, int width) {
     return text + std::string(static_cast<size_t>(std::max(0, width - cells)), ' ');
 }
 
-bool Failed(PrinterOutcome outcome) {
-    return outcome == PrinterOutcome::kNotStored || outcome == PrinterOutcome::kRefused;
+bool Failed(PrinterOutcome outcome) { return !Settled(outcome) && outcome != PrinterOutcome::kNotStarted; }
+
+// What the table and the events say after the outcome: a check's
+// differences, or the reason.
+std::string Details(const PrinterResult& r) {
+    return r.differences.empty() ? EscapeControls(r.reason) : DifferencesText(r.differences);
 }
 
 void Say(std::FILE* stream, const std::string& line) {
@@ -68,7 +79,7 @@ void Say(std::FILE* stream, const std::string& line) {
 struct Running {
     size_t index = 0;
     std::unique_ptr<ChildProcess> child;
-    std::unique_ptr<PrinterRun> run;
+    std::unique_ptr<ChildConversation> run;
     Clock::time_point started;
     Clock::time_point deadline;
     bool timedOut = false;
@@ -90,14 +101,14 @@ std::string Absolute(const std::string& path) {
 
 }  // namespace
 
-std::string ResultTable(const std::vector<PrinterResult>& results) {
+std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action) {
     std::vector<std::vector<std::string>> rows;
     rows.push_back({Tr(UiText::kPrintersHeadName), Tr(UiText::kPrintersHeadAddress), Tr(UiText::kPrintersHeadOutcome),
-                    Tr(UiText::kPrintersHeadSeconds), Tr(UiText::kPrintersHeadReason)});
+                    Tr(UiText::kPrintersHeadSeconds),
+                    Tr(action == PrintersAction::kCheck ? UiText::kChecksHeadDetails : UiText::kPrintersHeadReason)});
     for (const PrinterResult& r : results)
         rows.push_back({r.printer.name, r.printer.address, OutcomeText(r.outcome),
-                        r.outcome == PrinterOutcome::kNotStarted ? std::string("-") : Seconds(r.seconds),
-                        EscapeControls(r.reason)});
+                        r.outcome == PrinterOutcome::kNotStarted ? std::string("-") : Seconds(r.seconds), Details(r)});
     std::vector<int> widths(5, 0);
     for (const auto& row : rows)
         for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], CellWidth(Utf8ToCodePoints(row[c])));
@@ -111,6 +122,23 @@ std::string ResultTable(const std::vector<PrinterResult>& results) {
     return table;
 }
 
+nlohmann::ordered_json ReportEntry(const PrinterResult& r, PrintersAction action) {
+    nlohmann::ordered_json one;
+    one["name"] = r.printer.name;
+    one["address"] = r.printer.address;
+    one["outcome"] = OutcomeWord(r.outcome);
+    one["reason"] = r.reason;
+    one["keys"] = r.keys;
+    if (action == PrintersAction::kCheck) {
+        nlohmann::ordered_json differences = nlohmann::ordered_json::array();
+        for (const SettingDifference& d : r.differences)
+            differences.push_back({{"key", d.key}, {"document", d.document}, {"printer", d.printer}});
+        one["differences"] = std::move(differences);
+    }
+    one["seconds"] = std::round(r.seconds * 1000) / 1000;
+    return one;
+}
+
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results) {
     nlohmann::ordered_json report;
     report["document"] = documentPath;
@@ -120,14 +148,7 @@ std::string JsonReport(const std::string& documentPath, const std::vector<Printe
         stored += r.outcome == PrinterOutcome::kStored;
         failed += Failed(r.outcome);
         notStarted += r.outcome == PrinterOutcome::kNotStarted;
-        nlohmann::ordered_json one;
-        one["name"] = r.printer.name;
-        one["address"] = r.printer.address;
-        one["outcome"] = OutcomeWord(r.outcome);
-        one["reason"] = r.reason;
-        one["keys"] = r.keys;
-        one["seconds"] = std::round(r.seconds * 1000) / 1000;
-        printers.push_back(std::move(one));
+        printers.push_back(ReportEntry(r, PrintersAction::kSet));
     }
     report["stored"] = stored;
     report["failed"] = failed;
@@ -158,7 +179,7 @@ bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names
             error = "printer " + std::to_string(position) + " of the report has no name or no known outcome";
             return false;
         }
-        if (outcome != PrinterOutcome::kStored) names.push_back(one["name"].get<std::string>());
+        if (!Settled(outcome)) names.push_back(one["name"].get<std::string>());
     }
     return true;
 }
@@ -190,6 +211,14 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     std::string documentBytes;
     if (HostResult read = ReadRegularFile(document, kMaxDocumentBytes, documentBytes); !read)
         return refuse("the document cannot be read: " + read.Message());
+    // A check compares every printer with the document read once here, and
+    // keeps no data file.
+    const bool checking = options.printersAction == PrintersAction::kCheck;
+    CheckDocument checked;
+    if (checking) {
+        checked = ReadCheckDocument(document);
+        if (!checked.problem.empty()) return refuse("the document is refused, no printer was read: " + checked.problem);
+    }
 
     std::vector<ListedPrinter> printers = list.printers;
     if (!options.retryReportPath.empty()) {
@@ -206,13 +235,14 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
 
     const std::string dataDir =
         Absolute(options.dataDir.empty() ? FolderOf(DefaultDataPath()) + "/printers" : options.dataDir);
-    if (HostResult made = EnsureParentFolder(dataDir + "/x.dat"); !made)
+    if (HostResult made = checking ? HostResult::Success() : EnsureParentFolder(dataDir + "/x.dat"); !made)
         return refuse("the data folder cannot be made: " + made.Message());
 
     std::vector<PrinterResult> results(printers.size());
     for (size_t i = 0; i < printers.size(); ++i) results[i].printer = printers[i];
 
-    const auto limit = std::chrono::milliseconds(PrinterTimeLimitMs());
+    const auto limit = std::chrono::milliseconds(checking ? CheckTimeLimitMs() : PrinterTimeLimitMs());
+    const PrinterOutcome notDone = checking ? PrinterOutcome::kNotRead : PrinterOutcome::kNotStored;
     std::deque<size_t> waiting;
     for (size_t i = 0; i < printers.size(); ++i) waiting.push_back(i);
     std::vector<Running> running;
@@ -228,22 +258,24 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         }
         PrinterResult result =
             r.run->Finish(r.child->ExitStatus(), r.child->Signal(), r.child->ErrorText(), r.timedOut, seconds);
-        if (r.cutShort && result.outcome != PrinterOutcome::kStored) {
-            result.outcome = PrinterOutcome::kNotStored;
-            result.reason =
-                "ended by a second interrupt during its Set; the printer may be restarting or hold its "
-                "old settings";
+        if (r.cutShort && !Settled(result.outcome)) {
+            result.outcome = notDone;
+            result.reason = checking ? "ended by a second interrupt during its read"
+                                     : "ended by a second interrupt during its Set; the printer may be restarting "
+                                       "or hold its old settings";
+            result.differences.clear();
         }
         const ListedPrinter& p = printers[r.index];
-        Say(out, result.reason.empty()
+        Say(out, Details(result).empty()
                      ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds)})
-                     : Tr(UiText::kPrinterEndedWhy, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds),
-                                                     EscapeControls(result.reason)}));
+                     : Tr(UiText::kPrinterEndedWhy,
+                          {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds), Details(result)}));
         if (Failed(result.outcome)) ++failures;
         results[r.index] = std::move(result);
         if (!stopping && options.stopAfter > 0 && failures >= options.stopAfter) {
             stopping = true;
-            Say(out, Tr(UiText::kPrintersStopping, {std::to_string(failures), std::to_string(options.stopAfter)}));
+            Say(out, Tr(checking ? UiText::kChecksStopping : UiText::kPrintersStopping,
+                        {std::to_string(failures), std::to_string(options.stopAfter)}));
         }
     };
 
@@ -265,7 +297,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 cuttingShort = true;
                 std::string names;
                 for (const Running& r : running) names += (names.empty() ? "" : ", ") + printers[r.index].name;
-                Say(out, Tr(UiText::kPrintersCutShort, {std::to_string(running.size()), names}));
+                Say(out, Tr(checking ? UiText::kChecksCutShort : UiText::kPrintersCutShort,
+                            {std::to_string(running.size()), names}));
                 for (Running& r : running) {
                     r.cutShort = true;
                     r.child->Kill();
@@ -278,17 +311,19 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
             waiting.pop_front();
             const ListedPrinter& p = printers[r.index];
             r.child = std::make_unique<ChildProcess>();
-            r.run = std::make_unique<PrinterRun>(p, document);
+            if (checking)
+                r.run = std::make_unique<PrinterCheck>(p, checked.values);
+            else
+                r.run = std::make_unique<PrinterRun>(p, document);
             r.started = Clock::now();
             r.deadline = r.started + limit;
             Say(out, Tr(UiText::kPrinterStarted, {p.name, p.address}));
-            if (HostResult started =
-                    r.child->Start(program, ChildArguments(options, p, dataDir + "/" + p.name + ".dat"));
+            if (HostResult started = r.child->Start(
+                    program, ChildArguments(options, p, checking ? "" : dataDir + "/" + p.name + ".dat"));
                 !started) {
-                results[r.index] = {
-                    p, PrinterOutcome::kNotStored, "its process could not start: " + started.Message(), {}, 0};
-                Say(out, Tr(UiText::kPrinterEndedWhy, {p.name, p.address, OutcomeText(PrinterOutcome::kNotStored),
-                                                       Seconds(0), results[r.index].reason}));
+                results[r.index] = {p, notDone, "its process could not start: " + started.Message(), {}, 0};
+                Say(out, Tr(UiText::kPrinterEndedWhy,
+                            {p.name, p.address, OutcomeText(notDone), Seconds(0), results[r.index].reason}));
                 ++failures;
                 continue;
             }
@@ -327,13 +362,16 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         failed += Failed(r.outcome);
         notStarted += r.outcome == PrinterOutcome::kNotStarted;
     }
-    std::fputs(("\n" + ResultTable(results)).c_str(), out);
-    Say(out, Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
-                                           std::to_string(failed), std::to_string(notStarted)}));
-    int status = stored == results.size() ? kExitAllStored : kExitSomeFailed;
+    std::fputs(("\n" + ResultTable(results, options.printersAction)).c_str(), out);
+    Say(out, checking ? CheckSummary(results)
+                      : Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
+                                                      std::to_string(failed), std::to_string(notStarted)}));
+    int status = std::all_of(results.begin(), results.end(), [](const PrinterResult& r) { return Settled(r.outcome); })
+                     ? kExitAllStored
+                     : kExitSomeFailed;
     if (!options.reportPath.empty()) {
-        if (HostResult written = WriteFileAtomically(options.reportPath, JsonReport(document, results), 0644);
-            !written) {
+        const std::string report = checking ? CheckReport(document, results) : JsonReport(document, results);
+        if (HostResult written = WriteFileAtomically(options.reportPath, report, 0644); !written) {
             Say(err, "larkspur: the report could not be written: " + written.Message());
             status = kExitSomeFailed;
         }

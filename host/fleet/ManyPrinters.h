@@ -18,7 +18,12 @@
 //    "printers": [{"name", "address", "outcome", "reason", "keys", "seconds"}, ...]}
 // with "outcome" one of "stored", "not-stored", "document-refused",
 // "not-started". --retry REPORT runs only the printers of the list whose
-// outcome in that report was not "stored".
+// outcome in that report was not "stored" (nor "same").
+//
+// --check writes nothing: each child only reads its printer, with no data
+// file, and the outcomes are "same", "differs" (with the differing keys) and
+// "not-read"; the report is the check's (PrinterCheck.h). The document is
+// refused before any printer is read when the import would refuse it.
 //
 // Exit status: kExitAllStored, kExitSomeFailed, or kExitUsage when the list,
 // the document, the data folder or the report to retry was refused before
@@ -28,6 +33,7 @@
 #pragma once
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -44,13 +50,18 @@ inline constexpr int kExitSomeFailed = 1;
 int RunManyPrinters(const LarkspurOptions& options, const std::string& program, std::FILE* out, std::FILE* err);
 
 // The table of the end, in the process's language: a line of headings, then
-// one row per printer, columns aligned by terminal cells.
-std::string ResultTable(const std::vector<PrinterResult>& results);
+// one row per printer, columns aligned by terminal cells; a check's last
+// column holds the differences or the reason.
+std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action = PrintersAction::kSet);
+
+// One printer's object of a report: a check's holds its differences too.
+nlohmann::ordered_json ReportEntry(const PrinterResult& result, PrintersAction action);
 
 // The JSON report of `results`.
 std::string JsonReport(const std::string& documentPath, const std::vector<PrinterResult>& results);
 
-// The names of the printers that did not store in a JSON report's text;
+// The names of the printers that did not store (or, in a check's report,
+// that were not found the same) in a JSON report's text;
 // false with `error` set when the text is not such a report.
 bool NamesToRetry(const std::string& reportText, std::vector<std::string>& names, std::string& error);
 

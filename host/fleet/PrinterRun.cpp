@@ -58,8 +58,9 @@ std::string SignalName(int signal) {
     }
 }
 
-// The last non-empty line of a text, without the program's name in front.
-std::string LastLine(const std::string& text) {
+}  // namespace
+
+std::string LastErrorLine(const std::string& text) {
     size_t end = text.size();
     while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
     size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
@@ -70,7 +71,10 @@ std::string LastLine(const std::string& text) {
     return line;
 }
 
-}  // namespace
+std::string ProcessEnding(int exitStatus, int signal) {
+    return signal != 0 ? "its process was ended by " + SignalName(signal)
+                       : "its process ended with status " + std::to_string(exitStatus);
+}
 
 const char* OutcomeWord(PrinterOutcome outcome) {
     switch (outcome) {
@@ -80,15 +84,24 @@ const char* OutcomeWord(PrinterOutcome outcome) {
             return "not-stored";
         case PrinterOutcome::kRefused:
             return "document-refused";
+        case PrinterOutcome::kSame:
+            return "same";
+        case PrinterOutcome::kDiffers:
+            return "differs";
+        case PrinterOutcome::kNotRead:
+            return "not-read";
         case PrinterOutcome::kNotStarted:
             break;
     }
     return "not-started";
 }
 
+bool Settled(PrinterOutcome outcome) { return outcome == PrinterOutcome::kStored || outcome == PrinterOutcome::kSame; }
+
 bool OutcomeOfWord(const std::string& word, PrinterOutcome& outcome) {
     for (PrinterOutcome o :
-         {PrinterOutcome::kStored, PrinterOutcome::kNotStored, PrinterOutcome::kRefused, PrinterOutcome::kNotStarted}) {
+         {PrinterOutcome::kStored, PrinterOutcome::kNotStored, PrinterOutcome::kRefused, PrinterOutcome::kNotStarted,
+          PrinterOutcome::kSame, PrinterOutcome::kDiffers, PrinterOutcome::kNotRead}) {
         if (word == OutcomeWord(o)) {
             outcome = o;
             return true;
@@ -108,7 +121,8 @@ int64_t PrinterTimeLimitMs() {
 
 std::vector<std::string> ChildArguments(const LarkspurOptions& options, const ListedPrinter& printer,
                                         const std::string& dataFile) {
-    std::vector<std::string> args = {"--script", "--printer=" + printer.address, "--data=" + dataFile};
+    std::vector<std::string> args = {"--script", "--printer=" + printer.address,
+                                     dataFile.empty() ? std::string("--no-data-file") : "--data=" + dataFile};
     // "=" keeps a value that starts with "--" a value.
     if (!options.modulePath.empty()) args.push_back("--module=" + options.modulePath);
     if (!options.languageDir.empty()) args.push_back("--lang-dir=" + options.languageDir);
@@ -224,13 +238,12 @@ PrinterResult PrinterRun::Finish(int exitStatus, int signal, const std::string& 
         return result;
     }
     result.outcome = PrinterOutcome::kNotStored;
-    std::string how = signal != 0 ? "its process was ended by " + SignalName(signal)
-                                  : "its process ended with status " + std::to_string(exitStatus);
+    std::string how = ProcessEnding(exitStatus, signal);
     if (stage == Stage::kImporting)
         how += " before the import";
     else if (!known)
         how += " before the Set ended";
-    if (std::string last = LastLine(errorText); !last.empty())
+    if (std::string last = LastErrorLine(errorText); !last.empty())
         how += ": " + last;
     else if (!lastMessage.empty())
         how += ": " + lastMessage;

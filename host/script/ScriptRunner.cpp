@@ -267,8 +267,7 @@ void ScriptRunner::RunClock(const ScriptCommand&) {
 int ScriptRunner::Run(std::istream& in) {
     // The address once, here; set and Play try the printer again.
     if (const Outcome unreachable = commands.PrinterUnreachable(); unreachable.what != Happened::kNothing)
-        Emit("error: " + unreachable.reason +
-             "; the stored settings are shown, and set and Play try the printer again");
+        Emit("error: " + unreachable.reason + kUnreachableAtStartTail);
     // The page the session started with shows the store: edits are told from it.
     (void)commands.Started();
     if (const Outcome language = commands.LanguageMissing(); language.what != Happened::kNothing)

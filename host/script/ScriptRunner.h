@@ -43,6 +43,11 @@
 
 namespace larkspur {
 
+// The end of the first line of a run whose printer cannot be reached at the
+// start ("error: WHY" and this), so that a reader of the lines can tell WHY.
+inline constexpr const char* kUnreachableAtStartTail =
+    "; the stored settings are shown, and set and Play try the printer again";
+
 class ScriptRunner {
 public:
     ScriptRunner(LarkspurSession& session, std::FILE* out);

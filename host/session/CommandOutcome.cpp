@@ -69,6 +69,7 @@ struct Sentence {
 constexpr Sentence kSentences[] = {
     {Happened::kFirstRun, UiText::kFirstRun, Values::kFile, false},
     {Happened::kStoredShown, UiText::kStoredShown, Values::kFile, false},
+    {Happened::kMemoryOnly, UiText::kMemoryOnlyStart, Values::kNone, false},
     {Happened::kSetWriting, UiText::kStageWriting, Values::kNone, false},
     {Happened::kSetNeedsPage, UiText::kSetNeedsPage, Values::kNone, false},
     {Happened::kSetNotStarted, UiText::kSetNotStarted, Values::kReason, false},

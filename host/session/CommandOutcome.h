@@ -23,6 +23,7 @@ enum class Happened {
     // start
     kFirstRun,     // file: the data file the defaults went into
     kStoredShown,  // file: the data file
+    kMemoryOnly,   // no data file (--no-data-file): the defaults, kept in memory only
     // "Set"
     kSetWriting,     // the write begins
     kSetNeedsPage,   // the page is not shown

@@ -226,20 +226,55 @@ HostResult CheckPrintersMode(const LarkspurOptions& o, const std::vector<std::st
             if (g == name) return true;
         return false;
     };
-    static const char* const kOwn[] = {"--document", "--data-dir", "--jobs", "--stop-after", "--report", "--retry"};
+    static const char* const kOwn[] = {"--document", "--data-dir", "--jobs", "--stop-after",
+                                       "--report",   "--retry",    "--check"};
     if (o.mode != RunMode::Printers) {
         for (const char* own : kOwn)
             if (has(own)) return BadOption(std::string("option ") + own + " belongs to --printers LIST");
         return HostResult::Success();
     }
     if (o.documentPath.empty()) return BadOption("option --printers needs --document FILE, the settings to apply");
-    static const char* const kOnePrinter[] = {"--script", "--printer", "--data"};
+    static const char* const kOnePrinter[] = {"--script", "--printer", "--data", "--no-data-file"};
     for (const char* one : kOnePrinter)
         if (has(one))
             return BadOption(std::string("option ") + one +
                              " does not go with --printers (the list names the printers, and each keeps its data "
                              "file in --data-dir)");
+    // A check only reads: no printer's data file is made or touched.
+    if (o.printersAction == PrintersAction::kCheck && has("--data-dir"))
+        return BadOption(
+            "option --data-dir does not go with --check (a check reads the printers and keeps no data "
+            "file)");
     return HostResult::Success();
+}
+
+// A session without a data file has no file to name.
+HostResult CheckDataKeeping(const LarkspurOptions& o, const std::vector<std::string>& given) {
+    if (o.dataKeeping != DataKeeping::kMemoryOnly || o.mode == RunMode::Printers) return HostResult::Success();
+    for (const std::string& g : given)
+        if (g == "--data") return BadOption("option --data does not go with --no-data-file");
+    return HostResult::Success();
+}
+
+// The options that take no value, and what each sets.
+struct FlagOption {
+    const char* name;
+    void (*apply)(LarkspurOptions& options);
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--script",
+     [](LarkspurOptions& o) {
+         if (o.mode != RunMode::Printers) o.mode = RunMode::Script;
+     }},
+    {"--check", [](LarkspurOptions& o) { o.printersAction = PrintersAction::kCheck; }},
+    {"--no-data-file", [](LarkspurOptions& o) { o.dataKeeping = DataKeeping::kMemoryOnly; }},
+};
+
+const FlagOption* FindFlagOption(const std::string& name) {
+    for (const FlagOption& flag : kFlagOptions)
+        if (name == flag.name) return &flag;
+    return nullptr;
 }
 
 const ValuedOption* FindValuedOption(const std::string& name) {
@@ -358,9 +393,9 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             result.outcome = OptionsResult::Outcome::Version;
             return result;
         }
-        if (name == "--script") {
-            if (inlineValue) return fail("option --script takes no value");
-            if (result.options.mode != RunMode::Printers) result.options.mode = RunMode::Script;
+        if (const FlagOption* flag = FindFlagOption(name)) {
+            if (inlineValue) return fail("option " + name + " takes no value");
+            flag->apply(result.options);
             given.push_back(name);
             continue;
         }
@@ -379,7 +414,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
             // file named "--script"; that file can be named with "=".
             const std::string& next = arguments[i + 1];
             const std::string nextName = next.substr(0, next.find('='));
-            if (FindValuedOption(nextName) || nextName == "--script" || nextName == "--help" || nextName == "-h" ||
+            if (FindValuedOption(nextName) || FindFlagOption(nextName) || nextName == "--help" || nextName == "-h" ||
                 nextName == "--version")
                 return fail("option " + name + " needs a value, but " + next + " is an option (write " + name + "=" +
                             next + " for a value that starts with --)");
@@ -389,6 +424,7 @@ OptionsResult ParseOptions(const std::vector<std::string>& arguments) {
         given.push_back(name);
     }
     if (HostResult fits = CheckPrintersMode(result.options, given); !fits) return fail(fits.Message());
+    if (HostResult fits = CheckDataKeeping(result.options, given); !fits) return fail(fits.Message());
     return result;
 }
 
@@ -493,7 +529,11 @@ Options:
   --data FILE            file that keeps the plug-in data between runs
 )";
     text += help.dataDefault;
-    text += R"(  --printer sim|tcp://HOST:PORT
+    text += R"(  --no-data-file         keep the plug-in data in memory only: no data file is
+                         read, made or written, and what the page stores is
+                         gone when the program ends (data-file FILE in a
+                         script still saves it in FILE)
+  --printer sim|tcp://HOST:PORT
                          the printer: the built-in simulator (default), or a
                          printer or printer-sim that speaks the engine's
                          protocol over TCP
@@ -522,7 +562,12 @@ of its own running this program in --script mode):
   --stop-after K         start no new printer after K have failed
   --report FILE          also write the outcome of every printer as JSON
   --retry REPORT         run only the printers that did not store in the JSON
-                         report of an earlier run
+                         report of an earlier run (or, for a check, that
+                         differed or were not read)
+  --check                write nothing: read each printer and tell, key by
+                         key, what differs from the document; the exit status
+                         is then 0 when no printer differs, 1 when any differs
+                         or could not be read
   Exit status: 0 every printer stored, 1 any did not, 2 bad options or a bad
   list.
 )";

@@ -5,8 +5,8 @@
 // file and no window, so it can be called before anything else is set up.
 // HelpText is what `--help` prints: every option and every scripted command.
 //
-// Accepted forms: `--name VALUE` and `--name=VALUE`; `--script`, `--help` and
-// `-h` take no value. A later repetition of an option replaces the earlier one.
+// Accepted forms: `--name VALUE` and `--name=VALUE`; `--script`, `--check`,
+// `--no-data-file`, `--help` and `-h` take no value. A later repetition of an option replaces the earlier one.
 // Numbers are decimal or hexadecimal with 0x, and must fit a signed 32-bit
 // word; the language identifier is hexadecimal with or without 0x.
 //
@@ -27,12 +27,20 @@ enum class ClockKind { Real, Virtual };
 // Printers: one document applied to a list of printers, one child process
 // (this program in Script mode) per printer (host/fleet).
 enum class RunMode { Terminal, Script, Printers };
+// What RunMode::Printers does to each printer: applies the document (Set),
+// or only reads the printer and tells what differs from it (--check).
+enum class PrintersAction { kSet, kCheck };
+// Where a session keeps the plug-in's data: in its data file, or only in
+// memory (--no-data-file: nothing is read, made, locked or written, so a run
+// that only reads a printer leaves no trace on disk).
+enum class DataKeeping { kDataFile, kMemoryOnly };
 
 struct LarkspurOptions {
     std::string modulePath;   // empty: the plug-in built beside the program
     std::string languageDir;  // empty: the "lang" folder beside the program
     uint32_t languageId = kLanguageIdEnglish;
     std::string dataPath;  // empty: the per-user default (DataFilePath.h)
+    DataKeeping dataKeeping = DataKeeping::kDataFile;
     PrinterKind printer = PrinterKind::Simulator;
     std::string tcpHost;   // set for PrinterKind::Tcp
     uint16_t tcpPort = 0;  // set for PrinterKind::Tcp
@@ -52,6 +60,7 @@ struct LarkspurOptions {
     int32_t stopAfter = 0;        // start no printer after this many failures; 0: never stop
     std::string reportPath;       // empty: no JSON report
     std::string retryReportPath;  // empty: every printer of the list
+    PrintersAction printersAction = PrintersAction::kSet;
 
     static constexpr int32_t kDefaultJobs = 8;
     static constexpr int32_t kMaxJobs = 256;

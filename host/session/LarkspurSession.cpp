@@ -169,6 +169,9 @@ HostResult LarkspurSession::Lock(const std::string& path, std::unique_ptr<DataFi
 }
 
 HostResult LarkspurSession::LockDataFile() {
+    // In memory only there is no file, so nothing to lock: dataPath stays
+    // empty until a data file is chosen (ChangeDataFile).
+    if (options.dataKeeping == DataKeeping::kMemoryOnly) return HostResult::Success();
     dataPath = options.dataPath.empty() ? DefaultDataPath() : options.dataPath;
     return Lock(dataPath, dataLock, cannotSaveHere);
 }
@@ -179,6 +182,11 @@ HostResult LarkspurSession::SaveTo(const std::string& path, DataFileLock* lock) 
 }
 
 HostResult LarkspurSession::LoadDataFile() {
+    if (options.dataKeeping == DataKeeping::kMemoryOnly) {
+        firstRun = true;
+        dataReady = true;
+        return HostResult::Success();
+    }
     HostResult loaded = host->DataManager().LoadFromFile(PathFromUtf8(dataPath));
     if (loaded.Error() == HostError::kNotFound) {
         firstRun = true;
@@ -544,6 +552,11 @@ HostResult LarkspurSession::Persist(SaveAttempt attempt) {
     if (stamp == savedStamp) return HostResult::Success();
     // Told once; the data stays unsaved until it changes or a retry is asked.
     if (attempt == SaveAttempt::kWhenChanged && stamp == failedStamp) return HostResult::Success();
+    // Kept in memory only, as asked: there is no file it could be missing from.
+    if (dataPath.empty()) {
+        savedStamp = std::move(stamp);
+        return HostResult::Success();
+    }
     HostResult saved = SaveTo(dataPath, dataLock.get());
     if (!saved) {
         failedStamp = std::move(stamp);

@@ -17,7 +17,10 @@
 //   and left alone, with no lock file left beside it; a missing one means a
 //   first run). A folder that takes no file (read-only, or one that cannot
 //   be made) does not stop the start: the settings are shown, and
-//   CannotSaveHere says why they cannot be saved there;
+//   CannotSaveHere says why they cannot be saved there. With
+//   DataKeeping::kMemoryOnly there is no data file: nothing is locked,
+//   read or written, every run is a first run, and DataPath stays empty
+//   until ChangeDataFile names a file;
 //   the plug-in loaded by path with its exports resolved by name;
 //   FORMVIEWDLL_GetPluginInfo, and an entry of its data type registered when
 //   the file had none; FORMVIEWDLL_Initialize; on a first run

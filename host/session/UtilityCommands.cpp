@@ -108,6 +108,7 @@ bool UtilityCommands::TookPage(const std::vector<uint8_t>& before) {
 
 Outcome UtilityCommands::Started() {
     PageMatchesStore();
+    if (session.DataPath().empty()) return Just(Happened::kMemoryOnly);
     return WithFile(session.FirstRun() ? Happened::kFirstRun : Happened::kStoredShown, session.DataPath());
 }
 
