@@ -12,6 +12,7 @@
 #include <set>
 
 #include "host/fleet/ChildProcess.h"
+#include "host/fleet/OpenFileLimit.h"
 #include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/LineEscape.h"
@@ -85,6 +86,19 @@ struct Running {
     bool timedOut = false;
     bool cutShort = false;  // ended by a second Ctrl-C
 };
+
+// As many children at once as asked for, unless this system's limit of open
+// files holds fewer children's pipes: then fewer, and the run says so,
+// rather than fail the printers whose children would not start.
+int ChildrenAtOnceFor(int jobs, size_t printers, std::FILE* out) {
+    const int wanted =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), std::max<size_t>(printers, 1)));
+    const ChildrenAtOnce atOnce = FitChildrenAtOnce(wanted);
+    if (atOnce.fit < wanted)
+        Say(out, Tr(UiText::kPrintersFewerAtOnce,
+                    {std::to_string(wanted), std::to_string(atOnce.limit), std::to_string(atOnce.fit)}));
+    return atOnce.fit;
+}
 
 std::string FolderOf(const std::string& filePath) {
     const size_t slash = filePath.find_last_of("/\\");
@@ -248,6 +262,7 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     std::vector<Running> running;
     int failures = 0;
     bool stopping = false;
+    const int atOnce = ChildrenAtOnceFor(options.jobs, printers.size(), out);
 
     auto end = [&](Running& r) {
         const double seconds = std::chrono::duration<double>(Clock::now() - r.started).count();
@@ -305,7 +320,7 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 }
             }
         }
-        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(options.jobs)) {
+        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce)) {
             Running r;
             r.index = waiting.front();
             waiting.pop_front();
