@@ -80,6 +80,30 @@ bool ParsePort(const char* text, uint16_t* port) {
     return true;
 }
 
+// Whether argv[*i] is the option `name` with its value, "--name N" (taking
+// the next argument) or "--name=N": kGiven with *value, kMissing (said on
+// standard error) when no value follows, kOther for another argument.
+constexpr int kOther = 0;
+constexpr int kGiven = 1;
+constexpr int kMissing = 100;
+
+int NumberOption(int argc, char** argv, int* i, std::string_view name, const char** value) {
+    const std::string_view arg = argv[*i];
+    if (arg == name) {
+        if (*i + 1 >= argc) {
+            std::fprintf(stderr, "printer-sim: %s needs a number\n", argv[*i]);
+            return kMissing;
+        }
+        *value = argv[++*i];
+        return kGiven;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        *value = argv[*i] + name.size() + 1;
+        return kGiven;
+    }
+    return kOther;
+}
+
 bool ParsePrinters(const char* text, long* count) {
     char* end = nullptr;
     errno = 0;
@@ -125,52 +149,28 @@ int main(int argc, char** argv) {
             verbose = true;
             continue;
         }
-        if (arg == "--port" || arg.rfind("--port=", 0) == 0) {
-            const char* value = nullptr;
-            if (arg == "--port") {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "printer-sim: --port needs a number\n");
-                    return 2;
-                }
-                value = argv[++i];
-            } else {
-                value = argv[i] + std::strlen("--port=");
+        // The options with a number, "--name N" or "--name=N".
+        const char* value = nullptr;
+        std::string_view option;
+        int given = kOther;
+        for (std::string_view name : {"--port", "--printers", "--idle-ms"}) {
+            given = NumberOption(argc, argv, &i, name, &value);
+            if (given != kOther) {
+                option = name;
+                break;
             }
-            if (!ParsePort(value, &port)) {
+        }
+        if (given == kMissing) return 2;
+        if (given == kGiven) {
+            if (option == "--port" && !ParsePort(value, &port)) {
                 std::fprintf(stderr, "printer-sim: bad port \"%s\" (0 to 65535)\n", value);
                 return 2;
             }
-            continue;
-        }
-        if (arg == "--printers" || arg.rfind("--printers=", 0) == 0) {
-            const char* value = nullptr;
-            if (arg == "--printers") {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "printer-sim: --printers needs a number\n");
-                    return 2;
-                }
-                value = argv[++i];
-            } else {
-                value = argv[i] + std::strlen("--printers=");
-            }
-            if (!ParsePrinters(value, &count)) {
+            if (option == "--printers" && !ParsePrinters(value, &count)) {
                 std::fprintf(stderr, "printer-sim: bad --printers \"%s\" (1 to %ld)\n", value, kMaxPrinters);
                 return 2;
             }
-            continue;
-        }
-        if (arg == "--idle-ms" || arg.rfind("--idle-ms=", 0) == 0) {
-            const char* value = nullptr;
-            if (arg == "--idle-ms") {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "printer-sim: --idle-ms needs a number\n");
-                    return 2;
-                }
-                value = argv[++i];
-            } else {
-                value = argv[i] + std::strlen("--idle-ms=");
-            }
-            if (!ParseIdleMs(value, &idleMs)) {
+            if (option == "--idle-ms" && !ParseIdleMs(value, &idleMs)) {
                 std::fprintf(stderr, "printer-sim: bad --idle-ms \"%s\" (1 to 86400000)\n", value);
                 return 2;
             }
