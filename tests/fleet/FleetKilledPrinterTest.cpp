@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -97,13 +98,15 @@ TEST_F(ManyPrintersLosingOne, APrinterKilledOrStoppedInItsRestartIsReportedNotSt
     ASSERT_TRUE(isKilled) << killed.Log() << all();
     ASSERT_TRUE(isStopped) << stopped.Log() << all();
 
-    // The run ends by itself, within the page's own time limits.
-    const auto limit = std::chrono::milliseconds(larkspur::PrinterTimeLimitMs());
-    while (!mode.Ended() && Clock::now() - started < limit + std::chrono::seconds(5)) pump(100);
-    const auto took = Clock::now() - started;
-    ASSERT_TRUE(mode.Ended()) << "still running after the page's limits\n" << all();
+    // The run ends by itself, within the page's own time limits of a Set
+    // (175 s); the victims' restart waits and their attempts take well
+    // under a minute, so the test waits no longer than its own timeout
+    // allows.
+    const auto limit = std::min<std::chrono::milliseconds>(std::chrono::milliseconds(larkspur::PrinterTimeLimitMs()),
+                                                           std::chrono::seconds(100));
+    while (!mode.Ended() && Clock::now() - started < limit) pump(100);
+    ASSERT_TRUE(mode.Ended()) << "still running after " << limit.count() << " ms\n" << all();
     for (std::string& line : mode.TakeLines()) lines.push_back(std::move(line));
-    EXPECT_LT(took, limit) << all();
     EXPECT_EQ(mode.ExitStatus(), 1) << all();
 
     // What each printer's own log shows: the victims took the write and
