@@ -29,6 +29,19 @@
 #   check       the check that writes nothing, after a Set of the first of
 #               two printers: the first holds the document, the other
 #               differs, and neither is written to by the check
+#   killed      three printers at once on the real clock: the middle one's
+#               printer-sim is killed (SIGKILL) a second after its log shows
+#               the write taken and its restart begun; it is reported not
+#               stored because it did not come back after its restart, and
+#               its log ends at that write, while the other two store
+#   time-limit  --time-limit 4 on the real clock against a printer that
+#               never answers after its write: its process is stopped at the
+#               limit and the printer reported so, the run ends then and not
+#               after the page's own limits, and no probe of the stopped
+#               child reaches the printer afterwards
+#
+# The scenarios on the real clock run the program and the reference side by
+# side, so that the test waits for their printers' waits once.
 #
 # Exit status 0 when every check held; otherwise 1, with the reasons.
 set -uo pipefail
@@ -77,7 +90,7 @@ wrong_document='{"Setting": {"Buzzer": {"Select": "Valid", "ErrorCount": 5}}}'
 
 # The scenario: its printers (NAME SETTINGS...), the options of the run, the
 # exit status and each printer's outcome.
-sims=() options=() status="" outcomes=() document=$good_document
+sims=() options=() status="" outcomes=() document=$good_document side_by_side=0
 case "$scenario" in
     faults)
         sims=("good" "refusing write=refuse" "other" "gone restart=never" "fixed")
@@ -103,6 +116,24 @@ case "$scenario" in
         options=(--check)
         status=1
         outcomes=(held=same fresh=differs) ;;
+    killed)
+        # Restarting for long enough that it is still off when it goes.
+        sims=("first" "killed restart-ms=30000" "second")
+        list_names=(first killed second)
+        options=(--jobs 3 --clock real)
+        status=1
+        side_by_side=1
+        outcomes=(first=stored killed=not-stored second=stored) ;;
+    time-limit)
+        # The page's own limits would have its child probe for half a
+        # minute after the restart wait; the limit stops it in that wait.
+        sims=("hung restart=never")
+        list_names=(hung)
+        time_limit=4
+        options=(--clock real --time-limit "$time_limit")
+        status=1
+        side_by_side=1
+        outcomes=(hung=not-stored) ;;
     *) echo "win-printers: no scenario '$scenario'" >&2; exit 2 ;;
 esac
 
@@ -179,6 +210,72 @@ check_log() {
     esac
 }
 
+# The "reason" of printer NAME in the report FILE.
+reason_of() { awk -F'"' -v who="$2" '/^      "name": /{name=$4} /^      "reason": /{if (name == who) print $4}' "$1"; }
+seconds_of() { awk -v who="\"$2\"," '/^      "name": /{name=$2} /^      "seconds": /{if (name == who) print $2}' "$1"; }
+
+# kill_in_restart DIR NAME MODE: a second after printer NAME's log shows the
+# write taken and its restart begun, while the mode (process MODE) runs, its
+# printer-sim is killed. By then the utility has had the acknowledgement and
+# is in the page's five seconds before its first probe.
+kill_in_restart() {
+    local dir=$1 name=$2 mode=$3
+    for _ in $(seq 1 600); do
+        grep -q "ack, restarting" "$dir/$name.log" 2> /dev/null && break
+        kill -0 "$mode" 2> /dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q "ack, restarting" "$dir/$name.log" 2> /dev/null; then
+        fail "$dir: $name's printer never took the write; its log: $(cat "$dir/$name.log")"
+        return
+    fi
+    sleep 1
+    kill -KILL "${sim_pid[$name]}"
+    wait "${sim_pid[$name]}" 2> /dev/null
+    killed_status=$?
+    unset "sim_pid[$name]"
+}
+
+# check_killed DIR NAME: the killed printer's log ends at the write it took,
+# and its reason says what that log shows: it never came back.
+check_killed() {
+    local dir=$1 name=$2 reason
+    [ "${killed_status:-}" = 137 ] || fail "$dir: $name's printer-sim was not killed (its status: ${killed_status:-none})"
+    tail -n 1 "$dir/$name.log" | grep -q "^printer-sim: write settings [0-9A-F]*: ack, restarting$" ||
+        fail "$dir: $name's log does not end at the write it took: $(cat "$dir/$name.log")"
+    reason=$(reason_of "$dir/report.json" "$name")
+    case "$reason" in
+        "the printer did not come back after its restart"*) ;;
+        *) fail "$dir: $name, killed in its restart, is reported with the reason '$reason'" ;;
+    esac
+}
+
+# check_time_limit DIR NAME BEGAN ENDED: printer NAME's process was stopped
+# at the limit, and so was the run; the stopped process probes no more.
+check_time_limit() {
+    local dir=$1 name=$2 began=$3 ended=$4 reason seconds
+    reason=$(reason_of "$dir/report.json" "$name")
+    [ "$reason" = "no answer within $time_limit seconds (--time-limit); its process was stopped (the printer may be restarting)" ] ||
+        fail "$dir: $name, past the time limit, is reported with the reason '$reason'"
+    seconds=$(seconds_of "$dir/report.json" "$name")
+    # The mode looks at the limit at least every tenth of a second.
+    awk -v s="$seconds" -v limit="$time_limit" 'BEGIN { exit !(s >= limit && s < limit + 3) }' ||
+        fail "$dir: $name ran $seconds seconds, not its limit of $time_limit"
+    # Starting the program (under Wine, two of them) takes a little; the
+    # page's own limits would have taken half a minute more.
+    awk -v b="$began" -v e="$ended" -v limit="$time_limit" 'BEGIN { exit !(e - b < limit + 12) }' ||
+        fail "$dir: the run took $(awk -v b="$began" -v e="$ended" 'BEGIN { print e - b }') seconds with a limit of $time_limit"
+    [ "$(count "$dir/$name.log" "write settings ")" -eq 1 ] || fail "$dir: $name's log has no write: $(cat "$dir/$name.log")"
+    # Its child wrote before the limit and would have probed five seconds
+    # after that write: past that time, a child that still ran would show
+    # in the printer's log.
+    local until
+    until=$(awk -v b="$began" -v limit="$time_limit" 'BEGIN { printf "%.0f", b + limit + 7 }')
+    while [ "$(date +%s)" -lt "$until" ]; do sleep 0.2; done
+    [ "$(count "$dir/$name.log" "probe")" -eq 0 ] ||
+        fail "$dir: $name's process went on after it was stopped: $(cat "$dir/$name.log")"
+}
+
 # run NAME COMMAND...: the scenario through one program, in WORK/NAME.
 run() {
     local name=$1
@@ -206,9 +303,15 @@ run() {
         writes_before[$printer]=$(count "$dir/$printer.log" "write settings ")
         reads_before[$printer]=$(count "$dir/$printer.log" "read settings")
     done
-    (cd "$dir" && timeout 150 "$@" --printers printers.txt --document doc.json "${data[@]}" --report report.json \
-        --lang "$language" "${options[@]}" > out.txt 2> err.txt)
+    local began ended
+    began=$(date +%s.%N)
+    (cd "$dir" && exec timeout 150 "$@" --printers printers.txt --document doc.json "${data[@]}" --report report.json \
+        --lang "$language" "${options[@]}" > out.txt 2> err.txt) &
+    local mode=$!
+    [ "$scenario" = killed ] && kill_in_restart "$dir" killed "$mode"
+    wait "$mode"
     local got_status=$?
+    ended=$(date +%s.%N)
     [ "$got_status" -eq "$status" ] ||
         fail "$name exited with status $got_status, not $status; its output:"$'\n'"$(cat "$dir/out.txt" "$dir/err.txt")"
     [ -f "$dir/report.json" ] || fail "$name wrote no report"
@@ -222,6 +325,10 @@ run() {
         [ "$got" = "${expected#*=}" ] || fail "$name: $printer's outcome is '$got', not '${expected#*=}'"
         check_log "$dir" "$printer" "$got"
     done
+    case "$scenario" in
+        killed) check_killed "$dir" killed ;;
+        time-limit) check_time_limit "$dir" hung "$began" "$ended" ;;
+    esac
     # The table and the summary: everything after the blank line that ends
     # the events, with the seconds, the ports and the columns' padding out.
     sed -n '/^$/,$p' "$dir/out.txt" > "$dir/table.raw"
@@ -254,8 +361,17 @@ run() {
     stop_sims
 }
 
-run program "${program[@]}"
-run reference "${reference[@]}"
+if [ "$side_by_side" = 1 ]; then
+    (trap stop_sims EXIT; run program "${program[@]}"; exit "$failed") &
+    program_run=$!
+    (trap stop_sims EXIT; run reference "${reference[@]}"; exit "$failed") &
+    reference_run=$!
+    wait "$program_run" || failed=1
+    wait "$reference_run" || failed=1
+else
+    run program "${program[@]}"
+    run reference "${reference[@]}"
+fi
 
 compared="table.txt report.txt"
 [ "$scenario" = faults ] && compared="$compared retry-table.txt"
