@@ -16,6 +16,10 @@
 #ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
+#else
+#include <io.h>
+
+#include "platform/win32.h"
 #endif
 
 namespace larkspur {
@@ -243,6 +247,41 @@ private:
     bool dirty = false;
 };
 
+#ifdef _WIN32
+// The console `out` writes to, or null when it writes elsewhere (a pipe, a
+// file, NUL). GetConsoleMode answers only for a console handle with read
+// access, which the live form needs anyway to ask the console's size.
+HANDLE ConsoleOf(std::FILE* out) {
+    const intptr_t os = _get_osfhandle(_fileno(out));
+    if (os == -1 || os == -2) return nullptr;
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(os), &mode) ? reinterpret_cast<HANDLE>(os) : nullptr;
+}
+
+// The live form on a console whose virtual-terminal processing it turned on
+// for the cursor movements of its redraws: the console's own mode comes back
+// when the display ends, since the console is the person's and outlives the
+// run.
+class ConsoleLive : public FleetDisplay {
+public:
+    ConsoleLive(HANDLE output, DWORD before, std::unique_ptr<FleetDisplay> drawn)
+        : console(output), mode(before), live(std::move(drawn)) {}
+    ~ConsoleLive() override { SetConsoleMode(console, mode); }
+
+    void Started(size_t index, const ListedPrinter& printer) override { live->Started(index, printer); }
+    void Stage(size_t index, UiText words, int percent) override { live->Stage(index, words, percent); }
+    void Ended(size_t index, const PrinterResult& result) override { live->Ended(index, result); }
+    void Note(const std::string& sentence) override { live->Note(sentence); }
+    void Tick() override { live->Tick(); }
+    void Summary(const std::vector<PrinterResult>& results) override { live->Summary(results); }
+
+private:
+    HANDLE console;
+    DWORD mode;
+    std::unique_ptr<FleetDisplay> live;
+};
+#endif
+
 }  // namespace
 
 std::unique_ptr<FleetDisplay> EventLinesDisplay(std::FILE* out, size_t total, PrintersAction action) {
@@ -260,7 +299,13 @@ std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t
     const bool draws = term != nullptr && *term != '\0' && std::string(term) != "dumb";
     if (liveWanted && draws && ::isatty(::fileno(out)) == 1) return LiveDisplay(out, total, &TerminalAreaOf, action);
 #else
-    (void)liveWanted;
+    // A console that cannot take the cursor movements (a system before they
+    // came) gets event lines, as a pipe does.
+    if (HANDLE console = liveWanted ? ConsoleOf(out) : nullptr; console) {
+        DWORD before = 0;
+        if (GetConsoleMode(console, &before) && SetConsoleMode(console, before | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+            return std::make_unique<ConsoleLive>(console, before, LiveDisplay(out, total, &TerminalAreaOf, action));
+    }
 #endif
     return EventLinesDisplay(out, total, action);
 }
@@ -274,7 +319,18 @@ TerminalArea TerminalAreaOf(std::FILE* out) {
         area.rows = size.ws_row;
     }
 #else
-    (void)out;
+    // The window's columns and rows, not the buffer's: the buffer is as wide
+    // and usually far taller than what shows, and a block as tall as it
+    // would climb past the window's top.
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    if (HANDLE console = ConsoleOf(out); console && GetConsoleScreenBufferInfo(console, &info)) {
+        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+        const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+        if (columns > 0 && rows > 0) {
+            area.columns = columns;
+            area.rows = rows;
+        }
+    }
 #endif
     return area;
 }

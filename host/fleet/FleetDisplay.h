@@ -66,11 +66,14 @@ std::unique_ptr<FleetDisplay> LiveDisplay(std::FILE* out, size_t total, Terminal
                                           PrintersAction action = PrintersAction::kSet);
 
 // The form the options and `out` call for: live when `out` is a terminal
-// that draws (TERM set and not "dumb") and --display did not say lines.
+// that draws (TERM set and not "dumb") and --display did not say lines; on
+// Windows, when `out` is a console that takes virtual-terminal sequences
+// (its mode is given back when the display is destroyed).
 std::unique_ptr<FleetDisplay> DisplayFor(bool liveWanted, std::FILE* out, size_t total,
                                          PrintersAction action = PrintersAction::kSet);
 
-// The size of the terminal `out` is (80 x 24 when it cannot be asked).
+// The size of the terminal `out` is, on Windows the console window's (80 x
+// 24 when it cannot be asked).
 TerminalArea TerminalAreaOf(std::FILE* out);
 
 // `text` cut to at most `cells` terminal cells (a wide character that would
