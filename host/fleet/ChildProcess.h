@@ -6,13 +6,14 @@
 // pipe and a silent one never holds up the others.
 //
 // The Linux form is ChildProcess.cpp (posix_spawn, poll, waitpid); the
-// Windows form, win/ChildProcess.cpp, does not start children yet and says
-// so, which the mode reports before it starts any printer.
+// Windows form is win/ChildProcess.cpp (CreateProcessW, anonymous pipes read
+// by a thread each, a job object that ends the children with this process).
 //
 // One thread: the mode's own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ private:
     friend void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs);
     void Reap(bool block);
 
+    // The Windows form's handles and pipe readers (win/ChildProcess.cpp).
+    struct Native;
+    std::shared_ptr<Native> native;
+
     intptr_t pid = -1;
     int inFd = -1;
     int outFd = -1;
@@ -78,8 +83,9 @@ std::string OwnProgramPath();
 
 // From now on, an interrupt (Ctrl-C, SIGINT) or SIGTERM to this process is
 // counted instead of ending it, so that the mode can let running children
-// end. Children are started in a process group of their own, so a Ctrl-C at
-// the terminal reaches only this process.
+// end; on Windows Ctrl-C, Ctrl-Break and the console's closing are counted.
+// Children are started in a process group of their own, so a Ctrl-C at the
+// terminal reaches only this process.
 void CountInterrupts();
 // How many interrupts arrived since CountInterrupts.
 int Interrupts();

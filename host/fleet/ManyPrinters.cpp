@@ -21,6 +21,11 @@
 #include "host/session/UtilityCommands.h"
 #include "host/session/UtilityTexts.h"
 
+#ifdef _WIN32
+#include "platform/TextConversion.h"
+#include "platform/win32.h"
+#endif
+
 namespace larkspur {
 
 namespace {
@@ -90,9 +95,17 @@ std::string FolderOf(const std::string& filePath) {
     return slash == std::string::npos ? std::string(".") : filePath.substr(0, slash);
 }
 
+// The children get the document's path and their data files whole, so that
+// they mean the same file whatever folder a child starts in.
 std::string Absolute(const std::string& path) {
 #ifdef _WIN32
-    return path;
+    const std::u16string wide = platform::Utf8ToUtf16(path);
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (path.empty() || needed == 0) return path;
+    std::u16string full(needed, u'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    return platform::Utf16ToUtf8(std::u16string_view(full.data(), length));
 #else
     return AbsoluteFilePath(path);
 #endif

@@ -28,9 +28,10 @@
 // "not-read"; the report is the check's (PrinterCheck.h). The document is
 // refused before any printer is read when the import would refuse it.
 //
-// Exit status: kExitAllStored, kExitSomeFailed, or kExitUsage when the list,
-// the document, the data folder or the report to retry was refused before
-// anything started.
+// Exit status: kExitAllStored (for a check: every printer the same),
+// kExitSomeFailed (any printer not stored, or differing, not read, not
+// started), or kExitUsage when the list, the document, the data folder or
+// the report to retry was refused before anything started.
 //
 // One thread: the caller's.
 #pragma once

@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -37,6 +38,41 @@ void Tell(std::FILE* stream, DWORD handle, const std::string& text, UINT icon) {
     MessageBoxW(nullptr, platform::Utf8ToUtf16(text).c_str(), kUtilityName, MB_OK | icon);
 }
 
+// The many-printers mode is a console program's work in a window program:
+// it joins the console it was started from, so that a Ctrl-C there reaches
+// it (and not its children, which have none), and writes there whatever
+// output was not given to it otherwise.
+void UseConsoleOfParent() {
+    const bool hadOutput = HasStandardHandle(STD_OUTPUT_HANDLE);
+    const bool hadError = HasStandardHandle(STD_ERROR_HANDLE);
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // The table and the events are UTF-8; the console's own code page is
+    // given back at the end, since the console is the person's.
+    static const UINT before = GetConsoleOutputCP();
+    if (before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(before); });
+    if (!hadOutput && std::freopen("CONOUT$", "w", stdout)) _setmode(_fileno(stdout), _O_BINARY);
+    if (!hadError) std::freopen("CONOUT$", "w", stderr);
+}
+
+// Started from the desktop, with no console and no output of its own, the
+// mode keeps what it says and shows it in a box at the end, so that the
+// table and any refusal are seen.
+int RunManyPrintersWithOutput(const larkspur::LarkspurOptions& options) {
+    if (HasStandardHandle(STD_OUTPUT_HANDLE) && HasStandardHandle(STD_ERROR_HANDLE))
+        return larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), stdout, stderr);
+    std::FILE* kept = std::tmpfile();
+    if (!kept) return larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), stdout, stderr);
+    const int status = larkspur::RunManyPrinters(options, larkspur::OwnProgramPath(), kept, kept);
+    std::string text;
+    std::rewind(kept);
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, kept)) > 0;) text.append(buffer, got);
+    std::fclose(kept);
+    MessageBoxW(nullptr, platform::Utf8ToUtf16(text).c_str(), kUtilityName,
+                MB_OK | (status == larkspur::kExitAllStored ? MB_ICONINFORMATION : MB_ICONERROR));
+    return status;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
@@ -67,15 +103,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
     }
     try {
         if (parsed.options.mode == larkspur::RunMode::Printers) {
-            // The mode's own sentence (not available yet on this build) goes to
-            // standard error, or to a box when there is none.
-            if (HostResult available = larkspur::ChildProcess::Available(); !available) {
-                larkspur::UseLanguageOf(parsed.options);
-                Tell(stderr, STD_ERROR_HANDLE,
-                     "larkspur: " + larkspur::Tr(larkspur::UiText::kPrintersNotAvailable) + "\n", MB_ICONERROR);
-                return larkspur::kExitUsage;
-            }
-            return larkspur::RunManyPrinters(parsed.options, larkspur::OwnProgramPath(), stdout, stderr);
+            UseConsoleOfParent();
+            return RunManyPrintersWithOutput(parsed.options);
         }
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
         return winhost::RunWindowed(parsed.options, showCommand);

@@ -78,6 +78,9 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
     Simulator equal(folder, "equal", {});
     Simulator other(folder, "other", {});
     Simulator fresh(folder, "fresh", {});
+    // Answers its next reads with a failure.
+    Simulator failing(folder, "failing", {"read-fail=3"});
+    ASSERT_FALSE(failing.port.empty());
     ASSERT_FALSE(equal.port.empty());
     ASSERT_FALSE(other.port.empty());
     ASSERT_FALSE(fresh.port.empty());
@@ -91,12 +94,12 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
         gone.process->Stop();
     }
     WriteFileText(list, "equal " + equal.Address() + "\nother " + other.Address() + "\nfresh " + fresh.Address() +
-                            "\noff " + offAddress + "\n");
+                            "\noff " + offAddress + "\nfailing " + failing.Address() + "\n");
     const auto dataBefore = Files(dataDir);
     ASSERT_EQ(dataBefore.size(), 4u) << "equal.dat, other.dat and their locks";
     const size_t reads[] = {equal.Count("read settings"), other.Count("read settings"), fresh.Count("read settings")};
 
-    const ProcessResult result = Check({"--jobs", "4"});
+    const ProcessResult result = Check({"--jobs", "5"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
 
@@ -108,6 +111,8 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
     EXPECT_EQ(other.Writes(), 1u) << other.Log();
     EXPECT_EQ(fresh.Writes(), 0u) << fresh.Log();
     EXPECT_EQ(fresh.Count("test"), 0u) << fresh.Log();
+    EXPECT_EQ(failing.Count("read settings"), 1u) << failing.Log();
+    EXPECT_EQ(failing.Writes(), 0u) << failing.Log();
     // No data file was made or changed, here or in the per-user folder.
     EXPECT_EQ(Files(dataDir), dataBefore);
     EXPECT_FALSE(FileExists(xdg));
@@ -117,7 +122,7 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
     EXPECT_EQ(r["action"], "check");
     EXPECT_EQ(r["same"], 1);
     EXPECT_EQ(r["differs"], 2);
-    EXPECT_EQ(r["not_read"], 1);
+    EXPECT_EQ(r["not_read"], 2);
     EXPECT_EQ(r["not_started"], 0);
     EXPECT_EQ(Entry(r, "equal")["outcome"], "same");
     EXPECT_EQ(Entry(r, "equal")["differences"], nlohmann::json::array());
@@ -131,6 +136,8 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
     EXPECT_EQ(Entry(r, "fresh")["outcome"], "differs");
     EXPECT_EQ(Keys(Entry(r, "fresh")),
               (std::vector<std::string>{"Setting/Buzzer/Select", "Setting/Buzzer/ErrorCount"}));
+    EXPECT_EQ(Entry(r, "failing")["outcome"], "not-read");
+    EXPECT_EQ(Entry(r, "failing")["reason"], "the printer's settings could not be read");
     EXPECT_EQ(Entry(r, "off")["outcome"], "not-read");
     EXPECT_NE(Entry(r, "off")["reason"].get<std::string>().find("cannot be reached"), std::string::npos)
         << Entry(r, "off")["reason"];
@@ -146,7 +153,7 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
               std::string::npos)
         << result.out;
     EXPECT_NE(Row(result, "off").find("not read"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("4 printers: 1 same, 2 differ, 1 not read, 0 not started."), std::string::npos)
+    EXPECT_NE(result.out.find("5 printers: 1 same, 2 differ, 2 not read, 0 not started."), std::string::npos)
         << result.out;
 }
 

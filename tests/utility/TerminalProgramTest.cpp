@@ -601,3 +601,32 @@ TEST(LarkspurTerminal, AFolderThatTakesNoFileOffersAnotherFileAtStart) {
         EXPECT_TRUE(FileExists(other));
     }
 }
+
+namespace {
+
+// Without a data file the status line says where the settings are kept
+// (nowhere but in memory) instead of naming a file, and nothing is made on
+// disk, also when the person quits.
+TEST(LarkspurTerminal, WithoutADataFileTheStartSaysSoAndLeavesNothing) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    TempFolder dir;
+    const std::string status = dir.File("status");
+    TmuxSession tmux;
+    // The per-user folders are the test's, so that a data file made by
+    // default would be seen.
+    const std::string environment = "env HOME=" + dir.File("home") + " XDG_DATA_HOME=" + dir.File("xdg") + " ";
+    ASSERT_EQ(tmux.Start(environment + LarkspurCommand("--clock virtual --no-data-file --lang-dir " + kLangDir, status),
+                         120, 30)
+                  .exitStatus,
+              0);
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor("No data file (--no-data-file): the plug-in's default settings are shown", screen))
+        << screen;
+    EXPECT_EQ(screen.find("First run"), std::string::npos) << screen;
+    tmux.Keys({"q"});
+    EXPECT_TRUE(tmux.WaitForExit()) << tmux.Capture();
+    EXPECT_EQ(ReadFileText(status), "0\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "only the status file";
+}
+
+}  // namespace
