@@ -13,6 +13,7 @@
 
 #include "host/fleet/ChildProcess.h"
 #include "host/fleet/FleetDisplay.h"
+#include "host/fleet/OpenFileLimit.h"
 #include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/LineEscape.h"
@@ -89,6 +90,19 @@ struct Running {
     UiText words = UiText::kPrinterImporting;  // what the display was last told
     int percent = 0;
 };
+
+// As many children at once as asked for, unless this system's limit of open
+// files holds fewer children's pipes: then fewer, and the run says so,
+// rather than fail the printers whose children would not start.
+int ChildrenAtOnceFor(int jobs, size_t printers, std::FILE* out) {
+    const int wanted =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), std::max<size_t>(printers, 1)));
+    const ChildrenAtOnce atOnce = FitChildrenAtOnce(wanted);
+    if (atOnce.fit < wanted)
+        Say(out, Tr(UiText::kPrintersFewerAtOnce,
+                    {std::to_string(wanted), std::to_string(atOnce.limit), std::to_string(atOnce.fit)}));
+    return atOnce.fit;
+}
 
 std::string FolderOf(const std::string& filePath) {
     const size_t slash = filePath.find_last_of("/\\");
@@ -280,6 +294,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     const int64_t limitMs = checking ? CheckTimeLimitMs() : PrinterTimeLimitMs(options);
     const auto limit = std::chrono::milliseconds(limitMs);
     const PrinterOutcome notDone = checking ? PrinterOutcome::kNotRead : PrinterOutcome::kNotStored;
+    // Said before the display takes the terminal's last rows.
+    const int atOnce = ChildrenAtOnceFor(options.jobs, printers.size(), out);
     const std::unique_ptr<FleetDisplay> display =
         DisplayFor(options.liveDisplay, out, printers.size(), options.printersAction);
     std::deque<size_t> waiting;
@@ -346,7 +362,7 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 }
             }
         }
-        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(options.jobs)) {
+        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce)) {
             Running r;
             r.index = waiting.front();
             waiting.pop_front();
