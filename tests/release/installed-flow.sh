@@ -15,7 +15,8 @@
 #    the licence), and on Linux the Debian copyright file, the changelog and
 #    each program's manual page, which must quote its --help;
 #  - `larkspur --version`, and a scripted Set on the built-in printer, which
-#    must store the settings;
+#    must store the settings, then a read of the printer, which must show
+#    them;
 #  - the same installation without its English language file, which must
 #    stop the utility with a message that names the installation's language
 #    folder: had the program read the build's files, it would have started;
@@ -301,12 +302,17 @@ run() {
 out=$(run "$utility" --version 2> version.err)
 [ "$out" = "larkspur $version" ] || fail "larkspur --version printed '$out' (and '$(cat version.err)'), not 'larkspur $version'"
 
-printf 'click 1002\nselect 1014 1\nset\nrecord\n' |
+# Then the utility's own read of the printer, which loads the engine module
+# itself: it must find the one the installed plug-in loads, and read back
+# what the Set wrote.
+printf 'click 1002\nselect 1014 1\nset\nrecord\nread-printer\n' |
     run "$utility" --script --clock virtual --data buzzer.dat > set.out 2> set.err
 status=$?
 [ "$status" -eq 0 ] || fail "the installed utility's script ended with status $status: $(cat set.err)"
 grep -qx 'select 1014 1: item 1 "Once"' set.out || fail "the installed page has no item 'Once': $(cat set.out set.err)"
 grep -qx 'set: stored' set.out || fail "the installed utility's Set did not store: $(cat set.out set.err)"
+grep -qx 'read-printer: shown, not stored' set.out && grep -qx 'printer: Setting/Buzzer/ErrorCount = OnlyOnce' set.out ||
+    fail "the installed utility could not read the printer: $(cat set.out set.err)"
 [ -s buzzer.dat ] || fail "the installed utility wrote no data file"
 
 # Without the installation's English file the utility must stop, naming the
