@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -22,6 +23,10 @@ void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
 }
+
+// How long a wait lasts at most while a child is ending (its outputs closed,
+// its process not yet reaped).
+constexpr int kEndingWaitMs = 1;
 
 // Pipes are made close-on-exec, so that one child does not hold another's
 // pipes open (which would hide that child's end from us).
@@ -146,6 +151,14 @@ void ChildProcess::Reap(bool block) {
 }
 
 void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs) {
+    // A child whose outputs have closed is ending: nothing more will wake the
+    // wait for it, and it is reaped within a moment. The wait is then short,
+    // so that its end is seen when it comes rather than when the wait runs
+    // out (at the end of a run, the last child would otherwise hold the whole
+    // run up by the wait's length).
+    for (const ChildProcess* child : children)
+        if (!child->ended && child->pid > 0 && child->outFd < 0 && child->errFd < 0)
+            timeoutMs = std::min(timeoutMs, kEndingWaitMs);
     std::vector<pollfd> fds;
     std::vector<std::pair<ChildProcess*, bool>> owners;  // the child, and whether the fd is its error output
     for (ChildProcess* child : children) {
@@ -173,7 +186,7 @@ void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs) 
             }
         }
     } else if (timeoutMs > 0) {
-        ::usleep(static_cast<useconds_t>(timeoutMs < 50 ? timeoutMs : 50) * 1000);
+        ::usleep(static_cast<useconds_t>(std::min(timeoutMs, 50)) * 1000);
     }
     // A child that has ended is reaped, and what it left in its pipes taken.
     for (ChildProcess* child : children) {

@@ -12,6 +12,8 @@
 #include <set>
 
 #include "host/fleet/ChildProcess.h"
+#include "host/fleet/FleetDisplay.h"
+#include "host/fleet/OpenFileLimit.h"
 #include "host/fleet/PrinterCheck.h"
 #include "host/hostkit/AtomicFile.h"
 #include "host/hostkit/LineEscape.h"
@@ -35,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxDocumentBytes = 64u << 20;
 constexpr size_t kMaxReportBytes = 64u << 20;
 
+}  // namespace
+
 std::string OutcomeText(PrinterOutcome outcome) {
     switch (outcome) {
         case PrinterOutcome::kStored:
@@ -55,6 +59,8 @@ std::string OutcomeText(PrinterOutcome outcome) {
     return Tr(UiText::kPrinterNotStarted);
 }
 
+namespace {
+
 std::string Seconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -64,14 +70,6 @@ std::string Seconds(double seconds) {
 std::string Padded(const std::string& text, int width) {
     const int cells = CellWidth(Utf8ToCodePoints(text));
     return text + std::string(static_cast<size_t>(std::max(0, width - cells)), ' ');
-}
-
-bool Failed(PrinterOutcome outcome) { return !Settled(outcome) && outcome != PrinterOutcome::kNotStarted; }
-
-// What the table and the events say after the outcome: a check's
-// differences, or the reason.
-std::string Details(const PrinterResult& r) {
-    return r.differences.empty() ? EscapeControls(r.reason) : DifferencesText(r.differences);
 }
 
 void Say(std::FILE* stream, const std::string& line) {
@@ -88,8 +86,23 @@ struct Running {
     Clock::time_point started;
     Clock::time_point deadline;
     bool timedOut = false;
-    bool cutShort = false;  // ended by a second Ctrl-C
+    bool cutShort = false;                     // ended by a second Ctrl-C
+    UiText words = UiText::kPrinterImporting;  // what the display was last told
+    int percent = 0;
 };
+
+// As many children at once as asked for, unless this system's limit of open
+// files holds fewer children's pipes: then fewer, and the run says so,
+// rather than fail the printers whose children would not start.
+int ChildrenAtOnceFor(int jobs, size_t printers, std::FILE* out) {
+    const int wanted =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), std::max<size_t>(printers, 1)));
+    const ChildrenAtOnce atOnce = FitChildrenAtOnce(wanted);
+    if (atOnce.fit < wanted)
+        Say(out, Tr(UiText::kPrintersFewerAtOnce,
+                    {std::to_string(wanted), std::to_string(atOnce.limit), std::to_string(atOnce.fit)}));
+    return atOnce.fit;
+}
 
 std::string FolderOf(const std::string& filePath) {
     const size_t slash = filePath.find_last_of("/\\");
@@ -112,7 +125,26 @@ std::string Absolute(const std::string& path) {
 #endif
 }
 
+// Tells the display where a printer's child is now, when that changed.
+void TellStage(FleetDisplay& display, size_t index, const ChildConversation& run, UiText& words, int& percent) {
+    if (run.Words() == words && run.Percent() == percent) return;
+    words = run.Words();
+    percent = run.Percent();
+    display.Stage(index, words, percent);
+}
+
+// The reason of the printers a stopped rollout never started.
+Wording WhyNotStarted(bool interrupted, int failures, int stopAfter) {
+    if (interrupted) return Wording::Of(UiText::kWhyInterrupted);
+    return Wording::Of(UiText::kWhyStoppedAfter,
+                       {Wording::As(std::to_string(failures)), Wording::As(std::to_string(stopAfter))});
+}
+
 }  // namespace
+
+std::string Details(const PrinterResult& r) {
+    return r.differences.empty() ? EscapeControls(LocalReason(r)) : DifferencesText(r.differences);
+}
 
 std::string ResultTable(const std::vector<PrinterResult>& results, PrintersAction action) {
     std::vector<std::vector<std::string>> rows;
@@ -205,6 +237,10 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     };
     if (HostResult available = ChildProcess::Available(); !available) return refuse(Tr(UiText::kPrintersNotAvailable));
     if (program.empty()) return refuse("cannot find this program's own path to start it for each printer");
+    // A child is never waited for beyond the page's own limits of a Set.
+    if (options.timeLimitSeconds > PrinterTimeLimitMs() / 1000)
+        return refuse("option --time-limit needs at most " + std::to_string(PrinterTimeLimitMs() / 1000) +
+                      " seconds, the page's own time limits of a Set, not " + std::to_string(options.timeLimitSeconds));
 
     // Everything that can be refused is refused before any printer starts.
     std::string listText;
@@ -254,13 +290,21 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     std::vector<PrinterResult> results(printers.size());
     for (size_t i = 0; i < printers.size(); ++i) results[i].printer = printers[i];
 
-    const auto limit = std::chrono::milliseconds(checking ? CheckTimeLimitMs() : PrinterTimeLimitMs());
+    // --time-limit shortens a Set's limit; a check keeps the limits of a read.
+    const int64_t limitMs = checking ? CheckTimeLimitMs() : PrinterTimeLimitMs(options);
+    const auto limit = std::chrono::milliseconds(limitMs);
     const PrinterOutcome notDone = checking ? PrinterOutcome::kNotRead : PrinterOutcome::kNotStored;
+    // Said before the display takes the terminal's last rows.
+    const int atOnce = ChildrenAtOnceFor(options.jobs, printers.size(), out);
+    const std::unique_ptr<FleetDisplay> display =
+        DisplayFor(options.liveDisplay, out, printers.size(), options.printersAction);
     std::deque<size_t> waiting;
     for (size_t i = 0; i < printers.size(); ++i) waiting.push_back(i);
     std::vector<Running> running;
     int failures = 0;
     bool stopping = false;
+    bool stoppedByInterrupt = false;
+    int failuresAtStop = 0;
 
     auto end = [&](Running& r) {
         const double seconds = std::chrono::duration<double>(Clock::now() - r.started).count();
@@ -273,22 +317,21 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
             r.run->Finish(r.child->ExitStatus(), r.child->Signal(), r.child->ErrorText(), r.timedOut, seconds);
         if (r.cutShort && !Settled(result.outcome)) {
             result.outcome = notDone;
-            result.reason = checking ? "ended by a second interrupt during its read"
-                                     : "ended by a second interrupt during its Set; the printer may be restarting "
-                                       "or hold its old settings";
+            result.keys.clear();
             result.differences.clear();
+            if (checking)
+                SetReason(result, Wording::As("ended by a second interrupt during its read"));
+            else
+                SetReason(result, Wording::Of(UiText::kWhySecondInterrupt));
         }
-        const ListedPrinter& p = printers[r.index];
-        Say(out, Details(result).empty()
-                     ? Tr(UiText::kPrinterEnded, {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds)})
-                     : Tr(UiText::kPrinterEndedWhy,
-                          {p.name, p.address, OutcomeText(result.outcome), Seconds(seconds), Details(result)}));
+        display->Ended(r.index, result);
         if (Failed(result.outcome)) ++failures;
         results[r.index] = std::move(result);
         if (!stopping && options.stopAfter > 0 && failures >= options.stopAfter) {
             stopping = true;
-            Say(out, Tr(checking ? UiText::kChecksStopping : UiText::kPrintersStopping,
-                        {std::to_string(failures), std::to_string(options.stopAfter)}));
+            failuresAtStop = failures;
+            display->Note(Tr(checking ? UiText::kChecksStopping : UiText::kPrintersStopping,
+                             {std::to_string(failures), std::to_string(options.stopAfter)}));
         }
     };
 
@@ -302,23 +345,24 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
     while (!running.empty() || (!waiting.empty() && !stopping)) {
         if (const int now = Interrupts(); now > interruptsSeen) {
             if (interruptsSeen == 0) {
+                stoppedByInterrupt = !stopping;
                 stopping = true;
-                Say(out, Tr(UiText::kPrintersInterrupted, {std::to_string(running.size())}));
+                display->Note(Tr(UiText::kPrintersInterrupted, {std::to_string(running.size())}));
             }
             interruptsSeen = now;
             if (interruptsSeen >= 2 && !cuttingShort && !running.empty()) {
                 cuttingShort = true;
                 std::string names;
                 for (const Running& r : running) names += (names.empty() ? "" : ", ") + printers[r.index].name;
-                Say(out, Tr(checking ? UiText::kChecksCutShort : UiText::kPrintersCutShort,
-                            {std::to_string(running.size()), names}));
+                display->Note(Tr(checking ? UiText::kChecksCutShort : UiText::kPrintersCutShort,
+                                 {std::to_string(running.size()), names}));
                 for (Running& r : running) {
                     r.cutShort = true;
                     r.child->Kill();
                 }
             }
         }
-        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(options.jobs)) {
+        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce)) {
             Running r;
             r.index = waiting.front();
             waiting.pop_front();
@@ -327,16 +371,16 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
             if (checking)
                 r.run = std::make_unique<PrinterCheck>(p, checked.values);
             else
-                r.run = std::make_unique<PrinterRun>(p, document);
+                r.run = std::make_unique<PrinterRun>(p, document, limitMs, options.timeLimitSeconds > 0);
             r.started = Clock::now();
             r.deadline = r.started + limit;
-            Say(out, Tr(UiText::kPrinterStarted, {p.name, p.address}));
+            display->Started(r.index, p);
             if (HostResult started = r.child->Start(
                     program, ChildArguments(options, p, checking ? "" : dataDir + "/" + p.name + ".dat"));
                 !started) {
-                results[r.index] = {p, notDone, "its process could not start: " + started.Message(), {}, 0};
-                Say(out, Tr(UiText::kPrinterEndedWhy,
-                            {p.name, p.address, OutcomeText(notDone), Seconds(0), results[r.index].reason}));
+                results[r.index].outcome = notDone;
+                SetReason(results[r.index], Wording::Of(UiText::kWhyNoStart, {Wording::As(started.Message())}));
+                display->Ended(r.index, results[r.index]);
                 ++failures;
                 continue;
             }
@@ -355,6 +399,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 r.run->TakeLine(line, input, close);
                 if (!input.empty()) r.child->Write(input);
                 if (close) r.child->CloseInput();
+                // After each line: a batch of lines can pass a stage whole.
+                TellStage(*display, r.index, *r.run, r.words, r.percent);
             }
             if (!r.child->Ended() && !r.timedOut && now >= r.deadline) {
                 r.timedOut = true;
@@ -367,18 +413,13 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 ++it;
             }
         }
+        display->Tick();
     }
 
-    size_t stored = 0, failed = 0, notStarted = 0;
-    for (const PrinterResult& r : results) {
-        stored += r.outcome == PrinterOutcome::kStored;
-        failed += Failed(r.outcome);
-        notStarted += r.outcome == PrinterOutcome::kNotStarted;
-    }
-    std::fputs(("\n" + ResultTable(results, options.printersAction)).c_str(), out);
-    Say(out, checking ? CheckSummary(results)
-                      : Tr(UiText::kPrintersSummary, {std::to_string(results.size()), std::to_string(stored),
-                                                      std::to_string(failed), std::to_string(notStarted)}));
+    for (PrinterResult& r : results)
+        if (r.outcome == PrinterOutcome::kNotStarted)
+            SetReason(r, WhyNotStarted(stoppedByInterrupt, failuresAtStop, options.stopAfter));
+    display->Summary(results);
     int status = std::all_of(results.begin(), results.end(), [](const PrinterResult& r) { return Settled(r.outcome); })
                      ? kExitAllStored
                      : kExitSomeFailed;

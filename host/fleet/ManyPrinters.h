@@ -10,15 +10,18 @@
 // folder, NAME.dat, so what was stored for it stays readable afterwards with
 // the ordinary utility (--data DIR/NAME.dat).
 //
-// Output: one line per event (a printer started, a printer ended) while it
-// runs, then a table (printer, address, outcome, reason, seconds) and a
-// summary, in the utility's language; with --report FILE also a JSON report
-// (written atomically):
+// Output (FleetDisplay.h): in a terminal, a line per running printer with
+// its stage, a count and a bar, redrawn in place; else one line per event (a
+// printer started, its stage changed, it ended); then a table (printer,
+// address, outcome, reason, seconds) and a summary, in the utility's
+// language; with --report FILE also a JSON report (written atomically):
 //   {"document": PATH, "stored": N, "failed": N, "not_started": N,
 //    "printers": [{"name", "address", "outcome", "reason", "keys", "seconds"}, ...]}
 // with "outcome" one of "stored", "not-stored", "document-refused",
-// "not-started". --retry REPORT runs only the printers of the list whose
-// outcome in that report was not "stored" (nor "same").
+// "not-started", and "reason" in the utility's built-in English whatever the
+// language, for the programs that read it. --retry REPORT runs only the
+// printers of the list whose outcome in that report was not "stored" (nor
+// "same").
 //
 // --check writes nothing: each child only reads its printer, with no data
 // file, and the outcomes are "same", "differs" (with the differing keys) and
@@ -49,6 +52,12 @@ inline constexpr int kExitSomeFailed = 1;
 // Runs the mode with `program` as the children's program; events, table and
 // summary go to `out`, refusals to `err`.
 int RunManyPrinters(const LarkspurOptions& options, const std::string& program, std::FILE* out, std::FILE* err);
+
+// The outcome in the process's language.
+std::string OutcomeText(PrinterOutcome outcome);
+// What the table and the events say after the outcome, in the process's
+// language: a check's differences, or the reason.
+std::string Details(const PrinterResult& result);
 
 // The table of the end, in the process's language: a line of headings, then
 // one row per printer, columns aligned by terminal cells; a check's last

@@ -9,6 +9,8 @@
 #include "formview/CommStages.h"
 #include "formview/CommTiming.h"
 #include "host/hostkit/LineEscape.h"
+#include "host/script/ScriptRunner.h"
+#include "host/session/SetStage.h"
 
 namespace larkspur {
 
@@ -71,10 +73,14 @@ std::string LastErrorLine(const std::string& text) {
     return line;
 }
 
-std::string ProcessEnding(int exitStatus, int signal) {
-    return signal != 0 ? "its process was ended by " + SignalName(signal)
-                       : "its process ended with status " + std::to_string(exitStatus);
+Wording ProcessEndingWords(int exitStatus, int signal) {
+    return signal != 0 ? Wording::Of(UiText::kWhyEndedBySignal, {Wording::As(SignalName(signal))})
+                       : Wording::Of(UiText::kWhyEndedWithStatus, {Wording::As(std::to_string(exitStatus))});
 }
+
+std::string ProcessEnding(int exitStatus, int signal) { return ProcessEndingWords(exitStatus, signal).English(); }
+
+bool Failed(PrinterOutcome outcome) { return !Settled(outcome) && outcome != PrinterOutcome::kNotStarted; }
 
 const char* OutcomeWord(PrinterOutcome outcome) {
     switch (outcome) {
@@ -110,6 +116,17 @@ bool OutcomeOfWord(const std::string& word, PrinterOutcome& outcome) {
     return false;
 }
 
+void SetReason(PrinterResult& result, Wording why) {
+    result.reason = why.English();
+    result.why = std::move(why);
+}
+
+std::string LocalReason(const PrinterResult& result) { return result.why.Empty() ? result.reason : result.why.Local(); }
+
+int64_t PrinterTimeLimitMs(const LarkspurOptions& options) {
+    return options.timeLimitSeconds > 0 ? static_cast<int64_t>(options.timeLimitSeconds) * 1000 : PrinterTimeLimitMs();
+}
+
 int64_t PrinterTimeLimitMs() {
     const int32_t firstWait = std::max(kDefaultRestartTiming.initialWait, kLongWaitInitialWait);
     const int32_t verifyWait = std::max(kDefaultVerifyTiming.initialWait, kLongWaitInitialWait);
@@ -134,8 +151,8 @@ std::vector<std::string> ChildArguments(const LarkspurOptions& options, const Li
     return args;
 }
 
-PrinterRun::PrinterRun(ListedPrinter listed, std::string documentPath)
-    : printer(std::move(listed)), document(std::move(documentPath)) {}
+PrinterRun::PrinterRun(ListedPrinter listed, std::string documentPath, int64_t limitMs, bool given)
+    : printer(std::move(listed)), document(std::move(documentPath)), timeLimitMs(limitMs), limitGiven(given) {}
 
 std::string PrinterRun::FirstInput() const { return "import " + document + "\n"; }
 
@@ -143,22 +160,39 @@ void PrinterRun::Refuse(const std::string& why) {
     stage = Stage::kEnded;
     known = true;
     outcome = PrinterOutcome::kRefused;
-    reason = why;
+    reason = Wording::As(why);
     keys = KeysNamedIn(why);
 }
 
+void PrinterRun::NotStored(Wording why) {
+    stage = Stage::kEnded;
+    known = true;
+    outcome = PrinterOutcome::kNotStored;
+    reason = std::move(why);
+}
+
 void PrinterRun::TakeLine(const std::string& line, std::string& input, bool& closeInput) {
-    if (StartsWith(line, "progress: ")) return;
+    if (StartsWith(line, "progress: ")) {
+        // The stage a value belongs to is the page's (CommStages.h), as the
+        // terminal's box and the Windows dialog show it.
+        if (std::optional<int32_t> value = ParseInt32(line.substr(10)); value && stage == Stage::kSetting) {
+            percent = std::clamp<int32_t>(*value, 0, kProgressDone);
+            words = StageText(StageOfProgress(percent));
+        }
+        return;
+    }
+    if (StartsWith(line, "stage: ")) {
+        if (std::optional<UiText> named = StageOfWords(line.substr(7)); named && stage == Stage::kSetting)
+            words = *named;
+        return;
+    }
     if (StartsWith(line, "message: ")) {
         lastMessage = line.substr(9);
         return;
     }
     if (stage == Stage::kEnded) return;
     if (StartsWith(line, "closed: ")) {
-        stage = Stage::kEnded;
-        known = true;
-        outcome = PrinterOutcome::kNotStored;
-        reason = line.substr(8);
+        NotStored(WordingOfSetReason(line.substr(8)));
         closeInput = true;
         return;
     }
@@ -167,22 +201,24 @@ void PrinterRun::TakeLine(const std::string& line, std::string& input, bool& clo
         const std::string answer = "import " + EscapeControls(document) + ": ";
         if (StartsWith(line, warning)) {
             warnings.push_back(line.substr(warning.size()));
+        } else if (StartsWith(line, kErrorPrefix) && line.ends_with(kUnreachableAtStartTail)) {
+            // The start found the printer unreachable; the import goes on and
+            // the Set tries the printer again, which says whether it stored.
+            lastMessage = line.substr(kErrorPrefix.size());
         } else if (StartsWith(line, kErrorPrefix)) {
             const std::string why = line.substr(kErrorPrefix.size());
             // The data file that cannot be written is this printer's fault,
             // not the document's: nothing that the printer took would be kept.
             if (StartsWith(why, "the settings cannot be saved in ")) {
-                stage = Stage::kEnded;
-                known = true;
-                outcome = PrinterOutcome::kNotStored;
-                reason = why;
+                NotStored(Wording::As(why));
             } else {
                 Refuse(why);
             }
             closeInput = true;
         } else if (StartsWith(line, answer)) {
             if (line.substr(answer.size()) != "1") {
-                Refuse("the page answered " + line.substr(answer.size()) + " to the import");
+                Refuse("");
+                reason = Wording::Of(UiText::kWhyImportAnswer, {Wording::As(line.substr(answer.size()))});
                 closeInput = true;
                 return;
             }
@@ -203,19 +239,13 @@ void PrinterRun::TakeLine(const std::string& line, std::string& input, bool& clo
     if (line == "set: stored") {
         known = true;
         outcome = PrinterOutcome::kStored;
-        reason.clear();
+        reason = {};
     } else if (StartsWith(line, "set: not stored: ")) {
-        stage = Stage::kEnded;
-        known = true;
-        outcome = PrinterOutcome::kNotStored;
-        reason = line.substr(17);
+        NotStored(WordingOfSetReason(line.substr(17)));
     } else if (StartsWith(line, kErrorPrefix)) {
         // A Set that could not start, or settings the printer took that
         // could not be kept in the data file: not stored either way.
-        stage = Stage::kEnded;
-        known = true;
-        outcome = PrinterOutcome::kNotStored;
-        reason = line.substr(kErrorPrefix.size());
+        NotStored(Wording::As(line.substr(kErrorPrefix.size())));
     }
 }
 
@@ -226,28 +256,28 @@ PrinterResult PrinterRun::Finish(int exitStatus, int signal, const std::string& 
     result.seconds = seconds;
     if (timedOut) {
         result.outcome = PrinterOutcome::kNotStored;
-        result.reason = "no answer within " + std::to_string(PrinterTimeLimitMs() / 1000) +
-                        " seconds, the page's own time limits of a Set; its process was stopped" +
-                        (stage == Stage::kSetting ? " (the printer may be restarting)" : "");
+        Wording why = Wording::Of(limitGiven ? UiText::kWhyTimeLimitGiven : UiText::kWhyTimeLimit,
+                                  {Wording::As(std::to_string(timeLimitMs / 1000))});
+        if (stage == Stage::kSetting) why = Wording::Of(UiText::kWhyMayBeRestarting, {why});
+        SetReason(result, std::move(why));
         return result;
     }
     if (known && !(outcome == PrinterOutcome::kStored && (exitStatus != 0 || signal != 0))) {
         result.outcome = outcome;
-        result.reason = reason;
+        SetReason(result, reason);
         result.keys = keys;
         return result;
     }
     result.outcome = PrinterOutcome::kNotStored;
-    std::string how = ProcessEnding(exitStatus, signal);
+    Wording how = ProcessEndingWords(exitStatus, signal);
     if (stage == Stage::kImporting)
-        how += " before the import";
+        how = Wording::Of(UiText::kWhyBeforeImport, {how});
     else if (!known)
-        how += " before the Set ended";
-    if (std::string last = LastErrorLine(errorText); !last.empty())
-        how += ": " + last;
-    else if (!lastMessage.empty())
-        how += ": " + lastMessage;
-    result.reason = how;
+        how = Wording::Of(UiText::kWhyBeforeSetEnded, {how});
+    std::string last = LastErrorLine(errorText);
+    if (last.empty()) last = lastMessage;
+    if (!last.empty()) how = Wording::Of(UiText::kWhyDetail, {how, Wording::As(last)});
+    SetReason(result, std::move(how));
     return result;
 }
 

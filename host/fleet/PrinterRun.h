@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fleet/FleetWords.h"
 #include "host/fleet/PrinterList.h"
 #include "host/session/LarkspurOptions.h"
 
@@ -32,6 +33,9 @@ namespace larkspur {
 // kSame, kDiffers and kNotRead are the outcomes of a check (--check,
 // PrinterCheck.h), which reads the printer and writes nothing.
 enum class PrinterOutcome { kStored, kNotStored, kRefused, kNotStarted, kSame, kDiffers, kNotRead };
+
+// Whether the outcome counts as a failure (not stored, document refused).
+bool Failed(PrinterOutcome outcome);
 
 // The outcome's word in the JSON report ("stored", "not-stored",
 // "document-refused", "not-started", "same", "differs", "not-read"), and
@@ -58,7 +62,14 @@ struct PrinterResult {
     std::vector<std::string> keys;  // for kRefused: the key paths the import named; for kDiffers: those that differ
     double seconds = 0;             // from the child's start to its end
     std::vector<SettingDifference> differences{};  // for kDiffers, in the page's order of the keys
+    Wording why = {};                              // `reason` in the utility's texts, when they word it
 };
+
+// Gives `result` the reason `why`: its words for the table, and its English
+// for the report.
+void SetReason(PrinterResult& result, Wording why);
+// The reason in the process's language, for the table and the events.
+std::string LocalReason(const PrinterResult& result);
 
 // The longest a printer's child may run, in milliseconds: the page's own
 // limits of one "Set" (the restart wait and its attempts, the reconnect, the
@@ -66,9 +77,13 @@ struct PrinterResult {
 // CommStages.h), on the interface with the longest waits, plus a margin for
 // the child's start, the import and the write.
 int64_t PrinterTimeLimitMs();
+// The limit this run keeps to: --time-limit, or PrinterTimeLimitMs.
+int64_t PrinterTimeLimitMs(const LarkspurOptions& options);
 
 // How a child's process ended, for a reason: "its process was ended by
-// SIGKILL", "its process ended with status 3".
+// SIGKILL", "its process ended with status 3"; in the utility's texts, and
+// in English.
+Wording ProcessEndingWords(int exitStatus, int signal);
 std::string ProcessEnding(int exitStatus, int signal);
 // The last line a child wrote on standard error, escaped, without the
 // program's name in front; empty when it wrote none.
@@ -100,30 +115,48 @@ public:
     // killed). The final outcome.
     virtual PrinterResult Finish(int exitStatus, int signal, const std::string& errorText, bool timedOut,
                                  double seconds) = 0;
+
+    // Where the child is, for the display: in the words every face shows a
+    // Set's stages with (SetStage.h), or what it does before or instead;
+    // and the Set's last progress value (0 before it).
+    virtual UiText Words() const { return UiText::kPrinterReading; }
+    virtual int Percent() const { return 0; }
 };
 
 class PrinterRun final : public ChildConversation {
 public:
-    PrinterRun(ListedPrinter printer, std::string documentPath);
+    // `timeLimitMs`: the limit the child is stopped at (PrinterTimeLimitMs),
+    // `limitGiven` whether --time-limit set it, for the reason's words.
+    PrinterRun(ListedPrinter printer, std::string documentPath, int64_t timeLimitMs = PrinterTimeLimitMs(),
+               bool limitGiven = false);
 
     std::string FirstInput() const override;
     void TakeLine(const std::string& line, std::string& input, bool& closeInput) override;
     PrinterResult Finish(int exitStatus, int signal, const std::string& errorText, bool timedOut,
                          double seconds) override;
 
-    // The stage in words, for the events: "importing", "setting", "ended".
     bool Setting() const { return stage == Stage::kSetting; }
+    // Where the child is, in the words every face shows a Set's stages with
+    // (SetStage.h), PRINTER_IMPORTING before its Set; and the Set's last
+    // progress value (0 before it).
+    UiText Words() const override { return words; }
+    int Percent() const override { return percent; }
 
 private:
     enum class Stage { kImporting, kSetting, kEnded };
     void Refuse(const std::string& why);
+    void NotStored(Wording why);
 
     ListedPrinter printer;
     std::string document;
+    int64_t timeLimitMs;
+    bool limitGiven;
     Stage stage = Stage::kImporting;
+    UiText words = UiText::kPrinterImporting;
+    int percent = 0;
     bool known = false;  // outcome and reason are the child's answer
     PrinterOutcome outcome = PrinterOutcome::kNotStored;
-    std::string reason;
+    Wording reason;
     std::vector<std::string> keys;
     std::vector<std::string> warnings;
     std::string lastMessage;  // the last message box's line

@@ -191,8 +191,7 @@ void ScriptRunner::RunSelect(const ScriptCommand& c) {
 void ScriptRunner::RunSet(const ScriptCommand&) {
     const Outcome outcome = commands.SendSet();
     if (outcome.what == Happened::kSetNotStarted) return Emit("error: " + outcome.reason);
-    if (outcome.what == Happened::kSetUnreachable)
-        return Emit("set: not stored: the printer cannot be reached, also when tried again");
+    if (outcome.what == Happened::kSetUnreachable) return Emit("set: not stored: " + Tr(UiText::kWhyUnreachable));
     Emit(outcome.what == Happened::kSetFailed ? "set: not stored: " + Describe(outcome.failure) : "set: stored");
 }
 
@@ -286,7 +285,7 @@ int ScriptRunner::Run(std::istream& in) {
         }
         Execute(ParseScriptCommand(line));
         if (session.CloseRequested()) {
-            Emit("closed: the plug-in asked the utility to close");
+            Emit("closed: " + Tr(UiText::kWhyPluginClosed));
             return 1;
         }
     }

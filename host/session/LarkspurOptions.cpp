@@ -191,6 +191,18 @@ HostResult SetStopAfter(const std::string& name, const std::string& value, Larks
     return SetCount(name, value, 1, std::numeric_limits<int32_t>::max(), o.stopAfter);
 }
 
+HostResult SetTimeLimit(const std::string& name, const std::string& value, LarkspurOptions& o) {
+    // The mode refuses a limit beyond the page's own, which it knows.
+    return SetCount(name, value, 1, std::numeric_limits<int32_t>::max() / 1000, o.timeLimitSeconds);
+}
+
+HostResult SetDisplay(const std::string&, const std::string& value, LarkspurOptions& o) {
+    if (value != "live" && value != "lines")
+        return BadOption("option --display needs 'live' or 'lines', not '" + value + "'");
+    o.liveDisplay = value == "live";
+    return HostResult::Success();
+}
+
 // The options that take a value, and what each does with it.
 struct ValuedOption {
     const char* name;
@@ -215,6 +227,8 @@ constexpr ValuedOption kValuedOptions[] = {
     {"--stop-after", &SetStopAfter},
     {"--report", &SetReport},
     {"--retry", &SetRetry},
+    {"--time-limit", &SetTimeLimit},
+    {"--display", &SetDisplay},
 };
 
 // The many-printers options belong together: each of its own needs
@@ -226,8 +240,8 @@ HostResult CheckPrintersMode(const LarkspurOptions& o, const std::vector<std::st
             if (g == name) return true;
         return false;
     };
-    static const char* const kOwn[] = {"--document", "--data-dir", "--jobs", "--stop-after",
-                                       "--report",   "--retry",    "--check"};
+    static const char* const kOwn[] = {"--document", "--data-dir", "--jobs",       "--stop-after", "--report",
+                                       "--retry",    "--check",    "--time-limit", "--display"};
     if (o.mode != RunMode::Printers) {
         for (const char* own : kOwn)
             if (has(own)) return BadOption(std::string("option ") + own + " belongs to --printers LIST");
@@ -568,6 +582,12 @@ of its own running this program in --script mode):
                          key, what differs from the document; the exit status
                          is then 0 when no printer differs, 1 when any differs
                          or could not be read
+  --time-limit S         stop a printer's process after S seconds (default and
+                         most: the page's own time limits of a Set, 175)
+  --display live|lines   in a terminal, a line per running printer with its
+                         stage, a count and a bar, redrawn in place (live, the
+                         default; also off with TERM=dumb), or one line per
+                         event as without a terminal (lines)
   Exit status: 0 every printer stored, 1 any did not, 2 bad options or a bad
   list.
 )";

@@ -61,6 +61,8 @@ struct LarkspurOptions {
     std::string reportPath;       // empty: no JSON report
     std::string retryReportPath;  // empty: every printer of the list
     PrintersAction printersAction = PrintersAction::kSet;
+    int32_t timeLimitSeconds = 0;  // a child's longest run; 0: the page's own limits of a Set
+    bool liveDisplay = true;       // --display live (in a terminal) or lines
 
     static constexpr int32_t kDefaultJobs = 8;
     static constexpr int32_t kMaxJobs = 256;

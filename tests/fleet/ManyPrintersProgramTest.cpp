@@ -256,6 +256,7 @@ TEST_F(ManyPrintersInterrupted, ACtrlCStartsNoFurtherPrinterAndLetsTheRunningSet
     const nlohmann::json r = Report();
     EXPECT_EQ(Entry(r, "a")["outcome"], "stored");
     EXPECT_EQ(Entry(r, "b")["outcome"], "not-started");
+    EXPECT_EQ(Entry(r, "b")["reason"], "the run was interrupted before it");
 }
 
 TEST_F(ManyPrintersInterrupted, ASecondCtrlCSaysWhatItLeavesAndEndsTheRunningSets) {

@@ -590,7 +590,7 @@ TEST(LarkspurOptionsProcess, BadOptionsExitWithStatusTwo) {
     // printer-sim's usage line names every option.
     ProcessResult simHelp = RunProcess(PRINTER_SIM_PROGRAM, {"--help"}, "");
     EXPECT_EQ(simHelp.OutLines().empty() ? "" : simHelp.OutLines().front(),
-              "usage: printer-sim [--port N] [--verbose] [SETTING ...]");
+              "usage: printer-sim [--port N] [--printers N] [--idle-ms N] [--verbose] [SETTING ...]");
 }
 
 // Every program says which release it belongs to: its name and the project's
