@@ -81,10 +81,12 @@ endif()
 if(WIN32)
   set(bz_docs_debian OFF)
   set(bz_docs_suffix .txt)
+  set(bz_docs_crlf ON)
   set(bz_docs_system Windows)
 else()
   set(bz_docs_debian ON)
   set(bz_docs_suffix "")
+  set(bz_docs_crlf OFF)
   set(bz_docs_system "Linux ${CMAKE_SYSTEM_PROCESSOR}")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(bz_docs_system "Linux, 32-bit")
@@ -103,6 +105,7 @@ string(JOIN "\n" bz_docs_code
        "set(BZ_DOCS_MANDIR [==[${BZ_INSTALL_MANDIR}]==])"
        "set(BZ_DOCS_DESTINATION [==[${BZ_INSTALL_DOCDIR}]==])"
        "set(BZ_DOCS_TEXT_SUFFIX [==[${bz_docs_suffix}]==])"
+       "set(BZ_DOCS_CRLF ${bz_docs_crlf})"
        "set(BZ_DOCS_WORK [==[${CMAKE_BINARY_DIR}/release-docs]==])"
        "set(BZ_DOCS_PACKAGE [==[${BZ_PACKAGE_NAME}]==])"
        "set(BZ_DOCS_VERSION [==[${PROJECT_VERSION}]==])"

@@ -24,6 +24,9 @@
 #                       built program's own --help
 #  BZ_DOCS_DESTINATION  the documentation folder under the install prefix
 #  BZ_DOCS_TEXT_SUFFIX  ".txt" on Windows, where a text file needs it to open
+#  BZ_DOCS_CRLF         ON on Windows: README, THIRD-PARTY-NOTICES and LICENSE
+#                       end their lines with CR LF, as the system's own text
+#                       files and its plainest editors expect
 #  BZ_DOCS_WORK         a folder of the build where they are made
 #  BZ_LICENSE_NAME      the licence's short name there (see-LICENSE if empty)
 #  BZ_DOCS_PACKAGE, BZ_DOCS_VERSION, BZ_DOCS_VENDOR, BZ_DOCS_FIRST_YEAR,
@@ -36,6 +39,17 @@
 
 # The install script runs with no policies set; include() scopes these.
 cmake_policy(VERSION 3.25)
+
+# bz_docs_write(NAME TEXT): the document NAME in BZ_DOCS_WORK, its lines
+# ended as the system's text files end them (a text that already has CR LF,
+# such as a licence written on Windows, gets no second CR).
+function(bz_docs_write name text)
+  if(BZ_DOCS_CRLF)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  file(WRITE "${BZ_DOCS_WORK}/${name}" "${text}")
+endfunction()
 set(bz_docs_dest "${CMAKE_INSTALL_PREFIX}/${BZ_DOCS_DESTINATION}")
 cmake_path(NORMAL_PATH bz_docs_dest)
 # A folder of its own for each place installed into: installs from one build
@@ -105,7 +119,7 @@ foreach(bz_link IN LISTS bz_links)
   endif()
   list(APPEND bz_linked_files "${bz_target}")
 endforeach()
-file(WRITE "${BZ_DOCS_WORK}/README.md" "${bz_title}${bz_part}\n")
+bz_docs_write(README.md "${bz_title}${bz_part}\n")
 file(INSTALL "${BZ_DOCS_WORK}/README.md" DESTINATION "${bz_docs_dest}")
 foreach(bz_target IN LISTS bz_linked_files)
   get_filename_component(bz_target_dir "${bz_target}" DIRECTORY)
@@ -211,7 +225,7 @@ foreach(bz_licence IN LISTS bz_named_licences)
   string(APPEND bz_notices "\n${bz_rule}\n${bz_licence_real}\n${bz_rule}\n\n${bz_text}")
 endforeach()
 set(bz_notices_name "THIRD-PARTY-NOTICES${BZ_DOCS_TEXT_SUFFIX}")
-file(WRITE "${BZ_DOCS_WORK}/${bz_notices_name}" "${bz_notices}")
+bz_docs_write("${bz_notices_name}" "${bz_notices}")
 file(INSTALL "${BZ_DOCS_WORK}/${bz_notices_name}" DESTINATION "${bz_docs_dest}")
 
 # --- The project's licence --------------------------------------------------
@@ -219,7 +233,7 @@ set(bz_has_licence OFF)
 if(NOT "${BZ_LICENSE_FILE}" STREQUAL "" AND EXISTS "${BZ_LICENSE_FILE}")
   set(bz_has_licence ON)
   file(READ "${BZ_LICENSE_FILE}" bz_licence_text)
-  file(WRITE "${BZ_DOCS_WORK}/LICENSE${BZ_DOCS_TEXT_SUFFIX}" "${bz_licence_text}")
+  bz_docs_write("LICENSE${BZ_DOCS_TEXT_SUFFIX}" "${bz_licence_text}")
   file(INSTALL "${BZ_DOCS_WORK}/LICENSE${BZ_DOCS_TEXT_SUFFIX}" DESTINATION "${bz_docs_dest}")
 endif()
 

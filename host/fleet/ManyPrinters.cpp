@@ -320,7 +320,7 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
             result.keys.clear();
             result.differences.clear();
             if (checking)
-                SetReason(result, Wording::As("ended by a second interrupt during its read"));
+                SetReason(result, Wording::Of(UiText::kWhySecondInterruptRead));
             else
                 SetReason(result, Wording::Of(UiText::kWhySecondInterrupt));
         }

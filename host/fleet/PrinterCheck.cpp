@@ -100,7 +100,7 @@ PrinterCheck::PrinterCheck(ListedPrinter listed, std::vector<SettingValue> docum
 
 std::string PrinterCheck::FirstInput() const { return "read-printer\n"; }
 
-void PrinterCheck::NotRead(std::string why) {
+void PrinterCheck::NotRead(Wording why) {
     known = true;
     outcome = PrinterOutcome::kNotRead;
     reason = std::move(why);
@@ -119,7 +119,7 @@ void PrinterCheck::TakeLine(const std::string& line, std::string&, bool& closeIn
         closeInput = true;
         for (const SettingValue& wanted : document) {
             if (Find(read, wanted.key) == nullptr)
-                return NotRead("the printer's answer holds no value for " + wanted.key);
+                return NotRead(Wording::Of(UiText::kWhyReadNoValue, {Wording::As(wanted.key)}));
         }
         known = true;
         differences = CompareSettings(document, read);
@@ -128,8 +128,8 @@ void PrinterCheck::TakeLine(const std::string& line, std::string&, bool& closeIn
     }
     if (StartsWith(line, kReadFailed)) {
         closeInput = true;
-        return NotRead(unreachable.empty() ? std::string("the printer's settings could not be read")
-                                           : "the printer cannot be reached: " + unreachable);
+        return NotRead(unreachable.empty() ? Wording::Of(UiText::kWhyReadFailed)
+                                           : Wording::Of(UiText::kWhyReadUnreachable, {Wording::As(unreachable)}));
     }
     if (StartsWith(line, kErrorLine)) {
         // The child names a printer that is off once, at its start; the read
@@ -141,7 +141,7 @@ void PrinterCheck::TakeLine(const std::string& line, std::string&, bool& closeIn
     }
     if (StartsWith(line, kClosedLine)) {
         closeInput = true;
-        NotRead(line.substr(kClosedLine.size()));
+        NotRead(WordingOfSetReason(line.substr(kClosedLine.size())));
     }
 }
 
@@ -152,8 +152,8 @@ PrinterResult PrinterCheck::Finish(int exitStatus, int signal, const std::string
     result.seconds = seconds;
     if (timedOut) {
         result.outcome = PrinterOutcome::kNotRead;
-        result.reason = "no answer within " + std::to_string(CheckTimeLimitMs() / 1000) +
-                        " seconds, the time limits of a read; its process was stopped";
+        SetReason(result,
+                  Wording::Of(UiText::kWhyReadTimeLimit, {Wording::As(std::to_string(CheckTimeLimitMs() / 1000))}));
         return result;
     }
     // An answer counts once the child ended as it should; a read it could
@@ -161,14 +161,17 @@ PrinterResult PrinterCheck::Finish(int exitStatus, int signal, const std::string
     const bool endedWell = exitStatus == 0 && signal == 0;
     if (known && (endedWell || outcome == PrinterOutcome::kNotRead)) {
         result.outcome = outcome;
-        result.reason = reason;
+        SetReason(result, reason);
         result.differences = differences;
         for (const SettingDifference& difference : differences) result.keys.push_back(difference.key);
         return result;
     }
     result.outcome = PrinterOutcome::kNotRead;
-    result.reason = ProcessEnding(exitStatus, signal) + (known ? "" : " before the read ended");
-    if (const std::string last = LastErrorLine(errorText); !last.empty()) result.reason += ": " + last;
+    Wording how = ProcessEndingWords(exitStatus, signal);
+    if (!known) how = Wording::Of(UiText::kWhyBeforeReadEnded, {how});
+    if (const std::string last = LastErrorLine(errorText); !last.empty())
+        how = Wording::Of(UiText::kWhyDetail, {how, Wording::As(last)});
+    SetReason(result, std::move(how));
     return result;
 }
 

@@ -73,14 +73,14 @@ public:
                          double seconds) override;
 
 private:
-    void NotRead(std::string why);
+    void NotRead(Wording why);
 
     ListedPrinter printer;
     std::vector<SettingValue> document;
     std::vector<SettingValue> read;  // the child's `printer:` lines so far
     bool known = false;              // the child answered the read
     PrinterOutcome outcome = PrinterOutcome::kNotRead;
-    std::string reason;
+    Wording reason;  // in the utility's texts, for the table and the report
     std::vector<SettingDifference> differences;
     std::string unreachable;  // why the printer could not be reached at the child's start
 };

@@ -78,8 +78,6 @@ Wording ProcessEndingWords(int exitStatus, int signal) {
                        : Wording::Of(UiText::kWhyEndedWithStatus, {Wording::As(std::to_string(exitStatus))});
 }
 
-std::string ProcessEnding(int exitStatus, int signal) { return ProcessEndingWords(exitStatus, signal).English(); }
-
 bool Failed(PrinterOutcome outcome) { return !Settled(outcome) && outcome != PrinterOutcome::kNotStarted; }
 
 const char* OutcomeWord(PrinterOutcome outcome) {

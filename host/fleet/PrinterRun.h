@@ -80,11 +80,9 @@ int64_t PrinterTimeLimitMs();
 // The limit this run keeps to: --time-limit, or PrinterTimeLimitMs.
 int64_t PrinterTimeLimitMs(const LarkspurOptions& options);
 
-// How a child's process ended, for a reason: "its process was ended by
-// SIGKILL", "its process ended with status 3"; in the utility's texts, and
-// in English.
+// How a child's process ended, for a reason, in the utility's texts: "its
+// process was ended by SIGKILL", "its process ended with status 3".
 Wording ProcessEndingWords(int exitStatus, int signal);
-std::string ProcessEnding(int exitStatus, int signal);
 // The last line a child wrote on standard error, escaped, without the
 // program's name in front; empty when it wrote none.
 std::string LastErrorLine(const std::string& errorText);

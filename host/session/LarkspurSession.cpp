@@ -448,7 +448,14 @@ std::string LarkspurSession::PrinterDescription() const {
 
 PrinterSettings LarkspurSession::ReadPrinter() {
     if (!host) return {};
-    return ReadFromPrinter(host->Port());
+    std::u16string pluginPath;
+    if (PluginModule* plugin = host->Plugin()) {
+        char16_t buffer[MAX_PATH * 4] = {};
+        const DWORD length = GetModuleFileNameW(plugin->Handle(), reinterpret_cast<LPWSTR>(buffer),
+                                                static_cast<DWORD>(sizeof(buffer) / sizeof(buffer[0])));
+        pluginPath.assign(buffer, length);
+    }
+    return ReadFromPrinter(host->Port(), EngineModuleBeside(pluginPath));
 }
 
 bool LarkspurSession::ShowOnPage(const std::array<uint8_t, kBuzzerSettingsBytes>& words) {

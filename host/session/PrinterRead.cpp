@@ -26,7 +26,7 @@ Fn Resolve(HMODULE module, WORD ordinal) {
 // for as long as it runs, so this load finds the module already there.
 class EngineModule {
 public:
-    EngineModule() : module(LoadLibraryW(reinterpret_cast<LPCWSTR>(u"BuzzerSettingEngine"))) {
+    explicit EngineModule(const std::u16string& path) : module(LoadLibraryW(reinterpret_cast<LPCWSTR>(path.c_str()))) {
         if (module == nullptr) return;
         open = Resolve<OpenEngineFn>(module, kOrdinalOpenEngine);
         close = Resolve<CloseEngineFn>(module, kOrdinalCloseEngine);
@@ -50,11 +50,24 @@ public:
 
 bool PrinterSettings::Read() const { return result == kEngineOk; }
 
-PrinterSettings ReadFromPrinter(PrinterPort* port) {
+std::u16string EngineModuleBeside(const std::u16string& pluginPath) {
+#if defined(_WIN32)
+    constexpr const char16_t* kEngineFile = u"BuzzerSettingEngine.dll";
+#else
+    constexpr const char16_t* kEngineFile = u"BuzzerSettingEngine.so";
+#endif
+    // A bare name when the plug-in's folder is unknown: found beside the
+    // program, where the build and a Windows installation keep both.
+    const size_t slash = pluginPath.find_last_of(u"/\\");
+    if (slash == std::u16string::npos) return kEngineFile;
+    return pluginPath.substr(0, slash + 1) + kEngineFile;
+}
+
+PrinterSettings ReadFromPrinter(PrinterPort* port, const std::u16string& enginePath) {
     PrinterSettings settings;
     settings.result = kEngineUnavailable;
     if (port == nullptr) return settings;
-    EngineModule engine;
+    EngineModule engine(enginePath);
     if (!engine.Usable()) return settings;
     // A port closed by a restart wait is opened again; a dropped connection
     // is reconnected by the port itself on the first send.

@@ -4,9 +4,10 @@
 // printers compares it with a document key by key, so it needs no page and
 // no plug-in: only the host's printer port.
 //
-// The engine module is loaded here by its bare name (BuzzerSettingEngine, the
-// module the plug-in loads beside itself) and its ordinals resolved, and an
-// engine of our own is opened on the port for the one read and closed again.
+// The engine module is the one the plug-in loads beside itself
+// (BuzzerSettingEngine in the plug-in module's folder, which an installation
+// keeps apart from the programs), its ordinals resolved here, and an engine
+// of our own is opened on the port for the one read and closed again.
 // The plug-in's exports stay as they are: no host may ask the plug-in to read
 // without storing, and the engine's handles are independent of each other,
 // with one port shared by both (the utility never reads while a "Set" runs).
@@ -44,8 +45,13 @@ struct SettingValue {
     std::string value;
 };
 
-// Reads the printer behind `port` (reconnecting a dropped connection first).
-PrinterSettings ReadFromPrinter(PrinterPort* port);
+// The engine module beside the plug-in module at `pluginPath`: the file the
+// plug-in's own load of it by bare name finds.
+std::u16string EngineModuleBeside(const std::u16string& pluginPath);
+
+// Reads the printer behind `port` (reconnecting a dropped connection first)
+// with the engine module at `enginePath`.
+PrinterSettings ReadFromPrinter(PrinterPort* port, const std::u16string& enginePath);
 
 // The eight settings in the document's key names and value names, in the
 // order the page writes them.

@@ -377,3 +377,32 @@ TEST(FleetDisplay, CutToCellsCountsWideCharactersAsTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace larkspur;
+
+// A check's printers read their settings, and its count tells the same from
+// those that differ or were not read.
+TEST(FleetDisplay, ACheckShowsItsPrintersReadingAndItsOwnCount) {
+    g_area = {100, 10};
+    Captured out;
+    auto display = LiveDisplay(out.File(), 3, &AreaNow, PrintersAction::kCheck);
+    const ListedPrinter a{1, "a", "sim"}, b{2, "b", "sim"};
+    display->Started(0, a);
+    display->Started(1, b);
+    PrinterResult same;
+    same.printer = a;
+    same.outcome = PrinterOutcome::kSame;
+    display->Ended(0, same);
+    Terminal terminal(100, 10);
+    terminal.Feed(out.Text());
+    std::vector<std::string> rows;
+    for (const Terminal::Row& row : terminal.All()) rows.push_back(row.text);
+    const UtilityTexts en;
+    ASSERT_EQ(rows.size(), 3u) << out.Text();
+    EXPECT_EQ(rows[1], en.Format(UiText::kPrinterLive, {"b", "0", en.Get(UiText::kPrinterReading)}));
+    EXPECT_EQ(rows[2].rfind(en.Format(UiText::kChecksLiveCount, {"1", "3", "1", "0"}), 0), 0u) << rows[2];
+}
+
+}  // namespace

@@ -284,3 +284,34 @@ TEST_F(ManyPrintersProgram, ATimeLimitBeyondThePagesOwnIsRefusedBeforeAnythingSt
 }
 
 }  // namespace
+
+namespace {
+
+// A check's reasons too: a printer that cannot be reached is not read, said
+// in the language in the table, in English in the report.
+TEST_F(ManyPrintersProgram, ACheckSaysWhyAPrinterWasNotReadInTheLanguage) {
+    Simulator stopped(folder, "stopped", {});
+    const std::string address = stopped.Address();
+    stopped.process->Stop();
+    WriteFileText(list, "off " + address + "\n");
+    const UtilityTexts en;
+    for (const auto& [tag, id] : std::vector<std::pair<std::string, uint32_t>>{{"de", 0x0407}, {"ja", 0x0411}}) {
+        const UtilityTexts texts = Language(id);
+        const ProcessResult result =
+            RunProcess(LARKSPUR_PROGRAM,
+                       {"--printers", list, "--document", document, "--check", "--report", report, "--clock", "virtual",
+                        "--lang-dir", LARKSPUR_LANG_DIR, "--lang", tag},
+                       "", 60000);
+        EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+        const std::string row = Row(result, "off");
+        // The port's own sentence after the words stays as the port said it.
+        const std::string local = texts.Format(UiText::kWhyReadUnreachable, {""});
+        ASSERT_NE(local, en.Format(UiText::kWhyReadUnreachable, {""})) << tag;
+        EXPECT_NE(row.find(texts.Get(UiText::kPrinterNotRead)), std::string::npos) << tag << "\n" << result.out;
+        EXPECT_NE(row.find(local), std::string::npos) << tag << "\n" << result.out;
+        const std::string reason = Entry(Report(), "off")["reason"];
+        EXPECT_EQ(reason.rfind(en.Format(UiText::kWhyReadUnreachable, {""}), 0), 0u) << reason;
+    }
+}
+
+}  // namespace

@@ -15,7 +15,8 @@
 #    the licence), and on Linux the Debian copyright file, the changelog and
 #    each program's manual page, which must quote its --help;
 #  - `larkspur --version`, and a scripted Set on the built-in printer, which
-#    must store the settings;
+#    must store the settings, then a read of the printer, which must show
+#    them;
 #  - the same installation without its English language file, which must
 #    stop the utility with a message that names the installation's language
 #    folder: had the program read the build's files, it would have started;
@@ -197,10 +198,31 @@ for file in "${expected[@]}"; do
 done
 [ "$failed" -eq 0 ] || exit 1
 
+# The text files as the system reads text: on Windows every line ends with
+# CR LF, the way the system's own editors expect (the tree's files have LF);
+# the checks below read them with LF, from $work/text.
+mkdir -p "$work/text"
+text_file() { # NAME: sets text to the document NAME of $docdir as the checks below read it
+    local file=$docdir/$1
+    text=$file
+    if [ "$windows" -eq 1 ] && [ -f "$file" ]; then
+        local lines crs lfs
+        lines=$(wc -l < "$file")
+        crs=$(tr -cd '\r' < "$file" | wc -c)
+        lfs=$(tr -cd '\n' < "$file" | wc -c)
+        { [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$file")" -eq "$lines" ] && [ "$crs" -eq "$lfs" ] &&
+            [ "$(tail -c 2 "$file" | od -An -c | tr -d ' ')" = '\r\n' ]; } ||
+            fail "$1 has lines that do not end with CR LF ($lines lines, $crs CRs, $lfs LFs)"
+        tr -d '\r' < "$file" > "$work/text/$1"
+        text=$work/text/$1
+    fi
+}
+
 # The README's user part: the source README's title line, then what lies
 # between each "<!-- user-part ... -->" and "<!-- /user-part -->", nothing of
 # the rest (the developers' part).
-readme=$docdir/README.md
+text_file README.md
+readme=$text
 {
     head -1 "$source/README.md"
     awk '/^<!-- \/user-part -->/ { inside = 0 } inside { print } /^<!-- user-part.*-->/ { inside = 1 }' \
@@ -225,7 +247,8 @@ grep -q '](docs/winhost.png)' "$readme" || fail "the installed README shows no p
 # The notices quote every Debian copyright file they name, whole; among them
 # the GCC runtime's exception and the JSON library's notice, and on Windows
 # the mingw-w64 runtime's, winpthreads' and zlib's.
-notices=$docdir/THIRD-PARTY-NOTICES$suffix
+text_file "THIRD-PARTY-NOTICES$suffix"
+notices=$text
 notices_text=$(cat "$notices")
 quoted=$(grep -o '^   /usr/share/doc/[^ ]*/copyright' "$notices" | sed 's/^ *//' | sort -u)
 [ -n "$quoted" ] || fail "the notices name no Debian copyright file: $(head -20 "$notices")"
@@ -246,7 +269,8 @@ grep -qx '/usr/share/common-licenses/GPL-3' "$notices" || fail "the notices do n
 
 # The project's licence ships once there is one; nothing stands in for it.
 if [ -n "$licence" ]; then
-    cmp -s "$licence" "$docdir/LICENSE$suffix" || fail "the installation does not ship $licence as LICENSE$suffix"
+    text_file "LICENSE$suffix"
+    cmp -s "$licence" "$text" || fail "the installation does not ship $licence as LICENSE$suffix"
 elif [ -e "$docdir/LICENSE$suffix" ]; then
     fail "the installation ships a LICENSE$suffix, but the project has none"
 fi
@@ -301,12 +325,17 @@ run() {
 out=$(run "$utility" --version 2> version.err)
 [ "$out" = "larkspur $version" ] || fail "larkspur --version printed '$out' (and '$(cat version.err)'), not 'larkspur $version'"
 
-printf 'click 1002\nselect 1014 1\nset\nrecord\n' |
+# Then the utility's own read of the printer, which loads the engine module
+# itself: it must find the one the installed plug-in loads, and read back
+# what the Set wrote.
+printf 'click 1002\nselect 1014 1\nset\nrecord\nread-printer\n' |
     run "$utility" --script --clock virtual --data buzzer.dat > set.out 2> set.err
 status=$?
 [ "$status" -eq 0 ] || fail "the installed utility's script ended with status $status: $(cat set.err)"
 grep -qx 'select 1014 1: item 1 "Once"' set.out || fail "the installed page has no item 'Once': $(cat set.out set.err)"
 grep -qx 'set: stored' set.out || fail "the installed utility's Set did not store: $(cat set.out set.err)"
+grep -qx 'read-printer: shown, not stored' set.out && grep -qx 'printer: Setting/Buzzer/ErrorCount = OnlyOnce' set.out ||
+    fail "the installed utility could not read the printer: $(cat set.out set.err)"
 [ -s buzzer.dat ] || fail "the installed utility wrote no data file"
 
 # Without the installation's English file the utility must stop, naming the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # user-part.sh SOURCE-DIR: the install step's documents script
 # (cmake/InstallDocs.cmake, run as the install step runs it) on READMEs of
-# its own: the user part it ships from well-formed marks, and the install it
+# its own: the user part it ships from well-formed marks (with CR LF line
+# ends in the Windows form, LF elsewhere), and the install it
 # stops, naming the fault, for marks that are missing, left open, nested or
 # closing nothing, for a link to no file of the tree, and for a notice whose
 # file no Debian package owns.
@@ -14,8 +15,9 @@ failed=0
 fail() { echo "user-part: $*" >&2; failed=1; }
 
 # install CASE README-TEXT [NOTICES]: installs with that README (and those
-# notice entries) into $work/CASE/prefix; the script's messages in
-# $work/CASE/out.
+# notice entries) into $work/CASE/prefix, with the settings of the array
+# extra (-DNAME=VALUE) besides; the script's messages in $work/CASE/out.
+extra=()
 install() {
     mkdir -p "$work/$1/tree/docs"
     printf '%s' "$2" > "$work/$1/tree/README.md"
@@ -23,7 +25,7 @@ install() {
     cmake -DBZ_DOCS_README="$work/$1/tree/README.md" -DBZ_DOCS_WORK="$work/$1/work" \
           -DCMAKE_INSTALL_PREFIX="$work/$1/prefix" -DBZ_DOCS_DESTINATION=doc -DBZ_DOCS_NOTICES="${3:-}" \
           -DBZ_LICENSE_FILE= -DBZ_DOCS_DEBIAN=OFF -DBZ_DOCS_PACKAGE=larkspur-buzzer -DBZ_DOCS_VERSION=1.2.3 \
-          -DBZ_DOCS_SYSTEM=test -P "$script" > "$work/$1/out" 2>&1
+          -DBZ_DOCS_SYSTEM=test "${extra[@]}" -P "$script" > "$work/$1/out" 2>&1
 }
 
 # Two parts, and the marks' words inside a sentence, which are text.
@@ -38,6 +40,30 @@ if install good "$readme"; then
 else
     fail "well-formed marks stopped the install: $(cat "$work/good/out")"
 fi
+
+# The Windows form: the same README with CR LF line ends, and the notices
+# and the licence too; a licence that has CR LF already gets no second CR.
+printf 'The licence.\r\n\r\nIts last line.\r\n' > "$work/licence-crlf"
+extra=(-DBZ_DOCS_CRLF=ON -DBZ_LICENSE_FILE="$work/licence-crlf")
+if install crlf "$readme"; then
+    cmp -s "$work/crlf/prefix/doc/README.md" <(printf '%s\n' "${expected%$'\n'}" | sed 's/$/\r/') ||
+        fail "the README's Windows form is not the user part with CR LF: $(od -c "$work/crlf/prefix/doc/README.md" | head -5)"
+    for document in THIRD-PARTY-NOTICES LICENSE; do
+        file=$work/crlf/prefix/doc/$document
+        [ -s "$file" ] && [ "$(grep -c $'\r$' "$file")" -eq "$(wc -l < "$file")" ] &&
+            [ "$(tr -cd '\r' < "$file" | wc -c)" -eq "$(wc -l < "$file")" ] ||
+            fail "$document's Windows form has lines without CR LF, or a CR too many"
+    done
+    cmp -s "$work/crlf/prefix/doc/LICENSE" "$work/licence-crlf" ||
+        fail "a licence with CR LF was not shipped as it is: $(od -c "$work/crlf/prefix/doc/LICENSE" | head -3)"
+else
+    fail "the Windows form stopped the install: $(cat "$work/crlf/out")"
+fi
+# Elsewhere the lines end as in the tree.
+if grep -q $'\r' "$work/good/prefix/doc/README.md" "$work/good/prefix/doc/THIRD-PARTY-NOTICES"; then
+    fail "the documents got CR LF where the system's text has LF"
+fi
+extra=()
 
 # Each fault: the README, then the words the refusal must hold.
 faults=(
