@@ -54,6 +54,18 @@ void UseConsoleOfParent() {
     if (!hadError) std::freopen("CONOUT$", "w", stderr);
 }
 
+// The plug-in's page is a window, and so is the frame around it: where this
+// session can make none (a service's window station, or a system with no
+// display at all), neither would work, and what went wrong would show only
+// as a page that is not there. A window that is never shown asks the
+// system just that.
+bool CanMakeWindows() {
+    HWND probe = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!probe) return false;
+    DestroyWindow(probe);
+    return true;
+}
+
 // Started from the desktop, with no console and no output of its own, the
 // mode keeps what it says and shows it in a box at the end, so that the
 // table and any refusal are seen.
@@ -105,6 +117,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
         if (parsed.options.mode == larkspur::RunMode::Printers) {
             UseConsoleOfParent();
             return RunManyPrintersWithOutput(parsed.options);
+        }
+        if (!CanMakeWindows()) {
+            Tell(stderr, STD_ERROR_HANDLE,
+                 "larkspur: this session cannot make windows (its window station or desktop takes none, or there is "
+                 "no display), and the plug-in's page is a window\n",
+                 MB_ICONERROR);
+            return larkspur::kExitStartFailed;
         }
         if (parsed.options.mode == larkspur::RunMode::Script) return winhost::RunScripted(parsed.options);
         return winhost::RunWindowed(parsed.options, showCommand);
