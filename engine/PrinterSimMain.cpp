@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -256,9 +257,18 @@ int main(int argc, char** argv) {
     // so printers sharing a thread would wait for each other.
     std::vector<int> results(servers.size(), 0);
     std::vector<std::thread> threads;
-    for (size_t p = 1; p < servers.size(); ++p)
-        threads.emplace_back([&servers, &results, p] { results[p] = servers[p]->Serve(); });
-    results[0] = servers[0]->Serve();
+    for (size_t p = 1; p < servers.size(); ++p) {
+        try {
+            threads.emplace_back([&servers, &results, p] { results[p] = servers[p]->Serve(); });
+        } catch (const std::system_error& e) {
+            // Printers that cannot all be served are not served in part.
+            std::fprintf(stderr, "printer-sim: cannot serve printer %zu: %s\n", p + 1, e.what());
+            for (const auto& server : servers) server->RequestStop();
+            results[0] = 1;
+            break;
+        }
+    }
+    if (results[0] == 0) results[0] = servers[0]->Serve();
     // One printer's socket failing stops only that printer; the program ends
     // when told to, and says so by its status.
     for (std::thread& t : threads) t.join();
