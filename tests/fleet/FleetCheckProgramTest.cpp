@@ -86,13 +86,10 @@ TEST_F(FleetCheckProgram, NamesExactlyTheDifferingKeysOfEachPrinterAndWritesNoth
     ASSERT_FALSE(fresh.port.empty());
     SetTo(ReadFileText(document), {{"equal", &equal}});
     SetTo(kOtherDocument, {{"other", &other}});
-    // A port nobody listens on any more.
-    std::string offAddress;
-    {
-        Simulator gone(folder, "gone", {});
-        offAddress = gone.Address();
-        gone.process->Stop();
-    }
+    // A port nobody listens on.
+    const ClosedPort closed;
+    ASSERT_FALSE(closed.port.empty());
+    const std::string offAddress = closed.Address();
     WriteFileText(list, "equal " + equal.Address() + "\nother " + other.Address() + "\nfresh " + fresh.Address() +
                             "\noff " + offAddress + "\nfailing " + failing.Address() + "\n");
     const auto dataBefore = Files(dataDir);

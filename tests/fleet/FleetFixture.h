@@ -4,7 +4,11 @@
 // temporary folder and reads back its report and table.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -38,6 +42,35 @@ struct Simulator {
     std::string log;
     std::string port;
     std::unique_ptr<BackgroundProcess> process;
+};
+
+// A loopback address where no printer answers, and none can start while the
+// object lives: a socket holds the port, bound but never listening, so that
+// a connection to it is refused at once. A stopped printer-sim's port would
+// not do: the system gives it to the next program that asks for a free port,
+// and the tests running beside this one start printer-sims all the time, so
+// that "the printer that cannot be reached" would answer as some other
+// test's printer (a Set stored, or one that waits for that test's Set).
+struct ClosedPort {
+    ClosedPort() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = std::to_string(ntohs(address.sin_port));
+    }
+    ~ClosedPort() {
+        if (fd >= 0) ::close(fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    std::string Address() const { return "tcp://127.0.0.1:" + port; }
+
+    int fd = -1;
+    std::string port;
 };
 
 class ManyPrintersProgram : public testing::Test {

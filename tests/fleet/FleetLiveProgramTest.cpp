@@ -216,9 +216,9 @@ TEST_F(ManyPrintersProgram, TheReasonsAreInTheLanguageAndTheReportKeepsTheEnglis
         Simulator refusing(folder, tag + "-refusing", {"write=refuse"});
         Simulator gone(folder, tag + "-gone", {"restart=never"});
         Simulator later(folder, tag + "-later", {});
-        Simulator stopped(folder, tag + "-stopped", {});
-        const std::string unreachable = stopped.Address();
-        stopped.process->Stop();
+        const ClosedPort closed;
+        ASSERT_FALSE(closed.port.empty());
+        const std::string unreachable = closed.Address();
         // Past its limit in the restart wait: a real-clock Set waits five seconds.
         Simulator slow(folder, tag + "-slow", {});
         const UtilityTexts texts = Language(id);
@@ -290,10 +290,9 @@ namespace {
 // A check's reasons too: a printer that cannot be reached is not read, said
 // in the language in the table, in English in the report.
 TEST_F(ManyPrintersProgram, ACheckSaysWhyAPrinterWasNotReadInTheLanguage) {
-    Simulator stopped(folder, "stopped", {});
-    const std::string address = stopped.Address();
-    stopped.process->Stop();
-    WriteFileText(list, "off " + address + "\n");
+    const ClosedPort closed;
+    ASSERT_FALSE(closed.port.empty());
+    WriteFileText(list, "off " + closed.Address() + "\n");
     const UtilityTexts en;
     for (const auto& [tag, id] : std::vector<std::pair<std::string, uint32_t>>{{"de", 0x0407}, {"ja", 0x0411}}) {
         const UtilityTexts texts = Language(id);

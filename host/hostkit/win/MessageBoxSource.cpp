@@ -7,7 +7,9 @@
 // thread-attach callback) sees each message box as it is activated, records
 // its owner, caption, text, buttons and icon, and answers it by pressing the
 // chosen button.
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "host/hostkit/MessageBoxRecorder.h"
 
@@ -18,6 +20,20 @@ std::atomic<MessageBoxRecorder*> activeRecorder{nullptr};
 
 // The hook of the calling thread, when it has one.
 thread_local HHOOK threadHook = nullptr;
+
+// The boxes of the calling thread already recorded and answered, until they
+// go. A box is activated again whenever the activation comes back to it (the
+// window manager's focus arriving late for the window the box disabled,
+// another window of the program closing): each box is still one box, shown
+// once, and answered once.
+thread_local std::vector<HWND> recordedBoxes;
+
+// True the first time `box` is seen.
+bool FirstActivation(HWND box) {
+    if (std::find(recordedBoxes.begin(), recordedBoxes.end(), box) != recordedBoxes.end()) return false;
+    recordedBoxes.push_back(box);
+    return true;
+}
 
 // The static control that holds a message box's text, on every version of
 // the system's box.
@@ -82,7 +98,8 @@ UINT IconOf(HWND box) {
 LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     MessageBoxRecorder* recorder = activeRecorder.load();
     HWND window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && recorder && IsMessageBox(window)) {
+    if (code == HCBT_DESTROYWND) std::erase(recordedBoxes, window);
+    if (code == HCBT_ACTIVATE && recorder && IsMessageBox(window) && FirstActivation(window)) {
         const std::u16string text = TextOf(GetDlgItem(window, kBoxTextId));
         const std::u16string caption = TextOf(window);
         const int answer = recorder->Present(GetWindow(window, GW_OWNER), text.c_str(), caption.c_str(),
@@ -103,6 +120,7 @@ void HookThisThread() {
 void UnhookThisThread() {
     if (threadHook) UnhookWindowsHookEx(threadHook);
     threadHook = nullptr;
+    recordedBoxes.clear();
 }
 
 // Runs on every thread of the program as it starts and ends.
