@@ -86,7 +86,12 @@ TEST(MessageBoxHookUnderWine, EachNewBoxIsRecorded) {
     MessageBoxRecorder recorder;
     recorder.SetAnswer(IDOK);
     for (const char16_t* text : {u"first", u"second"}) EXPECT_EQ(MessageBoxW(nullptr, text, kCaption, MB_OK), IDOK);
-    ASSERT_EQ(recorder.Count(), 2u);
+    std::string seen;
+    for (const auto& box : recorder.Boxes()) {
+        for (char16_t c : box.text) seen += static_cast<char>(c);
+        seen += "|";
+    }
+    ASSERT_EQ(recorder.Count(), 2u) << seen;
     EXPECT_EQ(recorder.Boxes()[0].text, u"first");
     EXPECT_EQ(recorder.Boxes()[1].text, u"second");
 }

@@ -35,6 +35,8 @@ bool FirstActivation(HWND box) {
     return true;
 }
 
+bool OwnWindow(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
 // The static control that holds a message box's text, on every version of
 // the system's box.
 constexpr int kBoxTextId = 0xFFFF;
@@ -99,7 +101,10 @@ LRESULT CALLBACK BoxHook(int code, WPARAM wParam, LPARAM lParam) {
     MessageBoxRecorder* recorder = activeRecorder.load();
     HWND window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_DESTROYWND) std::erase(recordedBoxes, window);
-    if (code == HCBT_ACTIVATE && recorder && IsMessageBox(window) && FirstActivation(window)) {
+    // Only this thread's own boxes: a hook of one thread is told, under Wine,
+    // of windows of other processes being activated too, and another
+    // program's box is neither recorded nor answered here.
+    if (code == HCBT_ACTIVATE && recorder && OwnWindow(window) && IsMessageBox(window) && FirstActivation(window)) {
         const std::u16string text = TextOf(GetDlgItem(window, kBoxTextId));
         const std::u16string caption = TextOf(window);
         const int answer = recorder->Present(GetWindow(window, GW_OWNER), text.c_str(), caption.c_str(),
