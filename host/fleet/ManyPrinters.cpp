@@ -91,6 +91,9 @@ struct Running {
     int percent = 0;
 };
 
+// How many children one turn of the run starts before it answers those running.
+constexpr size_t kStartsPerRound = 16;
+
 // As many children at once as asked for, unless this system's limit of open
 // files holds fewer children's pipes: then fewer, and the run says so,
 // rather than fail the printers whose children would not start.
@@ -362,7 +365,13 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
                 }
             }
         }
-        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce)) {
+        // A few children at a time, with the ones already running answered in
+        // between: hundreds started in one go would each wait for the last
+        // one's start before their import is answered, and would all need
+        // the processors at the same moment.
+        size_t startedNow = 0;
+        while (!stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce) &&
+               startedNow++ < kStartsPerRound) {
             Running r;
             r.index = waiting.front();
             waiting.pop_front();
@@ -389,7 +398,8 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         }
         std::vector<ChildProcess*> children;
         for (Running& r : running) children.push_back(r.child.get());
-        WaitForChildren(children, 100);
+        const bool moreToStart = !stopping && !waiting.empty() && running.size() < static_cast<size_t>(atOnce);
+        WaitForChildren(children, moreToStart ? 0 : 100);
         const Clock::time_point now = Clock::now();
         for (auto it = running.begin(); it != running.end();) {
             Running& r = *it;

@@ -103,9 +103,9 @@ protected:
         WriteFileText(list, text);
         ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), kPrinters) << sim->FirstLine();
     }
-    std::vector<std::string> Args(const std::string& language) const {
-        return {"--printers", list,      "--document", document, "--data-dir", dataDir,           "--report", report,
-                "--clock",    "virtual", "--jobs",     "40",     "--lang-dir", LARKSPUR_LANG_DIR, "--lang",   language};
+    std::vector<std::string> Args(const std::string& language, const std::string& clock = "virtual") const {
+        return {"--printers", list,  "--document", document, "--data-dir", dataDir,           "--report", report,
+                "--clock",    clock, "--jobs",     "40",     "--lang-dir", LARKSPUR_LANG_DIR, "--lang",   language};
     }
     void ExpectEveryPrinterStored(const ProcessResult& r) {
         ASSERT_FALSE(r.timedOut);
@@ -122,7 +122,9 @@ protected:
 
 TEST_F(ManyPrintersFewFiles, ASoftLimitTooLowIsRaisedAndEveryPrinterRunsAtOnce) {
     if (hardNow != RLIM_INFINITY && hardNow < 256) GTEST_SKIP() << "the hard limit here is " << hardNow;
-    const ProcessResult r = RunWithFileLimit(folder, 64, hardNow, Args("en"));
+    // On the real clock each Set lasts the page's restart wait, so that every
+    // printer is seen running at once however the starts are spread.
+    const ProcessResult r = RunWithFileLimit(folder, 64, hardNow, Args("en", "real"));
     ExpectEveryPrinterStored(r);
     EXPECT_EQ(MostAtOnce(r), kPrinters) << r.out;
     EXPECT_EQ(r.out.find("open files"), std::string::npos) << r.out;
