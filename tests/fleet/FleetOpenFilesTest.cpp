@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -67,21 +68,24 @@ ProcessResult RunWithFileLimit(const TempFolder& folder, rlim_t soft, rlim_t har
     return result;
 }
 
-// The most children that ran at once, from the events in any language: the
-// first event is a start, and every other line that says the same after the
-// printer is one too; each other event ends one.
+// The most children that ran at once, from the events in any language: a
+// printer runs from its first event line (its start) to its last (its end);
+// the stage lines between are neither.
 int MostAtOnce(const ProcessResult& r) {
-    int now = 0, most = 0;
-    std::string started;
-    for (const std::string& line : r.OutLines()) {
-        const size_t at = line.find("): ");
-        if (line.rfind("p", 0) != 0 || line.find(" (tcp://") == std::string::npos || at == std::string::npos) continue;
-        const std::string said = line.substr(at + 3);
-        if (started.empty()) started = said;
-        if (said == started)
-            most = std::max(most, ++now);
-        else
-            --now;
+    std::map<std::string, std::pair<size_t, size_t>> spans;  // name: first and last line
+    const std::vector<std::string> lines = r.OutLines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t address = line.find(" (tcp://");
+        if (line.rfind("p", 0) != 0 || address == std::string::npos || line.find("): ") == std::string::npos) continue;
+        auto [span, fresh] = spans.try_emplace(line.substr(0, address), i, i);
+        if (!fresh) span->second.second = i;
+    }
+    int most = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int now = 0;
+        for (const auto& [name, span] : spans) now += span.first <= i && i < span.second;
+        most = std::max(most, now);
     }
     return most;
 }
