@@ -34,8 +34,6 @@ bool MakePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC) == 0; }
 
 }  // namespace
 
-HostResult ChildProcess::Available() { return HostResult::Success(); }
-
 ChildProcess::~ChildProcess() {
     if (pid > 0 && !ended) {
         ::kill(static_cast<pid_t>(pid), SIGKILL);

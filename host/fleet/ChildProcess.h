@@ -51,9 +51,6 @@ public:
     int ExitStatus() const { return exitStatus; }
     int Signal() const { return signal; }
 
-    // Whether this build can start children at all; when not, why.
-    static HostResult Available();
-
 private:
     friend void WaitForChildren(const std::vector<ChildProcess*>& children, int timeoutMs);
     void Reap(bool block);

@@ -238,7 +238,6 @@ int RunManyPrinters(const LarkspurOptions& options, const std::string& program, 
         Say(err, "larkspur: " + why);
         return kExitUsage;
     };
-    if (HostResult available = ChildProcess::Available(); !available) return refuse(Tr(UiText::kPrintersNotAvailable));
     if (program.empty()) return refuse("cannot find this program's own path to start it for each printer");
     // A child is never waited for beyond the page's own limits of a Set.
     if (options.timeLimitSeconds > PrinterTimeLimitMs() / 1000)

@@ -151,8 +151,6 @@ struct ChildProcess::Native {
     }
 };
 
-HostResult ChildProcess::Available() { return HostResult::Success(); }
-
 ChildProcess::~ChildProcess() {
     if (!native) return;
     if (native->process && !ended) {
