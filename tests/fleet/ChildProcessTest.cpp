@@ -8,24 +8,13 @@
 #include <vector>
 
 #include "host/fleet/ChildProcess.h"
+#include "tests/fleet/ChildLines.h"
 #include "tests/utility/ProcessRunner.h"
 
 using larkspur::ChildProcess;
 using larkspur::WaitForChildren;
 
 namespace {
-
-// Waits (real time, at most `seconds`) until `child` has ended, gathering its lines.
-std::vector<std::string> LinesUntilEnded(ChildProcess& child, int seconds) {
-    std::vector<std::string> lines;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!child.Ended() && std::chrono::steady_clock::now() < until) {
-        WaitForChildren({&child}, 100);
-        for (std::string& line : child.TakeLines()) lines.push_back(std::move(line));
-    }
-    for (std::string& line : child.TakeLines()) lines.push_back(std::move(line));
-    return lines;
-}
 
 TEST(ChildProcess, TwoChildrenAnswerTheirOwnLinesAndEnd) {
     TempFolder folder;

@@ -14,6 +14,7 @@
 
 #include "host/fleet/ChildProcess.h"
 #include "platform/win32.h"
+#include "tests/fleet/ChildLines.h"
 
 #include "platform/TextConversion.h"
 #include "tests/support/TempFolder.h"
@@ -23,18 +24,6 @@ using larkspur::ChildProcess;
 using larkspur::WaitForChildren;
 
 namespace {
-
-// Waits (real time, at most `seconds`) until `child` has ended, gathering its lines.
-std::vector<std::string> LinesUntilEnded(ChildProcess& child, int seconds) {
-    std::vector<std::string> lines;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!child.Ended() && std::chrono::steady_clock::now() < until) {
-        WaitForChildren({&child}, 100);
-        for (std::string& line : child.TakeLines()) lines.push_back(std::move(line));
-    }
-    for (std::string& line : child.TakeLines()) lines.push_back(std::move(line));
-    return lines;
-}
 
 std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
